@@ -1,0 +1,18 @@
+#include "app/tarvex_app.h"
+
+#include <QFileInfo>
+
+#include "app/tarvex_dlg.h"
+#include "app/window_services.h"
+
+CTarvexApp::CTarvexApp(int& argc, char** argv) : QApplication(argc, argv) {
+    setApplicationName(QFileInfo(applicationFilePath()).completeBaseName());
+    setWindowIcon(QIcon(QStringLiteral(":/tarvex/tarvex.svg")));
+}
+
+int CTarvexApp::Run() {
+    CQtWindowServices services;
+    CTarvexDlg dlg(services);
+    dlg.exec();
+    return 0;
+}

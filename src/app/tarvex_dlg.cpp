@@ -1,0 +1,241 @@
+#include "app/tarvex_dlg.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QKeyEvent>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+#include "link/messages.h"
+#include "schedule/schedule_file.h"
+#include "ui/dialog_units.h"
+#include "ui/page1.h"
+#include "ui/page2.h"
+#include "ui/page3.h"
+
+using namespace tarvex;
+
+namespace {
+
+constexpr int WINDOW_WIDTH_DLU = 460;
+constexpr int WINDOW_HEIGHT_DLU = 395;
+constexpr int PAGE_OFFSET_PX = 20;
+
+}  // namespace
+
+CTarvexDlg::CTarvexDlg(IWindowServices& services, QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
+                          Qt::MSWindowsFixedSizeDialogHint),
+      m_icon(QStringLiteral(":/tarvex/tarvex.svg")),
+      m_decoder(std::make_unique<DecUartStream>()),
+      m_services(services),
+      m_link(*this, *m_decoder) {
+    setWindowTitle(QStringLiteral("Tarvex"));
+    setWindowIcon(m_icon);
+    setSizeGripEnabled(false);
+
+    m_portNumber = 0;
+    m_baudRate = 0;
+    InitProgramTable(m_table);
+    m_clock.fill(0);
+    m_port = std::make_unique<CSerialPort>();
+
+    m_retryTimer.setTimerType(Qt::PreciseTimer);
+    connect(&m_retryTimer, &QTimer::timeout, this, [this] { OnTimer(RETRY_TIMER_ID); });
+
+    const DialogBaseUnits units(font());
+    setFixedSize(units.ToPixels(WINDOW_WIDTH_DLU, WINDOW_HEIGHT_DLU));
+
+    m_tab = new QTabWidget(this);
+    m_tab->setObjectName(QStringLiteral("tab1000"));
+    m_tab->setGeometry(0, 0, width(), units.ToPixelsY(394));
+    // The tabs carry only their captions; the pages are children of the tab control placed below
+    // the tab bar, as the window has always laid them out.
+    m_tab->addTab(new QWidget(m_tab), QStringLiteral("程序编辑"));
+    m_tab->addTab(new QWidget(m_tab), QStringLiteral("时间设置"));
+    m_tab->addTab(new QWidget(m_tab), QStringLiteral("串口设置"));
+    m_tab->setAccessibleName(QStringLiteral("Tarvex"));
+
+    m_page1 = new CPage1(*this, m_tab);
+    m_page2 = new CPage2(*this, m_tab);
+    m_page3 = new CPage3(*this, m_tab);
+    m_pages = {m_page1, m_page2, m_page3};
+
+    // 20 pixels clear the tab bar in the classic dialog font; a taller bar (larger fonts) keeps its
+    // tabs clickable by moving the pages below it instead.
+    QRect client = m_tab->contentsRect();
+    client.setTop(client.top() + std::max(PAGE_OFFSET_PX, m_tab->tabBar()->sizeHint().height()));
+    for (QWidget* page : m_pages) {
+        page->setGeometry(client);
+        page->raise();
+    }
+    m_page1->show();
+    m_page2->hide();
+    m_page3->hide();
+    m_curTab = 0;
+
+    connect(m_tab, &QTabWidget::currentChanged, this, &CTarvexDlg::OnTabChanged);
+}
+
+CTarvexDlg::~CTarvexDlg() {
+    m_retryTimer.stop();
+    // Ends a running reader before the window goes away; a hand-off in flight is given up.
+    m_port.reset();
+}
+
+void CTarvexDlg::OnTabChanged(int index) {
+    m_pages[static_cast<std::size_t>(m_curTab)]->hide();
+    m_curTab = index;
+    m_pages[static_cast<std::size_t>(m_curTab)]->show();
+}
+
+void CTarvexDlg::keyPressEvent(QKeyEvent* event) {
+    // Enter has no default action on any page, and Escape does not throw the schedule away by
+    // closing the window; the close box does that.
+    switch (event->key()) {
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+        case Qt::Key_Escape:
+            event->accept();
+            return;
+        default:
+            QDialog::keyPressEvent(event);
+    }
+}
+
+void CTarvexDlg::ShowBox(const QString& text, MessageIcon icon) {
+    m_services.ShowMessage(this, ApplicationName(), text, icon);
+}
+
+// --- transfers -------------------------------------------------------------------------------
+
+int CTarvexDlg::OpenPort() {
+    return m_link.OpenPort();
+}
+int CTarvexDlg::ClosePort() {
+    return m_link.ClosePort();
+}
+void CTarvexDlg::SendFrame(std::uint8_t n, std::uint8_t cmd, std::uint8_t sub,
+                           const std::uint8_t* payload, bool arm) {
+    m_link.SendFrame(n, cmd, sub, payload, arm);
+}
+void CTarvexDlg::StartClockSet() {
+    m_link.StartClockSet();
+}
+void CTarvexDlg::StartDownload() {
+    m_link.StartDownload();
+}
+void CTarvexDlg::HandleFrame(const std::uint8_t* frame, std::int32_t length) {
+    m_link.HandleFrame(frame, length);
+}
+void CTarvexDlg::OnTimer(int timerId) {
+    m_link.OnTimer(timerId);
+}
+
+void CTarvexDlg::OnPortByte(std::uint8_t byte, unsigned /*comNumber*/) {
+    m_link.OnPortByte(byte);
+}
+
+void CTarvexDlg::PostToOwner(std::function<void()> task) {
+    QMetaObject::invokeMethod(this, std::move(task), Qt::QueuedConnection);
+}
+
+void CTarvexDlg::ShowPortFailure(const std::string& report) {
+    m_services.ShowMessage(nullptr, QString::fromUtf8(PORT_FAILURE_CAPTION),
+                           QString::fromLocal8Bit(report.c_str()), MessageIcon::Error);
+}
+
+bool CTarvexDlg::IsPortOpen() {
+    return m_port->IsOpen();
+}
+
+void CTarvexDlg::WritePort(const std::uint8_t* frame, std::size_t length) {
+    std::copy(frame, frame + length, m_port->m_writeBuffer);
+    m_port->m_writeLength = static_cast<std::uint32_t>(length);
+    m_port->Write();
+}
+
+void CTarvexDlg::SignalPortShutdown() {
+    m_port->SignalShutdown();
+}
+
+bool CTarvexDlg::InitialisePort() {
+    if (m_port->Initialise(this, static_cast<unsigned>(m_portNumber), m_baudRate) != 1) {
+        return false;
+    }
+    m_port->StartReader();
+    return true;
+}
+
+void CTarvexDlg::StartRetryTimer(unsigned periodMs) {
+    m_retryTimer.stop();
+    m_retryTimer.start(static_cast<int>(periodMs));
+}
+
+void CTarvexDlg::StopRetryTimer() {
+    m_retryTimer.stop();
+}
+
+void CTarvexDlg::Pause(unsigned ms) {
+    m_services.Pause(ms);
+}
+
+void CTarvexDlg::ShowLinkMessage(LinkMessage message) {
+    switch (message) {
+        case LinkMessage::DownloadComplete:
+            ShowBox(QString::fromUtf8(TEXT_DOWNLOAD_COMPLETE), MessageIcon::Plain);
+            break;
+        case LinkMessage::SendFailed:
+            ShowBox(QString::fromUtf8(TEXT_SEND_FAILED), MessageIcon::Plain);
+            break;
+        case LinkMessage::OpenPortFirst:
+            ShowBox(QString::fromUtf8(TEXT_OPEN_PORT_FIRST), MessageIcon::Warning);
+            break;
+        case LinkMessage::OpenFailed:
+            ShowBox(QString::fromStdString(OpenFailedText(m_portNumber)), MessageIcon::Warning);
+            break;
+    }
+}
+
+void CTarvexDlg::OnTransferProgress(const TransferProgress& progress) {
+    emit TransferProgressed(progress);
+}
+
+// --- the schedule file ---------------------------------------------------------------------------
+
+int CTarvexDlg::SaveScheduleFile() {
+    const std::optional<QString> path = m_services.ChooseSaveFile(this);
+    if (!path) {
+        return 1;
+    }
+    if (WriteScheduleFile(QFile::encodeName(*path).toStdString(), m_table) != FileStatus::Ok) {
+        ShowBox(QStringLiteral("保存文件失败"), MessageIcon::Plain);
+        return 0;
+    }
+    return 1;
+}
+
+int CTarvexDlg::OpenScheduleFile() {
+    const std::optional<QString> path = m_services.ChooseOpenFile(this);
+    if (!path) {
+        return 1;
+    }
+    switch (ReadScheduleFile(QFile::encodeName(*path).toStdString(), m_table)) {
+        case FileStatus::Ok:
+            return 1;
+        case FileStatus::WrongLength:
+            ShowBox(QStringLiteral("文件%1, 长度不对！").arg(QFileInfo(*path).absoluteFilePath()),
+                    MessageIcon::Plain);
+            return 1;
+        case FileStatus::ReadFailed:
+            // The length was right but the bytes did not all arrive; the table is untouched.
+            ShowBox(QStringLiteral("打开文件失败"), MessageIcon::Plain);
+            return 1;
+        case FileStatus::OpenFailed:
+        case FileStatus::WriteFailed:
+            break;
+    }
+    ShowBox(QStringLiteral("打开文件失败"), MessageIcon::Plain);
+    return 0;
+}

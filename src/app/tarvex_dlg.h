@@ -1,0 +1,101 @@
+// The main window: the tab control with the three pages, and the owner of everything the pages
+// and the link share: the program table, the clock bytes, the port, the decoder and the transfer.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+
+#include <QDialog>
+#include <QIcon>
+#include <QTimer>
+
+#include "app/window_services.h"
+#include "link/clock.h"
+#include "link/decoder.h"
+#include "link/transfer.h"
+#include "schedule/program_table.h"
+#include "serial/serial_port.h"
+
+class QTabWidget;
+class CPage1;
+class CPage2;
+class CPage3;
+
+class CTarvexDlg : public QDialog, public tarvex::IPortOwner, public tarvex::ILinkHost {
+    Q_OBJECT
+
+  public:
+    // `services` shows the boxes, runs the pauses and the file choosers; it outlives the window.
+    explicit CTarvexDlg(IWindowServices& services, QWidget* parent = nullptr);
+    ~CTarvexDlg() override;
+
+    // The transfers (the rules live in tarvex::LinkTransfer; these are the window's entry points).
+    int OpenPort();
+    int ClosePort();
+    void SendFrame(std::uint8_t n, std::uint8_t cmd, std::uint8_t sub, const std::uint8_t* payload,
+                   bool arm);
+    void StartClockSet();
+    void StartDownload();
+    void HandleFrame(const std::uint8_t* frame, std::int32_t length);
+    void OnTimer(int timerId);
+
+    // The schedule file. 0 when the chosen file could not be opened, 1 otherwise.
+    int SaveScheduleFile();
+    int OpenScheduleFile();
+
+    // A modal box owned by the window, captioned with the application's name.
+    void ShowBox(const QString& text, MessageIcon icon);
+
+    IWindowServices& Services() { return m_services; }
+    bool IsBusy() const { return m_link.Busy(); }
+    const tarvex::LinkTransfer& Transfer() const { return m_link; }
+    QTabWidget* Tabs() const { return m_tab; }
+
+    // tarvex::IPortOwner
+    void PostToOwner(std::function<void()> task) override;
+    void OnPortByte(std::uint8_t byte, unsigned comNumber) override;
+    void ShowPortFailure(const std::string& report) override;
+
+    // Members the pages read and write directly.
+    QIcon m_icon;
+    QTabWidget* m_tab = nullptr;
+    CPage1* m_page1 = nullptr;
+    CPage2* m_page2 = nullptr;
+    CPage3* m_page3 = nullptr;
+    std::int32_t m_curTab = 0;
+    std::array<QWidget*, 3> m_pages{};
+    std::unique_ptr<tarvex::CSerialPort> m_port;
+    tarvex::ProgramTable m_table{};
+    tarvex::ClockBytes m_clock{};
+    std::int32_t m_portNumber = 0;
+    std::int32_t m_baudRate = 0;
+    std::unique_ptr<tarvex::DecUartStream> m_decoder;
+
+  signals:
+    // Every step of a transfer, for the progress display.
+    void TransferProgressed(const tarvex::TransferProgress& progress);
+
+  protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
+  private:
+    void OnTabChanged(int index);
+
+    // tarvex::ILinkHost
+    bool IsPortOpen() override;
+    void WritePort(const std::uint8_t* frame, std::size_t length) override;
+    void SignalPortShutdown() override;
+    bool InitialisePort() override;
+    void StartRetryTimer(unsigned periodMs) override;
+    void StopRetryTimer() override;
+    void Pause(unsigned ms) override;
+    void ShowLinkMessage(tarvex::LinkMessage message) override;
+    const tarvex::ProgramTable& Table() override { return m_table; }
+    const tarvex::ClockBytes& Clock() override { return m_clock; }
+    void OnTransferProgress(const tarvex::TransferProgress& progress) override;
+
+    IWindowServices& m_services;
+    QTimer m_retryTimer;
+    tarvex::LinkTransfer m_link;
+};

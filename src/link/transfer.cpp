@@ -1,0 +1,193 @@
+#include "link/transfer.h"
+
+#include <cstring>
+
+namespace tarvex {
+
+LinkTransfer::LinkTransfer(ILinkHost& host, DecUartStream& decoder)
+    : m_host(host), m_decoder(decoder) {}
+
+void LinkTransfer::Report(TransferEvent event, unsigned program, unsigned block) {
+    TransferProgress progress;
+    progress.event = event;
+    progress.mode = Mode();
+    progress.program = program;
+    progress.block = block;
+    progress.resends = m_retryCount;
+    m_host.OnTransferProgress(progress);
+}
+
+int LinkTransfer::OpenPort() {
+    if (m_host.IsPortOpen()) {
+        m_host.SignalPortShutdown();
+    }
+    if (m_host.InitialisePort()) {
+        m_host.Pause(PORT_SETTLE_MS);
+        return 1;
+    }
+    m_host.ShowLinkMessage(LinkMessage::OpenFailed);
+    return 0;
+}
+
+int LinkTransfer::ClosePort() {
+    if (m_host.IsPortOpen()) {
+        m_host.SignalPortShutdown();
+    }
+    m_host.Pause(PORT_SETTLE_MS);
+    return 1;
+}
+
+void LinkTransfer::SendFrame(std::uint8_t n, std::uint8_t cmd, std::uint8_t sub,
+                             const std::uint8_t* payload, bool arm) {
+    std::uint8_t frame[SEND_WORK_BUFFER];
+    const std::size_t length = BuildFrame(n, cmd, sub, payload, frame);
+    if (!m_host.IsPortOpen()) {
+        m_host.ShowLinkMessage(LinkMessage::OpenPortFirst);
+        return;
+    }
+    m_host.WritePort(frame, length);
+    if (arm) {
+        m_lastFrameLen = static_cast<std::int32_t>(length);
+        std::memcpy(m_lastFrame, frame, length);
+        m_retryCount = 0;
+        m_host.StopRetryTimer();
+        m_host.StartRetryTimer(RETRY_PERIOD_MS);
+    } else {
+        m_busy = 0;
+        if (m_host.IsPortOpen()) {
+            m_host.SignalPortShutdown();
+        }
+        m_host.Pause(PORT_SETTLE_MS);
+        m_host.StopRetryTimer();
+    }
+}
+
+void LinkTransfer::Start(TransferMode mode) {
+    if (m_busy != 0) {
+        return;
+    }
+    if (OpenPort() == 0) {
+        return;
+    }
+    m_busy = 1;
+    m_decoder.Reset();
+    m_mode = mode;
+    m_lastProgram = 0;
+    m_lastBlock = 0;
+    const std::uint8_t handshake = HANDSHAKE_PAYLOAD;
+    SendFrame(1, CMD_CONTROL, SUB_HANDSHAKE, &handshake, true);
+    Report(TransferEvent::Started);
+}
+
+void LinkTransfer::StartDownload() {
+    Start(Download);
+}
+void LinkTransfer::StartClockSet() {
+    Start(ClockSet);
+}
+
+void LinkTransfer::OnPortByte(std::uint8_t byte) {
+    m_decoder.AppendByte(byte);
+    std::int32_t length = 0;
+    while (const std::uint8_t* frame = m_decoder.ExtractFrame(&length)) {
+        HandleFrame(frame, length);
+    }
+}
+
+void LinkTransfer::SendBlock(unsigned program, unsigned block, bool again) {
+    std::uint8_t work[BLOCK_SIZE] = {};
+    const std::size_t length = BlockLength(block);
+    std::memcpy(work, m_host.Table().bytes + BlockOffset(program, block), length);
+    m_lastProgram = program;
+    m_lastBlock = block;
+    SendFrame(static_cast<std::uint8_t>(length), static_cast<std::uint8_t>(program),
+              static_cast<std::uint8_t>(block), work, true);
+    Report(again ? TransferEvent::BlockResent : TransferEvent::BlockSent, program, block);
+}
+
+void LinkTransfer::HandleFrame(const std::uint8_t* frame, std::int32_t length) {
+    // A frame shorter than 7 bytes carries no status byte; reading one would mean reading past
+    // its end.
+    if (length < 0 || static_cast<std::size_t>(length) <= FRAME_OFFSET_DATA + 1 ||
+        frame[FRAME_OFFSET_LEN] < 4) {
+        return;
+    }
+    const std::uint8_t cmd = frame[FRAME_OFFSET_CMD];
+    const std::uint8_t sub = frame[FRAME_OFFSET_SUB];
+    const std::uint8_t status = frame[FRAME_OFFSET_DATA];
+
+    if (cmd == CMD_CONTROL) {
+        if (status != STATUS_ACCEPTED) {
+            return;
+        }
+        if (sub == SUB_HANDSHAKE) {
+            if (m_mode == ClockSet) {
+                m_lastProgram = 0;
+                m_lastBlock = 0;
+                SendFrame(static_cast<std::uint8_t>(m_host.Clock().size()), CMD_CONTROL, SUB_CLOCK,
+                          m_host.Clock().data(), true);
+                Report(TransferEvent::ClockSent);
+            } else {
+                SendBlock(1, 1, false);
+            }
+        } else if (sub == SUB_CLOCK || sub == SUB_END) {
+            m_busy = 0;
+            ClosePort();
+            m_host.StopRetryTimer();
+            Report(TransferEvent::Completed);
+        }
+        return;
+    }
+    if (cmd > 4 || sub < 1 || sub > BLOCKS_PER_PROGRAM) {
+        return;
+    }
+    unsigned program = 1;
+    unsigned block = 1;
+    bool again = false;
+    if (status == STATUS_RESEND) {
+        program = cmd;
+        block = sub;
+        again = true;
+    } else if (status == STATUS_ACCEPTED && sub < BLOCKS_PER_PROGRAM) {
+        program = cmd;
+        block = sub + 1u;
+    } else if (status == STATUS_ACCEPTED && cmd < 4) {
+        program = cmd + 1u;
+        block = 1;
+    } else if (status == STATUS_ACCEPTED) {
+        const std::uint8_t end = END_PAYLOAD;
+        SendFrame(1, CMD_CONTROL, SUB_END, &end, false);
+        Report(TransferEvent::Completed);
+        m_host.ShowLinkMessage(LinkMessage::DownloadComplete);
+        return;
+    }
+    SendBlock(program, block, again);
+}
+
+void LinkTransfer::OnTimer(int timerId) {
+    if (timerId != RETRY_TIMER_ID) {
+        return;
+    }
+    if (m_retryCount < MAX_RESENDS) {
+        ++m_retryCount;
+        m_host.WritePort(m_lastFrame, static_cast<std::size_t>(m_lastFrameLen));
+        if (m_lastBlock != 0) {
+            Report(TransferEvent::BlockResent, m_lastProgram, m_lastBlock);
+        } else {
+            Report(TransferEvent::ControlResent);
+        }
+        return;
+    }
+    m_host.StopRetryTimer();
+    m_retryCount = 0;
+    m_busy = 0;
+    m_decoder.Reset();
+    if (m_host.IsPortOpen()) {
+        m_host.SignalPortShutdown();
+    }
+    m_host.Pause(PORT_SETTLE_MS);
+    Report(TransferEvent::Failed);
+    m_host.ShowLinkMessage(LinkMessage::SendFailed);
+}
+
+}  // namespace tarvex

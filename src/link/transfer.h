@@ -1,0 +1,105 @@
+// The transfers: the handshake, the 40-block download, the clock set, replies, resends, failure.
+// Written once against a small host so the window, the command line and the tests share it.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "link/clock.h"
+#include "link/decoder.h"
+#include "link/frame.h"
+#include "schedule/program_table.h"
+
+namespace tarvex {
+
+enum TransferMode : std::int32_t { ClockSet = 0, Download = 1 };
+
+enum class LinkMessage {
+    DownloadComplete,  // "数据下载完成！", plain box
+    SendFailed,        // "数据发送失败！", plain box
+    OpenPortFirst,     // "请先打开串口！", warning
+    OpenFailed,  // "打开Com%d 失败，请换一个串口打开!" with the host's port number, warning
+};
+
+// What happened, for progress displays; the rules do not depend on anyone listening.
+enum class TransferEvent {
+    Started,        // the handshake went out for a new transfer
+    BlockSent,      // a block went out for the first time after a reply asked for it
+    BlockResent,    // a block went out again: status 2, or a timer resend
+    ControlResent,  // the handshake or the clock frame went out again after a time-out
+    ClockSent,
+    Completed,  // download completed or clock accepted
+    Failed,     // the resends ran out
+};
+
+struct TransferProgress {
+    TransferEvent event = TransferEvent::Started;
+    TransferMode mode = Download;
+    unsigned program = 0;  // 1..4 for block events, 0 otherwise
+    unsigned block = 0;    // 1..10 for block events, 0 otherwise
+    unsigned resends = 0;  // resends of the current armed frame so far
+};
+
+// What the rules need of their surroundings. Every call comes on the thread that runs the rules.
+class ILinkHost {
+  public:
+    virtual ~ILinkHost() = default;
+    virtual bool IsPortOpen() = 0;
+    // Copies the frame into the port's write buffer and writes it; returns once it has gone out.
+    virtual void WritePort(const std::uint8_t* frame, std::size_t length) = 0;
+    virtual void SignalPortShutdown() = 0;
+    // Initialises the port with the host's port number and baud rate and, when that opened it,
+    // starts its reader. Returns true when opened.
+    virtual bool InitialisePort() = 0;
+    virtual void StartRetryTimer(unsigned periodMs) = 0;
+    virtual void StopRetryTimer() = 0;
+    // A blocking wait of the calling thread.
+    virtual void Pause(unsigned ms) = 0;
+    virtual void ShowLinkMessage(LinkMessage message) = 0;
+    virtual const ProgramTable& Table() = 0;
+    virtual const ClockBytes& Clock() = 0;
+    virtual void OnTransferProgress(const TransferProgress&) {}
+};
+
+// The transfer state and the operations that move it. The decoder is the host's (the window owns
+// it); the rules only feed and reset it.
+class LinkTransfer {
+  public:
+    LinkTransfer(ILinkHost& host, DecUartStream& decoder);
+
+    void StartDownload();
+    void StartClockSet();
+    // One received byte: into the ring, then every complete frame to HandleFrame.
+    void OnPortByte(std::uint8_t byte);
+    // One complete frame of `length` bytes as the decoder returned it.
+    void HandleFrame(const std::uint8_t* frame, std::int32_t length);
+    void OnTimer(int timerId);
+    // 1 opened (after the settle pause), 0 failed with the warning shown.
+    int OpenPort();
+    int ClosePort();
+    void SendFrame(std::uint8_t n, std::uint8_t cmd, std::uint8_t sub, const std::uint8_t* payload,
+                   bool arm);
+
+    bool Busy() const { return m_busy != 0; }
+    TransferMode Mode() const { return static_cast<TransferMode>(m_mode); }
+    std::uint8_t RetryCount() const { return m_retryCount; }
+    const std::uint8_t* LastFrame() const { return m_lastFrame; }
+    std::int32_t LastFrameLength() const { return m_lastFrameLen; }
+
+  private:
+    void Start(TransferMode mode);
+    void SendBlock(unsigned program, unsigned block, bool again);
+    void Report(TransferEvent event, unsigned program = 0, unsigned block = 0);
+
+    ILinkHost& m_host;
+    DecUartStream& m_decoder;
+    std::uint8_t m_retryCount = 0;
+    std::uint8_t m_lastFrame[LAST_FRAME_CAPACITY] = {};
+    std::int32_t m_lastFrameLen = 0;
+    std::int32_t m_busy = 0;
+    std::int32_t m_mode = ClockSet;
+    unsigned m_lastProgram = 0;  // the block the saved frame carries, for progress reports
+    unsigned m_lastBlock = 0;
+};
+
+}  // namespace tarvex

@@ -1,0 +1,32 @@
+// The texts the schedule list shows for an entry, shared by the window and the command line.
+#pragma once
+
+#include <array>
+#include <string>
+
+#include "schedule/program_table.h"
+
+namespace tarvex {
+
+inline constexpr std::array<const char*, 4> PROGRAM_NAMES = {"第一套程序", "第二套程序",
+                                                             "第三套程序", "第四套程序"};
+inline constexpr std::array<const char*, 3> TYPE_NAMES = {"MP3", "FM", "关闭"};
+inline constexpr std::array<const char*, 5> COMMAND_NAMES = {"单曲播放", "循序播放", "单曲循环",
+                                                             "全部循环", "分组播放"};
+inline constexpr std::array<const char*, 8> LIST_HEADINGS = {
+    "序号", "时间", "星期", "曲目类型", "控制命令", "曲目/频道", "电源开关", "分区开关"};
+inline constexpr std::array<int, 8> LIST_WIDTHS = {50, 80, 130, 90, 110, 110, 200, 600};
+
+// The name of a type, or the raw number for a type no list holds (a file may carry any byte).
+std::string TypeText(std::uint8_t type);
+// The name of a command, or the raw number for a command outside the list.
+std::string CommandText(std::uint8_t command);
+
+// Columns 1 to 7 of a row (time, weekdays, type, command, tracks, power, zones). An entry not in
+// use gives seven empty texts.
+std::array<std::string, 7> EntryColumns(const EditorEntry& entry);
+
+// Column 0: the sequence number of index i as three digits.
+std::string SequenceText(unsigned index);
+
+}  // namespace tarvex

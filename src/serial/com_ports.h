@@ -1,0 +1,39 @@
+// COM numbers 0..39 and the Linux devices they stand for.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace tarvex {
+
+constexpr unsigned COM_NUMBER_COUNT = 40;
+
+// Where virtual ports are published as links named COM<n>: $XDG_RUNTIME_DIR/tarvex, or
+// /tmp/tarvex-<uid> where XDG_RUNTIME_DIR is unset.
+std::string VirtualPortDir();
+
+// The device from the fixed table for COM n ("" for n outside 0..39).
+std::string TableDevicePath(unsigned n);
+
+// The device COM n opens: the virtual port link when one exists, otherwise the table's device.
+std::string ComDevicePath(unsigned n);
+
+enum class PortState {
+    Available,     // opens exclusively
+    NoPermission,  // exists, but this user may not open it (EACCES / EPERM)
+    Busy,          // exists, but another program holds it
+    Unusable,      // exists, but opening failed otherwise (no such hardware behind the node, ...)
+};
+
+struct PortInfo {
+    unsigned comNumber = 0;
+    std::string device;  // the path tried (the link target for a virtual port)
+    PortState state = PortState::Unusable;
+    int error = 0;      // errno of the failed open
+    std::string group;  // the group owning the device node, for a permission hint
+};
+
+// Every COM number whose device exists, with what opening it gives now. Opens and closes each.
+std::vector<PortInfo> ProbePorts();
+
+}  // namespace tarvex

@@ -1,0 +1,105 @@
+// One serial port on POSIX termios: open and configure it, hand every received byte to the owner
+// on the owner's thread, write whole frames, close it when told to.
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include <termios.h>
+
+namespace tarvex {
+
+constexpr int PORT_LIST_SIZE = 40;
+constexpr std::uint8_t NO_PORT = 255;
+constexpr std::uint32_t WRITE_BUFFER_SIZE = 1024;
+// The hand-off of one received byte keeps the number the window message had.
+constexpr int WM_PORT_BYTE = 1031;
+constexpr const char* PORT_FAILURE_CAPTION = "Application Error";
+
+// What the port needs of its owner: the main window, the command-line tool, a test.
+class IPortOwner {
+  public:
+    virtual ~IPortOwner() = default;
+    // Any thread. Queues `task` to run on the owner's thread; never runs it inline.
+    virtual void PostToOwner(std::function<void()> task) = 0;
+    // Owner's thread. One received byte, with the COM number it arrived on.
+    virtual void OnPortByte(std::uint8_t byte, unsigned comNumber) = 0;
+    // Owner's thread. Shows a port failure report (caption "Application Error", the error icon,
+    // no owner window) and returns once the operator has closed it.
+    virtual void ShowPortFailure(const std::string& report) = 0;
+};
+
+class CSerialPort {
+  public:
+    CSerialPort();
+    virtual ~CSerialPort();
+    CSerialPort(const CSerialPort&) = delete;
+    CSerialPort& operator=(const CSerialPort&) = delete;
+
+    // Owner's thread. Stops a running reader (waiting for it to end), then opens COM `comNumber`
+    // exclusively and configures it raw 8N1 at `baudRate`. Returns 1 when the device was opened,
+    // also when a configuration step then failed (that step is reported, the later ones skipped);
+    // 0 when it could not be opened, with nothing reported.
+    int Initialise(IPortOwner* owner, unsigned comNumber, int baudRate);
+
+    // Owner's thread, after Initialise returned 1: starts the reader thread (ReaderLoop).
+    void StartReader();
+
+    // True while a device is held.
+    bool IsOpen() const;
+
+    // Owner's thread. Tells the reader to close the device and end. IsOpen stays true until the
+    // reader has closed it.
+    void SignalShutdown();
+
+    // Owner's thread. Discards unread input and unsent output, writes the first m_writeLength
+    // bytes of m_writeBuffer and returns once they have left (or the write time-out passed). A
+    // failure is reported; the caller learns nothing of it.
+    void Write();
+
+    // Fills `list` with the COM numbers 0..39 that can be opened now, ascending, then NO_PORT;
+    // returns how many were found. Nothing is configured or reported.
+    static int ListPorts(std::uint8_t list[PORT_LIST_SIZE]);
+
+    unsigned ComNumber() const { return m_comNumber; }
+    // The device the port opened, for reports and hints ("" before the first Initialise).
+    const std::string& DevicePath() const { return m_devicePath; }
+
+    // Filled by the caller before every Write.
+    std::uint32_t m_writeLength = 0;
+    std::uint8_t* m_writeBuffer = nullptr;
+    std::uint32_t m_writeBufferSize = 0;
+
+  private:
+    void ReaderLoop();
+    void DrainInput();
+    void ReportFailure(const char* step, int error);
+    void StopReader();
+    bool HandOff(std::function<void()> task);
+    void CloseDevice();
+
+    IPortOwner* m_owner = nullptr;
+    std::thread m_readerThread;
+    mutable std::recursive_mutex m_lock;
+    std::atomic<bool> m_readerRunning{false};
+    int m_shutdownEvent = -1;  // eventfd; readable once shutdown is signalled
+    std::atomic<int> m_device{-1};
+    struct termios m_lineSettings {};
+    unsigned m_comNumber = 0;
+    std::string m_devicePath;
+
+    // The synchronous hand-off: the reader waits until the owner ran the posted task, or until a
+    // stop gives the hand-off up.
+    std::mutex m_handOffLock;
+    std::condition_variable m_handOffDone;
+    std::uint64_t m_handOffSeq = 0;
+    bool m_handOffPending = false;
+    bool m_stopping = false;
+};
+
+}  // namespace tarvex
