@@ -1,0 +1,64 @@
+// Window services for tests: every box is recorded instead of shown, so no test ever blocks on a
+// modal box; the file choosers answer with paths the test queued.
+#pragma once
+
+#include <deque>
+#include <functional>
+#include <optional>
+#include <vector>
+
+#include <QString>
+#include <QThread>
+#include <QWidget>
+
+#include "app/window_services.h"
+
+struct RecordedMessage {
+    QString caption;
+    QString text;
+    MessageIcon icon;
+    bool owned;  // shown over a window (false for the port's ownerless failure reports)
+};
+
+class RecordingServices : public IWindowServices {
+public:
+    void ShowMessage(QWidget* owner, const QString& caption, const QString& text,
+                     MessageIcon icon) override {
+        messages.push_back({caption, text, icon, owner != nullptr});
+        if (onMessage) {
+            onMessage(messages.back());
+        }
+    }
+    void Pause(unsigned ms) override {
+        pauses.push_back(ms);
+        if (realPauses) {
+            QThread::msleep(ms);
+        }
+    }
+    std::optional<QString> ChooseSaveFile(QWidget*) override { return Next(savePaths); }
+    std::optional<QString> ChooseOpenFile(QWidget*) override { return Next(openPaths); }
+
+    // Texts of the recorded messages, oldest first.
+    QStringList Texts() const {
+        QStringList texts;
+        for (const RecordedMessage& m : messages) texts << m.text;
+        return texts;
+    }
+
+    std::vector<RecordedMessage> messages;
+    std::vector<unsigned> pauses;
+    bool realPauses = false;  // end-to-end tests let the port's reader really settle
+    std::deque<std::optional<QString>> savePaths;  // an empty queue answers "cancelled"
+    std::deque<std::optional<QString>> openPaths;
+    std::function<void(const RecordedMessage&)> onMessage;
+
+private:
+    static std::optional<QString> Next(std::deque<std::optional<QString>>& queue) {
+        if (queue.empty()) {
+            return std::nullopt;
+        }
+        std::optional<QString> next = queue.front();
+        queue.pop_front();
+        return next;
+    }
+};
