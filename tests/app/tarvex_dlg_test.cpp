@@ -1,0 +1,160 @@
+// The main window: caption, tabs, fixed size, page placement and switching, and the recording
+// window services every other window test relies on.
+#include <QElapsedTimer>
+#include <QIcon>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <cstring>
+
+#include "app/tarvex_dlg.h"
+#include "recording_services.h"
+#include "schedule/program_table.h"
+
+class TarvexDlgTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void captionTabsAndFixedSize();
+    void membersAfterInitialisation();
+    void pagesShareOneRectangleBelowTheTabs();
+    void switchingTabsShowsExactlyOnePage();
+    void recordedMessagesBlockNothing();
+    void enterAndEscapeLeaveTheWindowOpen();
+
+private:
+    QTemporaryDir m_runtime;
+};
+
+void TarvexDlgTest::initTestCase() {
+    // No virtual port of another test or of the machine leaks into the window.
+    QVERIFY(m_runtime.isValid());
+    qputenv("XDG_RUNTIME_DIR", m_runtime.path().toUtf8());
+}
+
+void TarvexDlgTest::captionTabsAndFixedSize() {
+    RecordingServices services;
+    CTarvexDlg dlg(services);
+    dlg.show();
+    QCOMPARE(dlg.windowTitle(), QStringLiteral("Tarvex"));
+    QTabWidget* tabs = dlg.Tabs();
+    QCOMPARE(tabs->count(), 3);
+    QCOMPARE(tabs->tabText(0), QStringLiteral("程序编辑"));
+    QCOMPARE(tabs->tabText(1), QStringLiteral("时间设置"));
+    QCOMPARE(tabs->tabText(2), QStringLiteral("串口设置"));
+    QCOMPARE(tabs->currentIndex(), 0);
+
+    QVERIFY(dlg.minimumSize() == dlg.maximumSize());
+    QVERIFY(dlg.width() > 400 && dlg.height() > 300);
+    const Qt::WindowFlags flags = dlg.windowFlags();
+    QVERIFY(flags.testFlag(Qt::WindowCloseButtonHint));
+    QVERIFY(!flags.testFlag(Qt::WindowMinimizeButtonHint));
+    QVERIFY(!flags.testFlag(Qt::WindowMaximizeButtonHint));
+    QVERIFY(!dlg.windowIcon().isNull());
+    QVERIFY(!dlg.windowIcon().pixmap(32, 32).isNull());
+    QCOMPARE(tabs->geometry().topLeft(), QPoint(0, 0));
+    QCOMPARE(tabs->width(), dlg.width());
+}
+
+void TarvexDlgTest::membersAfterInitialisation() {
+    RecordingServices services;
+    CTarvexDlg dlg(services);
+    tarvex::ProgramTable fresh;
+    tarvex::InitProgramTable(fresh);
+    QCOMPARE(std::memcmp(dlg.m_table.bytes, fresh.bytes, tarvex::TABLE_SIZE), 0);
+    QCOMPARE(dlg.m_clock, tarvex::ClockBytes{});
+    QVERIFY(dlg.m_port != nullptr);
+    QVERIFY(!dlg.m_port->IsOpen());
+    QVERIFY(dlg.m_decoder != nullptr);
+    QCOMPARE(dlg.m_decoder->Count(), 0u);
+    QVERIFY(!dlg.IsBusy());
+    QCOMPARE(dlg.Transfer().RetryCount(), std::uint8_t{0});
+    QCOMPARE(dlg.Transfer().Mode(), tarvex::ClockSet);
+    QCOMPARE(dlg.m_curTab, 0);
+    QCOMPARE(dlg.m_pages[0], static_cast<QWidget*>(dlg.m_page1));
+    QCOMPARE(dlg.m_pages[1], static_cast<QWidget*>(dlg.m_page2));
+    QCOMPARE(dlg.m_pages[2], static_cast<QWidget*>(dlg.m_page3));
+    QVERIFY(services.messages.empty());
+}
+
+void TarvexDlgTest::pagesShareOneRectangleBelowTheTabs() {
+    RecordingServices services;
+    CTarvexDlg dlg(services);
+    dlg.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+    QVERIFY(dlg.m_page1->isVisible());
+    QVERIFY(!dlg.m_page2->isVisible());
+    QVERIFY(!dlg.m_page3->isVisible());
+    const QRect page = dlg.m_page1->geometry();
+    QCOMPARE(dlg.m_page2->geometry(), page);
+    QCOMPARE(dlg.m_page3->geometry(), page);
+    for (QWidget* p : dlg.m_pages) QCOMPARE(p->parentWidget(), static_cast<QWidget*>(dlg.Tabs()));
+    const QRect client = dlg.Tabs()->contentsRect();
+    QVERIFY(page.top() >= client.top() + 20);
+    QVERIFY(page.top() >= dlg.Tabs()->tabBar()->geometry().bottom());
+    QCOMPARE(page.left(), client.left());
+    QCOMPARE(page.width(), client.width());
+    QCOMPARE(page.bottom(), client.bottom());
+}
+
+void TarvexDlgTest::switchingTabsShowsExactlyOnePage() {
+    RecordingServices services;
+    CTarvexDlg dlg(services);
+    dlg.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+    QTabBar* bar = dlg.Tabs()->tabBar();
+    for (int tab : {1, 2, 0, 2, 2, 1}) {
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(tab).center());
+        QCOMPARE(dlg.m_curTab, tab);
+        for (int k = 0; k < 3; ++k) {
+            QCOMPARE(dlg.m_pages[static_cast<std::size_t>(k)]->isVisible(), k == tab);
+        }
+    }
+}
+
+void TarvexDlgTest::recordedMessagesBlockNothing() {
+    RecordingServices services;
+    CTarvexDlg dlg(services);
+    dlg.show();
+    QElapsedTimer clock;
+    clock.start();
+    dlg.ShowBox(QStringLiteral("数据下载完成！"), MessageIcon::Plain);
+    dlg.ShowBox(QStringLiteral("请先打开串口！"), MessageIcon::Warning);
+    // A real modal box would wait for the operator; the recording one returns at once.
+    QVERIFY(clock.elapsed() < 5000);
+    QCOMPARE(services.messages.size(), std::size_t{2});
+    QCOMPARE(services.messages[0].caption, ApplicationName());
+    QCOMPARE(services.messages[0].caption, QStringLiteral("app_tarvex_dlg_test"));
+    QCOMPARE(services.messages[0].text, QStringLiteral("数据下载完成！"));
+    QCOMPARE(services.messages[0].icon, MessageIcon::Plain);
+    QVERIFY(services.messages[0].owned);
+    QCOMPARE(services.messages[1].icon, MessageIcon::Warning);
+
+    dlg.ShowPortFailure("WARNING:  WriteFile() Failed with the following error: \nx\nPort: 3\n");
+    QCOMPARE(services.messages.back().caption, QStringLiteral("Application Error"));
+    QCOMPARE(services.messages.back().icon, MessageIcon::Error);
+    QVERIFY(!services.messages.back().owned);
+}
+
+void TarvexDlgTest::enterAndEscapeLeaveTheWindowOpen() {
+    RecordingServices services;
+    CTarvexDlg dlg(services);
+    dlg.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+    for (QWidget* page : dlg.m_pages) {
+        dlg.Tabs()->setCurrentIndex(static_cast<int>(
+            std::find(dlg.m_pages.begin(), dlg.m_pages.end(), page) - dlg.m_pages.begin()));
+        QTest::keyClick(&dlg, Qt::Key_Return);
+        QTest::keyClick(&dlg, Qt::Key_Enter);
+        QTest::keyClick(&dlg, Qt::Key_Escape);
+        QVERIFY(dlg.isVisible());
+        QVERIFY(page->isVisible());
+        QCOMPARE(dlg.result(), 0);
+    }
+}
+
+QTEST_MAIN(TarvexDlgTest)
+#include "tarvex_dlg_test.moc"
