@@ -1,5 +1,205 @@
 #include "ui/page2.h"
 
-#include "app/tarvex_dlg.h"
+#include <algorithm>
 
-CPage2::CPage2(CTarvexDlg& dlg, QWidget* parent) : QWidget(parent), m_dlg(dlg) {}
+#include <QCalendarWidget>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDateTime>
+#include <QEvent>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QScreen>
+#include <QTimeEdit>
+
+#include "app/tarvex_dlg.h"
+#include "link/clock.h"
+#include "ui/dialog_units.h"
+
+namespace {
+
+// Positions and sizes in dialog units.
+constexpr int LABEL_X = 47;
+constexpr int LABEL_WIDTH = 44;
+constexpr int PICKER_X = 95;
+constexpr int PICKER_WIDTH = 101;
+constexpr int PICKER_HEIGHT = 15;
+constexpr int DATE_Y = 25;
+constexpr int WEEKDAY_Y = 50;
+constexpr int TIME_Y = 72;
+constexpr int BUTTON_Y = 107;
+constexpr int SAVE_X = 37;
+constexpr int EXIT_X = 159;
+constexpr int BUTTON_WIDTH = 46;
+constexpr int BUTTON_HEIGHT = 24;
+
+// Indicator items by position: position 0 is Sunday, as the date's weekday is numbered there.
+const char* const WEEKDAY_NAMES[] = {"星期日", "星期一", "星期二", "星期三",
+                                     "星期四", "星期五", "星期六"};
+
+QPushButton* MakeButton(const char* text, const char* objectName, QWidget* parent) {
+    auto* button = new QPushButton(QString::fromUtf8(text), parent);
+    button->setObjectName(QString::fromUtf8(objectName));
+    button->setAccessibleName(button->text());
+    // The page has no default action: Enter on a focused button must not press it.
+    button->setAutoDefault(false);
+    button->setDefault(false);
+    return button;
+}
+
+}  // namespace
+
+CPage2::CPage2(CTarvexDlg& dlg, QWidget* parent) : QWidget(parent), m_dlg(dlg) {
+    setObjectName(QStringLiteral("page2"));
+    CreateControls();
+    for (const char* name : WEEKDAY_NAMES) {
+        m_weekdayCombo->addItem(QString::fromUtf8(name));
+    }
+    SyncWeekday();
+    ConnectSignals();
+}
+
+void CPage2::CreateControls() {
+    const DialogBaseUnits units(font());
+    // Both pickers keep this one moment; nothing on the page moves them on.
+    const QDateTime now = QDateTime::currentDateTime();
+
+    m_datePicker = new QDateEdit(this);
+    m_datePicker->setObjectName(QStringLiteral("date1101"));
+    m_datePicker->setDateRange(FirstDate(), LastDate());
+    m_datePicker->setDisplayFormat(m_datePicker->locale().dateFormat(QLocale::LongFormat));
+    m_datePicker->setCalendarPopup(true);
+    m_datePicker->setDate(now.date());
+    m_datePicker->setAccessibleName(QStringLiteral("日历设置"));
+    if (QCalendarWidget* calendar = m_datePicker->calendarWidget()) {
+        calendar->setAccessibleName(QStringLiteral("日历设置"));
+        calendar->window()->installEventFilter(this);
+    }
+
+    m_weekdayCombo = new QComboBox(this);
+    m_weekdayCombo->setObjectName(QStringLiteral("combo1001"));
+    m_weekdayCombo->setAccessibleName(QStringLiteral("星期设置"));
+    // It only mirrors the date; the clock's weekday byte is computed from the date itself.
+    m_weekdayCombo->setEnabled(false);
+
+    m_timePicker = new QTimeEdit(this);
+    m_timePicker->setObjectName(QStringLiteral("time1105"));
+    m_timePicker->setDisplayFormat(QStringLiteral("HH:mm:ss"));
+    m_timePicker->setTime(now.time());
+    m_timePicker->setAccessibleName(QStringLiteral("时间设置"));
+
+    m_saveButton = MakeButton("保存", "button1006", this);
+    m_exitButton = MakeButton("退出", "button1005", this);
+
+    // A long date in the system's language can be wider than the classic field; widen rather
+    // than clip it.
+    const int pickerWidth =
+        std::max({units.ToPixelsX(PICKER_WIDTH), m_datePicker->sizeHint().width(),
+                  m_timePicker->sizeHint().width(), m_weekdayCombo->sizeHint().width()});
+    const int pickerHeight =
+        std::max({units.ToPixelsY(PICKER_HEIGHT), m_datePicker->sizeHint().height(),
+                  m_weekdayCombo->sizeHint().height()});
+    const int pickerX = units.ToPixelsX(PICKER_X);
+    m_datePicker->setGeometry(pickerX, units.ToPixelsY(DATE_Y), pickerWidth, pickerHeight);
+    m_weekdayCombo->setGeometry(pickerX, units.ToPixelsY(WEEKDAY_Y), pickerWidth, pickerHeight);
+    m_timePicker->setGeometry(pickerX, units.ToPixelsY(TIME_Y), pickerWidth, pickerHeight);
+
+    const auto makeLabel = [&](const char* text, QWidget* buddy) {
+        auto* label = new QLabel(QString::fromUtf8(text), this);
+        label->setBuddy(buddy);
+        label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+        const QRect field = buddy->geometry();
+        const int x = units.ToPixelsX(LABEL_X);
+        const int width = std::max(units.ToPixelsX(LABEL_WIDTH), label->sizeHint().width());
+        label->setGeometry(x, field.top(), width, field.height());
+        return label;
+    };
+    m_dateLabel = makeLabel("日历设置", m_datePicker);
+    m_weekdayLabel = makeLabel("星期设置", m_weekdayCombo);
+    m_timeLabel = makeLabel("时间设置", m_timePicker);
+
+    const int buttonWidth =
+        std::max(units.ToPixelsX(BUTTON_WIDTH), m_saveButton->sizeHint().width());
+    const int buttonHeight =
+        std::max(units.ToPixelsY(BUTTON_HEIGHT), m_saveButton->sizeHint().height());
+    m_saveButton->setGeometry(units.ToPixelsX(SAVE_X), units.ToPixelsY(BUTTON_Y), buttonWidth,
+                              buttonHeight);
+    m_exitButton->setGeometry(units.ToPixelsX(EXIT_X), units.ToPixelsY(BUTTON_Y), buttonWidth,
+                              buttonHeight);
+
+    setTabOrder(m_datePicker, m_timePicker);
+    setTabOrder(m_timePicker, m_saveButton);
+    setTabOrder(m_saveButton, m_exitButton);
+}
+
+void CPage2::ConnectSignals() {
+    // The page never writes into the date picker after creating it, so every date change comes
+    // from the operator (typing, the arrows or the calendar).
+    connect(m_datePicker, &QDateEdit::dateChanged, this, &CPage2::OnDateChanged);
+    connect(m_saveButton, &QPushButton::clicked, this, &CPage2::OnSaveButton);
+    connect(m_exitButton, &QPushButton::clicked, this, &CPage2::OnExitButton);
+}
+
+void CPage2::OnDateChanged() {
+    SyncWeekday();
+}
+
+void CPage2::OnSaveButton() {
+    SaveClock();
+}
+
+void CPage2::OnExitButton() {
+    // "退出" has never done anything; the window's close box ends the program.
+}
+
+void CPage2::SyncWeekday() {
+    const QDate date = m_datePicker->date();
+    // dayOfWeek counts Monday 1 .. Sunday 7; the indicator starts at Sunday.
+    m_weekdayCombo->setCurrentIndex(date.isValid() ? date.dayOfWeek() % 7 : -1);
+}
+
+void CPage2::SaveClock() {
+    // The picker's range holds only dates the year byte can carry, so the date is always valid.
+    const QDate date = m_datePicker->date();
+    const QTime time = m_timePicker->time();
+    m_dlg.m_clock = tarvex::ComposeClockBytes(date.year(), date.month(), date.day(), time.hour(),
+                                              time.minute(), time.second());
+    // The bytes stay in the window also when a running transfer makes it refuse the clock set.
+    m_dlg.StartClockSet();
+}
+
+bool CPage2::eventFilter(QObject* watched, QEvent* event) {
+    // The calendar drops down at the picker's right edge. Qt places the popup before showing it,
+    // so moving it on its show event wins.
+    if (event->type() == QEvent::Show && watched->isWidgetType()) {
+        AlignCalendarPopup(static_cast<QWidget*>(watched));
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void CPage2::AlignCalendarPopup(QWidget* popup) const {
+    const QSize size = popup->size();
+    QPoint pos = m_datePicker->mapToGlobal(
+        QPoint(m_datePicker->width() - size.width(), m_datePicker->height()));
+    if (const QScreen* screen = m_datePicker->screen()) {
+        const QRect area = screen->availableGeometry();
+        if (pos.y() + size.height() > area.bottom() + 1) {
+            // No room below: open above the picker instead, still at its right edge.
+            pos.setY(m_datePicker->mapToGlobal(QPoint(0, 0)).y() - size.height());
+        }
+        pos.setX(std::clamp(pos.x(), area.left(),
+                            std::max(area.left(), area.right() + 1 - size.width())));
+        pos.setY(std::max(pos.y(), area.top()));
+    }
+    popup->move(pos);
+}
+
+void CPage2::keyPressEvent(QKeyEvent* event) {
+    // The page's default action is empty: Enter neither closes nor hides it.
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        event->accept();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}

@@ -1,15 +1,60 @@
+// The serial settings page: the COM ports that could be opened at start-up, the one the operator
+// chose, and the fixed baud rate. It writes both into the main window, which opens the port at
+// the start of every transfer.
 #pragma once
+
+#include <array>
+#include <cstdint>
 
 #include <QWidget>
 
+#include "serial/serial_port.h"
+
 class CTarvexDlg;
+class QComboBox;
+class QLabel;
+class QPushButton;
 
 class CPage3 : public QWidget {
     Q_OBJECT
 
   public:
+    // The baud rates offered, in the order of the baud list's items.
+    static constexpr std::array<std::int32_t, 3> BAUD_RATES = {9600, 19200, 115200};
+
+    // Created once by the main window's initialisation, after it has set m_portNumber and
+    // m_baudRate to 0. Lists the ports once and sets both members of the window; when no port
+    // was found the window keeps port number 0, so a transfer start reports "打开Com0 失败".
     CPage3(CTarvexDlg& dlg, QWidget* parent);
 
+    // A selection change of the port list by the operator: the window's port number follows at
+    // once; an open port stays open on its old number until the next OpenPort.
+    void OnPortChanged();
+    // The (hidden) open button: opens the port when it is closed, otherwise shuts it down.
+    void OnOpenButton();
+
+    // The COM numbers found at start-up, ascending, then NO_PORT; entry i belongs to item i of
+    // m_portCombo.
+    std::uint8_t m_portList[tarvex::PORT_LIST_SIZE] = {};
+    QComboBox* m_portCombo = nullptr;
+    QComboBox* m_baudCombo = nullptr;
+
+    QPushButton* OpenButton() const { return m_openButton; }
+    QLabel* DeviceLabel() const { return m_deviceLabel; }
+
+  protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
   private:
+    void CreateControls();
+    void FillLists();
+    void PlaceControls();
+    void ConnectSignals();
+    void ShowChosenDevice();
+
     CTarvexDlg& m_dlg;
+    QLabel* m_portLabel = nullptr;
+    QLabel* m_baudLabel = nullptr;
+    QLabel* m_deviceLabel = nullptr;
+    QPushButton* m_openButton = nullptr;
 };
