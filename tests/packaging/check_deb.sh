@@ -1,0 +1,71 @@
+#!/usr/bin/env bash
+# Builds the Debian package into a scratch directory and checks its control fields and contents:
+# the run-time dependencies an installed Tarvex needs to open its window and draw its Chinese
+# texts, and the files a desktop looks for.
+# Usage: check_deb.sh BUILD_DIR APP_ID PROGRAM...
+set -uo pipefail
+
+build=$1 app_id=$2
+shift 2
+programs=("$@")
+
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+status=0
+fail() {
+    echo "FAIL: $*" >&2
+    status=1
+}
+
+if ! cpack -G DEB --config "$build/CPackConfig.cmake" -B "$tmp" >"$tmp/cpack.log" 2>&1; then
+    cat "$tmp/cpack.log" >&2
+    echo "FAIL: cpack -G DEB" >&2
+    exit 1
+fi
+debs=("$tmp"/*.deb)
+if [ ${#debs[@]} -ne 1 ] || [ ! -f "${debs[0]}" ]; then
+    ls -l "$tmp" >&2
+    echo "FAIL: expected one .deb in $tmp" >&2
+    exit 1
+fi
+deb=${debs[0]}
+
+echo "--- dpkg-deb -I $(basename "$deb")"
+dpkg-deb -I "$deb"
+
+field() { dpkg-deb -f "$deb" "$1"; }
+
+[ "$(field Package)" = tarvex ] || fail "Package is '$(field Package)'"
+[ "$(field Section)" = utils ] || fail "Section is '$(field Section)'"
+[[ "$(field Maintainer)" =~ ^.+\ \<.+@.+\>$ ]] || fail "Maintainer '$(field Maintainer)' is not 'Name <address>'"
+[ -n "$(field Description)" ] || fail "no Description"
+
+# Each dependency alternative as a bare package name, one per line.
+depends=$(field Depends | tr ',|' '\n\n' | sed 's/([^)]*)//; s/^ *//; s/ *$//' | sed '/^$/d')
+for pkg in libqt6core6 libqt6gui6 libqt6widgets6 qt6-qpa-plugins libqt6svg6; do
+    grep -qxF "$pkg" <<<"$depends" || fail "Depends does not name $pkg"
+done
+# The window's texts are Chinese: some CJK font must come along.
+grep -qE '^fonts-(wqy-zenhei|wqy-microhei|arphic-uming|noto-cjk)$' <<<"$depends" ||
+    fail "Depends names no CJK font"
+# Every named package must exist in this system's package lists, so apt can satisfy it.
+if command -v apt-cache >/dev/null && [ -n "$(apt-cache pkgnames libqt6core6 2>/dev/null)" ]; then
+    while read -r pkg; do
+        [ -n "$(apt-cache pkgnames "$pkg" | grep -xF "$pkg")" ] || fail "Depends names '$pkg', unknown to apt"
+    done <<<"$depends"
+fi
+
+contents=$(dpkg-deb -c "$deb" | awk '{print $NF}')
+expect=(
+    ./usr/share/applications/$app_id.desktop
+    ./usr/share/metainfo/$app_id.metainfo.xml
+    ./usr/share/icons/hicolor/scalable/apps/$app_id.svg
+    ./usr/share/icons/hicolor/48x48/apps/$app_id.png
+)
+for p in "${programs[@]}"; do expect+=("./usr/bin/$p"); done
+for f in "${expect[@]}"; do
+    grep -qxF "$f" <<<"$contents" || fail "package lacks $f"
+done
+
+if [ $status -eq 0 ]; then echo "package in order"; fi
+exit $status
