@@ -1,15 +1,133 @@
+// The program editing page: the operator edits one of the four programs entry by entry, copies
+// and clears whole programs, saves and opens schedule files and starts the download.
+//
+// The page mirrors the shown program in 99 editor entries; every change to them ends in
+// RefreshList, which rewrites the schedule list and stores all 99 entries into the main window's
+// table, so the table always holds what the page shows.
 #pragma once
 
+#include <array>
+#include <cstdint>
+
+#include <QFont>
+#include <QString>
 #include <QWidget>
 
+#include "schedule/program_table.h"
+
 class CTarvexDlg;
+class CScheduleList;
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QLineEdit;
+class QPushButton;
 
 class CPage1 : public QWidget {
     Q_OBJECT
 
   public:
+    // Created once by the main window's initialisation, inside its tab control. Every control is
+    // found by its id as objectName ("1001", ...). The table is not read: it starts empty, like
+    // the 99 editor entries.
     CPage1(CTarvexDlg& dlg, QWidget* parent);
 
+    // Shows the editor entry at the chosen sequence number in the controls (a default entry
+    // when that one is not in use). Called by the program change and by a click in the list.
+    void LoadEntryToControls();
+
+    // Rewrites all 99 rows from the editor entries and stores all 99 entries into the shown
+    // program of the table. Called by every action that changes the entries.
+    void RefreshList();
+
+    const tarvex::EditorEntries& Entries() const { return m_entries; }
+    const QFont& ListFont() const { return m_listFont; }
+
+  protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
   private:
+    // The five track edits, in the order they stand from left to right.
+    static constexpr int TRACK_EDITS = 5;
+
+    // What a selector left without a choice stands for: the field of the loaded entry that no
+    // item names, so that adding it back keeps the number the entry held.
+    struct HeldFields {
+        std::uint8_t hour;
+        std::uint8_t minute;
+        std::uint8_t second;
+        std::uint8_t type;
+        std::uint8_t command;
+    };
+
+    void CreateControls();
+    void LayOutControls();
+    void WireHandlers();
+    void InitialiseControls();
+
+    // Handlers, one per operator action.
+    void OnProgramChanged();
+    void OnTypeChanged();
+    void OnCommandChanged();
+    void OnTrackEdited(int edit);
+    void OnPowerToggle();
+    void OnZoneToggle();
+    void OnAddEntry();
+    void OnDeleteEntry();
+    void OnMoveUp();
+    void OnMoveDown();
+    void OnCopyProgram();
+    void OnClearProgram();
+    void OnSaveFile();
+    void OnOpenFile();
+    void OnDownload();
+    void OnListClicked();
+
+    void ApplyTypeRule(int type);
+    void ApplyCommandRule(int command);
+    void ReadTrackEdits();
+    void ShowTrackTexts();
+    void ReloadShownProgram();
+    unsigned ShownProgram() const;
+    unsigned ChosenIndex() const;
+    void ChooseIndex(unsigned index);
+    // The chosen item of `selector`, or `held` when it has no choice.
+    static std::uint8_t ChosenOr(const QComboBox* selector, std::uint8_t held);
+
     CTarvexDlg& m_dlg;
+    tarvex::EditorEntries m_entries{};
+    std::array<QString, TRACK_EDITS> m_trackTexts;
+    bool m_powerAllOn = false;
+    bool m_zoneAllOn = false;
+    HeldFields m_held{};
+    QFont m_listFont;
+
+    QComboBox* m_program = nullptr;                  // 1001
+    QComboBox* m_copyFrom = nullptr;                 // 1011
+    QComboBox* m_copyTo = nullptr;                   // 1004
+    QPushButton* m_copy = nullptr;                   // 1006
+    QComboBox* m_clearWhich = nullptr;               // 1012
+    QPushButton* m_clear = nullptr;                  // 1005
+    QComboBox* m_sequence = nullptr;                 // 1013
+    QComboBox* m_hour = nullptr;                     // 1014
+    QComboBox* m_minute = nullptr;                   // 1015
+    QComboBox* m_second = nullptr;                   // 1016
+    std::array<QCheckBox*, 7> m_weekdays{};          // 1017..1023, Sunday first
+    QComboBox* m_type = nullptr;                     // 1024
+    QComboBox* m_command = nullptr;                  // 1025
+    std::array<QLineEdit*, TRACK_EDITS> m_tracks{};  // 1026, 1027, 1030, 1028, 1029
+    QPushButton* m_powerToggle = nullptr;            // 1008
+    std::array<QCheckBox*, 4> m_power{};             // 1031..1034
+    QComboBox* m_powerCount = nullptr;               // 1063
+    QPushButton* m_zoneToggle = nullptr;             // 1009
+    std::array<QCheckBox*, 16> m_zones{};            // 1064..1079
+    QComboBox* m_zoneCount = nullptr;                // 1096
+    QPushButton* m_add = nullptr;                    // 1097
+    QPushButton* m_moveUp = nullptr;                 // 1099
+    QPushButton* m_moveDown = nullptr;               // 1098
+    QPushButton* m_delete = nullptr;                 // 1100
+    QPushButton* m_save = nullptr;                   // 1102
+    QPushButton* m_open = nullptr;                   // 1101
+    QPushButton* m_download = nullptr;               // 1104
+    CScheduleList* m_list = nullptr;                 // 1107
 };
