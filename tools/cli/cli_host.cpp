@@ -1,0 +1,270 @@
+#include "cli_host.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <thread>
+#include <utility>
+
+#include "cli_options.h"
+#include "link/frame.h"
+#include "link/messages.h"
+#include "serial/com_ports.h"
+
+namespace tarvex {
+namespace {
+
+constexpr const char* PREFIX = "tarvex-cli: ";
+
+const char* ProbeReason(const PortInfo& info) {
+    switch (info.state) {
+        case PortState::Available:
+            return "it opens now; it may have been busy a moment ago";
+        case PortState::NoPermission:
+            return "no permission";
+        case PortState::Busy:
+            return "another program holds it";
+        case PortState::Unusable:
+            break;
+    }
+    return "it cannot be opened";
+}
+
+}  // namespace
+
+std::string ClockBytesText(const ClockBytes& clock) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%04u-%02u-%02u %02u:%02u:%02u, weekday %u", 2000u + clock[0],
+                  unsigned{clock[1]}, unsigned{clock[2]}, unsigned{clock[3]}, unsigned{clock[4]},
+                  unsigned{clock[5]}, unsigned{clock[6]});
+    return text;
+}
+
+CCliHost::CCliHost(const LinkTarget& target, bool quiet, std::ostream& err)
+    : m_target(target), m_quiet(quiet), m_err(err), m_transfer(*this, m_decoder) {
+    InitProgramTable(m_table);
+}
+
+CCliHost::~CCliHost() = default;
+
+int CCliHost::RunDownload(const ProgramTable& table) {
+    m_table = table;
+    return Run(Download);
+}
+
+int CCliHost::RunClockSet(std::function<ClockBytes()> clockSource) {
+    m_clockSource = std::move(clockSource);
+    return Run(ClockSet);
+}
+
+int CCliHost::Run(TransferMode mode) {
+    m_outcome = Outcome::Running;
+    m_openFailed = false;
+    m_clockFrameSent = false;
+    if (mode == Download) {
+        m_transfer.StartDownload();
+    } else {
+        m_transfer.StartClockSet();
+    }
+    if (m_openFailed) {
+        return EXIT_PORT_ERROR;
+    }
+    if (m_outcome == Outcome::Running) {
+        m_loop.Run();
+    }
+    return m_outcome == Outcome::Completed ? EXIT_SUCCESS_CODE : EXIT_TRANSFER_FAILED;
+}
+
+void CCliHost::Finish(Outcome outcome) {
+    if (m_outcome == Outcome::Running) {
+        m_outcome = outcome;
+    }
+    m_loop.StopTimer();
+    m_loop.Quit();
+}
+
+std::string CCliHost::PortName() const {
+    return m_target.device.empty() ? "COM" + std::to_string(m_target.comNumber) : m_target.device;
+}
+
+bool CCliHost::IsPortOpen() {
+    return m_port.IsOpen();
+}
+
+void CCliHost::WritePort(const std::uint8_t* frame, std::size_t length) {
+    // The rules resend without asking whether the port is open; a port that was never opened has
+    // no write buffer to copy into.
+    if (!m_port.IsOpen() || m_port.m_writeBuffer == nullptr) {
+        return;
+    }
+    const std::size_t n = std::min<std::size_t>(length, m_port.m_writeBufferSize);
+    std::memcpy(m_port.m_writeBuffer, frame, n);
+    m_port.m_writeLength = static_cast<std::uint32_t>(n);
+    m_port.Write();
+}
+
+void CCliHost::SignalPortShutdown() {
+    m_port.SignalShutdown();
+}
+
+bool CCliHost::InitialisePort() {
+    unsigned com = m_target.comNumber;
+    m_deviceError.clear();
+    if (!m_target.device.empty()) {
+        com = DEVICE_COM_NUMBER;
+        if (!m_deviceLink.Publish(m_target.device, com, m_deviceError)) {
+            return false;
+        }
+    }
+    const bool opened = m_port.Initialise(this, com, m_target.baud) == 1;
+    // The device is open by now (or will not be): the link has done its work.
+    m_deviceLink.Remove();
+    if (opened) {
+        m_port.StartReader();
+    }
+    return opened;
+}
+
+void CCliHost::StartRetryTimer(unsigned periodMs) {
+    m_loop.StartTimer(periodMs, [this] { m_transfer.OnTimer(RETRY_TIMER_ID); });
+}
+
+void CCliHost::StopRetryTimer() {
+    m_loop.StopTimer();
+}
+
+void CCliHost::Pause(unsigned ms) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
+
+void CCliHost::ExplainOpenFailure() {
+    if (!m_target.device.empty()) {
+        m_err << PREFIX << "cannot open " << m_target.device;
+        if (!m_deviceError.empty()) {
+            m_err << " (" << m_deviceError << ")";
+        }
+        m_err << '\n';
+        return;
+    }
+    const std::string device = ComDevicePath(m_target.comNumber);
+    for (const PortInfo& info : ProbePorts()) {
+        if (info.comNumber != m_target.comNumber) {
+            continue;
+        }
+        m_err << PREFIX << "COM" << info.comNumber << " is " << info.device << ": "
+              << ProbeReason(info);
+        if (info.error != 0) {
+            m_err << " (" << std::strerror(info.error) << ")";
+        }
+        if (info.state == PortState::NoPermission && !info.group.empty()) {
+            m_err << "; members of the group \"" << info.group << "\" may open it";
+        }
+        m_err << '\n';
+        return;
+    }
+    m_err << PREFIX << "COM" << m_target.comNumber << " stands for " << device
+          << ", which does not exist; `tarvex-cli ports` lists the ports found\n";
+}
+
+void CCliHost::ShowLinkMessage(LinkMessage message) {
+    switch (message) {
+        case LinkMessage::DownloadComplete:
+            m_err << TEXT_DOWNLOAD_COMPLETE << '\n';
+            break;
+        case LinkMessage::SendFailed:
+            m_err << TEXT_SEND_FAILED << '\n';
+            Finish(Outcome::Failed);
+            break;
+        case LinkMessage::OpenPortFirst:
+            // Nothing went out and, for a first frame, no timer runs that could end the
+            // transfer: without the port there is nothing left to wait for.
+            m_err << TEXT_OPEN_PORT_FIRST << '\n';
+            Finish(Outcome::Failed);
+            break;
+        case LinkMessage::OpenFailed:
+            m_openFailed = true;
+            if (m_target.device.empty()) {
+                m_err << OpenFailedText(static_cast<int>(m_target.comNumber)) << '\n';
+            }
+            ExplainOpenFailure();
+            break;
+    }
+}
+
+const ProgramTable& CCliHost::Table() {
+    return m_table;
+}
+
+const ClockBytes& CCliHost::Clock() {
+    if (m_clockSource) {
+        m_clock = m_clockSource();
+    }
+    return m_clock;
+}
+
+void CCliHost::OnTransferProgress(const TransferProgress& progress) {
+    const bool download = progress.mode == Download;
+    if (!m_quiet) {
+        switch (progress.event) {
+            case TransferEvent::Started:
+                m_err << PREFIX << "handshake sent on " << PortName() << " at " << m_target.baud
+                      << " baud\n";
+                break;
+            case TransferEvent::BlockSent:
+            case TransferEvent::BlockResent:
+                m_err << PREFIX << "block "
+                      << (progress.program - 1) * BLOCKS_PER_PROGRAM + progress.block << "/"
+                      << DOWNLOAD_BLOCKS << " (program " << progress.program << ", block "
+                      << progress.block << ")";
+                if (progress.event == TransferEvent::BlockResent) {
+                    m_err << " sent again";
+                    if (progress.resends > 0) {
+                        m_err << " after no reply (" << progress.resends << " of " << MAX_RESENDS
+                              << ")";
+                    }
+                }
+                m_err << '\n';
+                break;
+            case TransferEvent::ControlResent:
+                m_err << PREFIX << "no reply, " << (m_clockFrameSent ? "clock frame" : "handshake")
+                      << " sent again (" << progress.resends << " of " << MAX_RESENDS << ")\n";
+                break;
+            case TransferEvent::ClockSent:
+                m_err << PREFIX << "clock frame sent: " << ClockBytesText(m_clock) << '\n';
+                break;
+            case TransferEvent::Completed:
+                if (!download) {
+                    m_err << PREFIX << "the unit accepted the clock\n";
+                }
+                break;
+            case TransferEvent::Failed:
+                break;
+        }
+    }
+    if (progress.event == TransferEvent::ClockSent) {
+        m_clockFrameSent = true;
+    }
+    if (progress.event == TransferEvent::Completed) {
+        Finish(Outcome::Completed);
+    } else if (progress.event == TransferEvent::Failed) {
+        Finish(Outcome::Failed);
+    }
+}
+
+void CCliHost::PostToOwner(std::function<void()> task) {
+    m_loop.Post(std::move(task));
+}
+
+void CCliHost::OnPortByte(std::uint8_t byte, unsigned /*comNumber*/) {
+    m_transfer.OnPortByte(byte);
+}
+
+void CCliHost::ShowPortFailure(const std::string& report) {
+    m_err << PORT_FAILURE_CAPTION << ": " << report;
+    if (report.empty() || report.back() != '\n') {
+        m_err << '\n';
+    }
+}
+
+}  // namespace tarvex

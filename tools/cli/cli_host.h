@@ -1,0 +1,92 @@
+// The command-line host of the transfer rules: the real serial port, the main-thread loop with
+// the retry timer, blocking pauses, and the operator's texts on stderr instead of message boxes.
+#pragma once
+
+#include <functional>
+#include <ostream>
+#include <string>
+
+#include "device_link.h"
+#include "event_loop.h"
+#include "link/clock.h"
+#include "link/decoder.h"
+#include "link/transfer.h"
+#include "schedule/program_table.h"
+#include "serial/serial_port.h"
+
+namespace tarvex {
+
+struct LinkTarget {
+    unsigned comNumber = 0;  // used when `device` is empty
+    std::string device;      // --device PATH
+    int baud = 115200;
+};
+
+class CCliHost : public ILinkHost, public IPortOwner {
+  public:
+    // Progress and messages go to `err`.
+    CCliHost(const LinkTarget& target, bool quiet, std::ostream& err);
+    ~CCliHost() override;
+    CCliHost(const CCliHost&) = delete;
+    CCliHost& operator=(const CCliHost&) = delete;
+
+    // One whole download of `table`. Returns EXIT_SUCCESS_CODE once the unit accepted the last
+    // block, EXIT_PORT_ERROR when the port could not be opened, EXIT_TRANSFER_FAILED otherwise.
+    int RunDownload(const ProgramTable& table);
+
+    // One clock set. `clockSource` is asked for the bytes when the unit has answered the
+    // handshake, so that "now" means the moment the clock frame goes out. Exit codes as above;
+    // success is the unit's acceptance of the clock frame.
+    int RunClockSet(std::function<ClockBytes()> clockSource);
+
+    // ILinkHost
+    bool IsPortOpen() override;
+    void WritePort(const std::uint8_t* frame, std::size_t length) override;
+    void SignalPortShutdown() override;
+    bool InitialisePort() override;
+    void StartRetryTimer(unsigned periodMs) override;
+    void StopRetryTimer() override;
+    void Pause(unsigned ms) override;
+    void ShowLinkMessage(LinkMessage message) override;
+    const ProgramTable& Table() override;
+    const ClockBytes& Clock() override;
+    void OnTransferProgress(const TransferProgress& progress) override;
+
+    // IPortOwner
+    void PostToOwner(std::function<void()> task) override;
+    void OnPortByte(std::uint8_t byte, unsigned comNumber) override;
+    void ShowPortFailure(const std::string& report) override;
+
+  private:
+    enum class Outcome { Running, Completed, Failed };
+
+    int Run(TransferMode mode);
+    void Finish(Outcome outcome);
+    std::string PortName() const;
+    void ExplainOpenFailure();
+
+    LinkTarget m_target;
+    bool m_quiet;
+    std::ostream& m_err;
+
+    // Destroyed in reverse order: the port (which stops its reader) goes before the loop that
+    // the reader posts into.
+    CEventLoop m_loop;
+    DecUartStream m_decoder;
+    ProgramTable m_table{};
+    ClockBytes m_clock{};
+    std::function<ClockBytes()> m_clockSource;
+    CDeviceLink m_deviceLink;
+    CSerialPort m_port;
+    LinkTransfer m_transfer;
+
+    Outcome m_outcome = Outcome::Running;
+    bool m_openFailed = false;
+    bool m_clockFrameSent = false;
+    std::string m_deviceError;
+};
+
+// "2024-05-01 13:45:30, weekday 3" for progress lines.
+std::string ClockBytesText(const ClockBytes& clock);
+
+}  // namespace tarvex

@@ -1,0 +1,69 @@
+// The command line of tarvex-cli: commands, options, exit codes and the date-and-time argument.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace tarvex {
+
+// Exit codes, documented in the tool's --help.
+constexpr int EXIT_SUCCESS_CODE = 0;
+constexpr int EXIT_TRANSFER_FAILED = 1;  // the unit did not answer, or the transfer broke off
+constexpr int EXIT_USAGE = 2;            // bad command line
+constexpr int EXIT_FILE_ERROR =
+    3;  // the schedule file could not be opened, read, or is not 9504 bytes
+constexpr int EXIT_PORT_ERROR = 4;  // the serial port or device could not be opened
+
+constexpr int DEFAULT_BAUD = 115200;
+constexpr int CLOCK_YEAR_MIN = 2000;  // the clock's year byte holds year - 2000
+constexpr int CLOCK_YEAR_MAX = 2255;
+
+enum class Command { None, Show, Download, SetClock, Ports };
+
+struct DateTime {
+    int year = 0;
+    int month = 0;
+    int day = 0;
+    int hour = 0;
+    int minute = 0;
+    int second = 0;
+};
+
+struct CliOptions {
+    Command command = Command::None;
+    bool help = false;     // --help for the tool (command None) or for `command`
+    bool version = false;  // --version
+    std::string file;
+    unsigned program = 0;  // show: 1..4, or 0 for all four
+    bool csv = false;
+    bool inUseOnly = false;
+    bool hasCom = false;
+    unsigned comNumber = 0;
+    std::string device;  // --device PATH; empty when --com was given
+    int baud = DEFAULT_BAUD;
+    bool clockNow = false;
+    bool clockAt = false;
+    DateTime at;
+    bool quiet = false;  // no progress lines
+};
+
+struct ParseResult {
+    bool ok = false;
+    CliOptions options;
+    std::string error;  // for a usage error: what was wrong, without the tool's name
+};
+
+// Parses the arguments after the program name. A --help anywhere wins over every other error,
+// so that `tarvex-cli download --help` works without the required options.
+ParseResult ParseArguments(const std::vector<std::string>& args);
+
+// "YYYY-MM-DD HH:MM:SS", a real calendar date in the years the clock can carry (2000-2255) and a
+// real time of day. On failure `error` says what is wrong.
+bool ParseDateTime(const std::string& text, DateTime& out, std::string& error);
+
+bool IsLeapYear(int year);
+int DaysInMonth(int year, int month);
+
+const char* CommandName(Command command);
+
+}  // namespace tarvex

@@ -1,0 +1,181 @@
+#include "commands.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <ctime>
+#include <filesystem>
+#include <string>
+#include <system_error>
+
+#include "cli_host.h"
+#include "link/clock.h"
+#include "schedule/schedule_file.h"
+#include "schedule_view.h"
+
+namespace tarvex {
+namespace {
+
+constexpr const char* PREFIX = "tarvex-cli: ";
+constexpr const char* TEXT_OPEN_FILE_FAILED = "打开文件失败";
+
+// The window names the file by the full path its chooser returns.
+std::string FullPath(const std::string& path) {
+    std::error_code ec;
+    const std::filesystem::path full = std::filesystem::absolute(path, ec);
+    return ec ? path : full.lexically_normal().string();
+}
+
+// Why a path does not open for reading, for the line after the window's text.
+std::string OpenFailureReason(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        return std::strerror(errno);
+    }
+    struct stat st;
+    const bool dir = ::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode);
+    ::close(fd);
+    return dir ? std::strerror(EISDIR) : "it could not be opened";
+}
+
+const char* StateText(PortState state) {
+    switch (state) {
+        case PortState::Available:
+            return "available";
+        case PortState::NoPermission:
+            return "no permission";
+        case PortState::Busy:
+            return "busy: another program holds it";
+        case PortState::Unusable:
+            break;
+    }
+    return "cannot be opened";
+}
+
+LinkTarget TargetOf(const CliOptions& options) {
+    LinkTarget target;
+    target.comNumber = options.comNumber;
+    target.device = options.device;
+    target.baud = options.baud;
+    return target;
+}
+
+}  // namespace
+
+bool LoadScheduleFile(const std::string& path, ProgramTable& table, std::ostream& err) {
+    switch (ReadScheduleFile(path, table)) {
+        case FileStatus::Ok:
+            return true;
+        case FileStatus::OpenFailed:
+            err << TEXT_OPEN_FILE_FAILED << '\n'
+                << PREFIX << path << ": " << OpenFailureReason(path) << '\n';
+            return false;
+        case FileStatus::WrongLength: {
+            // "文件%s, 长度不对！" with the full path, as the window shows it.
+            err << "文件" << FullPath(path) << ", 长度不对！" << '\n';
+            std::error_code ec;
+            const auto size = std::filesystem::file_size(path, ec);
+            if (!ec) {
+                err << PREFIX << path << " is " << size << " bytes long; a schedule file is "
+                    << TABLE_SIZE << '\n';
+            }
+            return false;
+        }
+        case FileStatus::ReadFailed:
+        case FileStatus::WriteFailed:
+            break;
+    }
+    err << PREFIX << path << ": the file could not be read completely\n";
+    return false;
+}
+
+int RunShow(const CliOptions& options, std::ostream& out, std::ostream& err) {
+    ProgramTable table;
+    if (!LoadScheduleFile(options.file, table, err)) {
+        return EXIT_FILE_ERROR;
+    }
+    ShowOptions show;
+    show.program = options.program;
+    show.csv = options.csv;
+    show.inUseOnly = options.inUseOnly;
+    out << RenderSchedule(table, show);
+    out.flush();
+    return out ? EXIT_SUCCESS_CODE : EXIT_FILE_ERROR;
+}
+
+int RunDownloadCommand(const CliOptions& options, std::ostream& err) {
+    // The file is checked before the port is touched, so a bad file never reaches a unit.
+    ProgramTable table;
+    if (!LoadScheduleFile(options.file, table, err)) {
+        return EXIT_FILE_ERROR;
+    }
+    CCliHost host(TargetOf(options), options.quiet, err);
+    return host.RunDownload(table);
+}
+
+ClockBytes LocalClockNow() {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    ::localtime_r(&now, &local);
+    return ComposeClockBytes(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour,
+                             local.tm_min, local.tm_sec);
+}
+
+int RunSetClock(const CliOptions& options, std::ostream& err) {
+    if (options.clockNow) {
+        // A year byte that wrapped would set the unit to a wrong century without a word.
+        const std::time_t now = std::time(nullptr);
+        std::tm local{};
+        ::localtime_r(&now, &local);
+        const int year = local.tm_year + 1900;
+        if (year < CLOCK_YEAR_MIN || year > CLOCK_YEAR_MAX) {
+            err << PREFIX << "this computer's clock says " << year
+                << "; the unit's clock holds the years 2000 to 2255\n";
+            return EXIT_USAGE;
+        }
+    }
+    CCliHost host(TargetOf(options), options.quiet, err);
+    if (options.clockNow) {
+        return host.RunClockSet(LocalClockNow);
+    }
+    const DateTime at = options.at;
+    const ClockBytes fixed =
+        ComposeClockBytes(at.year, at.month, at.day, at.hour, at.minute, at.second);
+    return host.RunClockSet([fixed] { return fixed; });
+}
+
+void PrintPorts(const std::vector<PortInfo>& ports, std::ostream& out) {
+    for (const PortInfo& info : ports) {
+        if (info.state == PortState::Available) {
+            out << "COM" << info.comNumber << '\t' << info.device << '\t' << StateText(info.state)
+                << '\n';
+        }
+    }
+    for (const PortInfo& info : ports) {
+        if (info.state == PortState::Available) {
+            continue;
+        }
+        out << "COM" << info.comNumber << '\t' << info.device << '\t' << StateText(info.state);
+        if (info.error != 0) {
+            out << " (" << std::strerror(info.error) << ")";
+        }
+        if (info.state == PortState::NoPermission && !info.group.empty()) {
+            out << "; members of the group \"" << info.group << "\" may open it";
+        }
+        out << '\n';
+    }
+}
+
+int RunPorts(std::ostream& out, std::ostream& err) {
+    const std::vector<PortInfo> ports = ProbePorts();
+    if (ports.empty()) {
+        err << PREFIX << "no serial devices found for COM0 to COM39\n";
+    }
+    PrintPorts(ports, out);
+    return EXIT_SUCCESS_CODE;
+}
+
+}  // namespace tarvex

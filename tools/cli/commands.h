@@ -1,0 +1,30 @@
+// The four commands of tarvex-cli, each returning the process's exit code.
+#pragma once
+
+#include <ostream>
+#include <vector>
+
+#include "cli_options.h"
+#include "link/clock.h"
+#include "schedule/program_table.h"
+#include "serial/com_ports.h"
+
+namespace tarvex {
+
+int RunShow(const CliOptions& options, std::ostream& out, std::ostream& err);
+int RunDownloadCommand(const CliOptions& options, std::ostream& err);
+int RunSetClock(const CliOptions& options, std::ostream& err);
+int RunPorts(std::ostream& out, std::ostream& err);
+
+// Reads FILE as the window's open does; on failure prints the window's text (and why) to `err`
+// and returns false.
+bool LoadScheduleFile(const std::string& path, ProgramTable& table, std::ostream& err);
+
+// The `ports` listing of `ports`: first the COM numbers that open, then those that do not, with
+// the reason.
+void PrintPorts(const std::vector<PortInfo>& ports, std::ostream& out);
+
+// The local date and time now, as the clock bytes.
+ClockBytes LocalClockNow();
+
+}  // namespace tarvex

@@ -1,0 +1,43 @@
+// tarvex-cli: the schedule and the unit from the command line.
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "cli_options.h"
+#include "commands.h"
+#include "help_text.h"
+
+int main(int argc, char** argv) {
+    using namespace tarvex;
+    const std::vector<std::string> args(argv + 1, argv + argc);
+    const ParseResult parsed = ParseArguments(args);
+    if (!parsed.ok) {
+        std::cerr << "tarvex-cli: " << parsed.error << '\n';
+        const Command command = parsed.options.command;
+        std::cerr << "Try `tarvex-cli " << (command == Command::None ? "" : CommandName(command))
+                  << (command == Command::None ? "" : " ") << "--help`.\n";
+        return EXIT_USAGE;
+    }
+    const CliOptions& options = parsed.options;
+    if (options.help) {
+        std::cout << HelpText(options.command);
+        return EXIT_SUCCESS_CODE;
+    }
+    if (options.version) {
+        std::cout << "tarvex-cli " << TARVEX_VERSION << '\n';
+        return EXIT_SUCCESS_CODE;
+    }
+    switch (options.command) {
+        case Command::Show:
+            return RunShow(options, std::cout, std::cerr);
+        case Command::Download:
+            return RunDownloadCommand(options, std::cerr);
+        case Command::SetClock:
+            return RunSetClock(options, std::cerr);
+        case Command::Ports:
+            return RunPorts(std::cout, std::cerr);
+        case Command::None:
+            break;
+    }
+    return EXIT_USAGE;
+}
