@@ -1,0 +1,145 @@
+// Small pieces the end-to-end benchmarks share: the clock, percentiles, the table row format,
+// pseudo-terminals published as COM ports in a private directory, and window services that record
+// boxes instead of showing them.
+#pragma once
+
+#include <fcntl.h>
+#include <pty.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <functional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include <QString>
+
+#include "app/window_services.h"
+#include "serial/com_ports.h"
+
+namespace bench {
+
+using Clock = std::chrono::steady_clock;
+
+inline double Seconds(Clock::duration d) {
+    return std::chrono::duration<double>(d).count();
+}
+inline double Micros(Clock::duration d) {
+    return std::chrono::duration<double, std::micro>(d).count();
+}
+
+// The wire time of one byte at `baud`, 8N1: a start bit, eight data bits, a stop bit.
+inline double ByteSeconds(int baud) {
+    return 10.0 / baud;
+}
+
+// The q-quantile (0..1) by nearest rank.
+inline double Percentile(std::vector<double> values, double q) {
+    if (values.empty()) {
+        return 0.0;
+    }
+    std::sort(values.begin(), values.end());
+    const auto rank = static_cast<std::size_t>(q * static_cast<double>(values.size() - 1) + 0.5);
+    return values[std::min(rank, values.size() - 1)];
+}
+
+inline std::string Format(const char* format, double a, double b = 0.0, double c = 0.0) {
+    char text[256];
+    std::snprintf(text, sizeof text, format, a, b, c);
+    return text;
+}
+
+// One line of the table scripts/bench prints.
+inline void PrintRow(const std::string& measure, const std::string& result,
+                     const std::string& target, const std::string& met) {
+    std::printf("ROW\t%s\t%s\t%s\t%s\n", measure.c_str(), result.c_str(), target.c_str(),
+                met.c_str());
+    std::fflush(stdout);
+}
+
+// COM links live in a directory of this process alone, so a benchmark never meets a port that a
+// test or another benchmark published at the same time.
+class PrivatePortDir {
+  public:
+    PrivatePortDir() {
+        char pattern[] = "/tmp/tarvex-bench-XXXXXX";
+        if (mkdtemp(pattern) == nullptr) {
+            throw std::runtime_error("mkdtemp failed");
+        }
+        m_root = pattern;
+        setenv("XDG_RUNTIME_DIR", m_root.c_str(), 1);
+        m_dir = tarvex::VirtualPortDir();
+        mkdir(m_dir.c_str(), 0700);
+    }
+    ~PrivatePortDir() {
+        for (const std::string& link : m_links) {
+            unlink(link.c_str());
+        }
+        rmdir(m_dir.c_str());
+        rmdir(m_root.c_str());
+    }
+    PrivatePortDir(const PrivatePortDir&) = delete;
+    PrivatePortDir& operator=(const PrivatePortDir&) = delete;
+
+    // Makes COM `number` open `device`.
+    void Publish(unsigned number, const std::string& device) {
+        const std::string link = m_dir + "/COM" + std::to_string(number);
+        unlink(link.c_str());
+        if (symlink(device.c_str(), link.c_str()) != 0) {
+            throw std::runtime_error("cannot publish " + link);
+        }
+        m_links.push_back(link);
+    }
+    const std::string& Dir() const { return m_dir; }
+
+  private:
+    std::string m_root;
+    std::string m_dir;
+    std::vector<std::string> m_links;
+};
+
+// A kernel pseudo-terminal: the benchmark holds the controller side, the port opens the other.
+struct Pty {
+    int controller = -1;
+    std::string device;
+
+    Pty() {
+        int peripheral = -1;
+        char name[256];
+        if (openpty(&controller, &peripheral, name, nullptr, nullptr) != 0) {
+            throw std::runtime_error("openpty failed");
+        }
+        device = name;
+        // The port opens the device itself; holding no second descriptor on it keeps its
+        // exclusive open honest.
+        close(peripheral);
+    }
+    ~Pty() {
+        if (controller >= 0) {
+            close(controller);
+        }
+    }
+    Pty(const Pty&) = delete;
+    Pty& operator=(const Pty&) = delete;
+};
+
+// The production services (real blocking pauses), except that boxes are recorded and handed to a
+// callback instead of blocking on a modal box nobody can close.
+class BenchServices : public CQtWindowServices {
+  public:
+    void ShowMessage(QWidget*, const QString&, const QString& text, MessageIcon) override {
+        messages.push_back(text);
+        if (onMessage) {
+            onMessage(text);
+        }
+    }
+    std::vector<QString> messages;
+    std::function<void(const QString&)> onMessage;
+};
+
+}  // namespace bench

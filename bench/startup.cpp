@@ -1,0 +1,224 @@
+// Start-up and idle. The parent starts this same program again for every measurement, so that the
+// time runs from exec, the loading of Qt included, to the first paint of the main window; the
+// child runs the application object exactly as main() does, on the offscreen platform, and an
+// application-wide event filter notices the window being shown.
+//   bench_startup                 measure (parent)
+//   bench_startup --shown T0      child: print the nanoseconds from T0 to the first paint
+//   bench_startup --idle          child: as above, then open a port and report 10 s of CPU use
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include <QApplication>
+#include <QEvent>
+#include <QTimer>
+#include <QWidget>
+
+#include "app/tarvex_app.h"
+#include "app/tarvex_dlg.h"
+#include "bench_support.h"
+#include "serial/serial_port.h"
+
+namespace {
+
+constexpr int STARTUP_RUNS = 7;
+constexpr int IDLE_SECONDS = 10;
+constexpr int LIST_PORTS_RUNS = 21;
+constexpr unsigned IDLE_COM = 7;
+
+std::int64_t MonotonicNs() {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return std::int64_t{now.tv_sec} * 1000000000 + now.tv_nsec;
+}
+
+double CpuSeconds(const rusage& u) {
+    return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
+           static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+
+// Calls `onShown` once, when the main window paints for the first time.
+class FirstPaint : public QObject {
+  public:
+    explicit FirstPaint(std::function<void(CTarvexDlg&)> onShown) : m_onShown(std::move(onShown)) {}
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (!m_done && event->type() == QEvent::Paint) {
+            if (auto* dlg = qobject_cast<CTarvexDlg*>(watched)) {
+                m_done = true;
+                // Leave the paint alone; act once it is over.
+                QTimer::singleShot(0, dlg, [this, dlg] { m_onShown(*dlg); });
+            }
+        }
+        return false;
+    }
+
+  private:
+    std::function<void(CTarvexDlg&)> m_onShown;
+    bool m_done = false;
+};
+
+int RunChild(bool idle, std::int64_t t0) {
+    // A modal box nobody can close on the offscreen platform must not hang the whole run.
+    alarm(60);
+    // The platform is chosen on the command line, as any Qt program allows.
+    std::vector<char*> args = {const_cast<char*>("tarvex"), const_cast<char*>("-platform"),
+                               const_cast<char*>("offscreen")};
+    int argc = static_cast<int>(args.size());
+    args.push_back(nullptr);
+
+    // Made before the application so that the idle run's COM link is its own.
+    std::unique_ptr<bench::PrivatePortDir> ports;
+    std::unique_ptr<bench::Pty> pty;
+    if (idle) {
+        ports = std::make_unique<bench::PrivatePortDir>();
+    }
+
+    CTarvexApp app(argc, args.data());
+    FirstPaint filter([&](CTarvexDlg& dlg) {
+        const std::int64_t shown = MonotonicNs();
+        if (!idle) {
+            std::printf("SHOWN %lld\n", static_cast<long long>(shown - t0));
+            std::fflush(stdout);
+            dlg.reject();
+            return;
+        }
+        pty = std::make_unique<bench::Pty>();
+        ports->Publish(IDLE_COM, pty->device);
+        dlg.m_portNumber = IDLE_COM;
+        dlg.m_baudRate = 115200;
+        if (dlg.OpenPort() != 1) {
+            std::printf("IDLE failed-to-open\n");
+            dlg.reject();
+            return;
+        }
+        auto before = std::make_shared<rusage>();
+        getrusage(RUSAGE_SELF, before.get());
+        const std::int64_t start = MonotonicNs();
+        QTimer::singleShot(IDLE_SECONDS * 1000, &dlg, [&dlg, before, start] {
+            rusage after{};
+            getrusage(RUSAGE_SELF, &after);
+            const double wall = static_cast<double>(MonotonicNs() - start) / 1e9;
+            std::printf("IDLE %.6f %.6f %ld %ld %d\n", CpuSeconds(after) - CpuSeconds(*before),
+                        wall, after.ru_nvcsw - before->ru_nvcsw,
+                        after.ru_nivcsw - before->ru_nivcsw, dlg.m_port->IsOpen() ? 1 : 0);
+            std::fflush(stdout);
+            dlg.reject();
+        });
+    });
+    app.installEventFilter(&filter);
+    return app.Run();
+}
+
+struct ChildResult {
+    std::string output;
+    long peakKiB = 0;
+    int status = 0;
+};
+
+ChildResult Spawn(const std::vector<std::string>& arguments) {
+    int out[2];
+    if (pipe(out) != 0) {
+        std::perror("pipe");
+        std::exit(1);
+    }
+    std::vector<char*> argv;
+    for (const std::string& a : arguments) {
+        argv.push_back(const_cast<char*>(a.c_str()));
+    }
+    argv.push_back(nullptr);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        dup2(out[1], STDOUT_FILENO);
+        close(out[0]);
+        close(out[1]);
+        execv("/proc/self/exe", argv.data());
+        _exit(127);
+    }
+    close(out[1]);
+    ChildResult result;
+    char buffer[512];
+    ssize_t n;
+    while ((n = read(out[0], buffer, sizeof buffer)) > 0) {
+        result.output.append(buffer, static_cast<std::size_t>(n));
+    }
+    close(out[0]);
+    rusage usage{};
+    wait4(pid, &result.status, 0, &usage);
+    result.peakKiB = usage.ru_maxrss;
+    return result;
+}
+
+int RunParent() {
+    std::vector<double> shownMs;
+    std::vector<double> peakMiB;
+    for (int run = 0; run < STARTUP_RUNS; ++run) {
+        const std::int64_t t0 = MonotonicNs();
+        const ChildResult child = Spawn({"bench_startup", "--shown", std::to_string(t0)});
+        long long ns = 0;
+        if (std::sscanf(child.output.c_str(), "SHOWN %lld", &ns) != 1) {
+            std::fprintf(stderr, "start-up run %d failed: %s\n", run, child.output.c_str());
+            return 1;
+        }
+        shownMs.push_back(static_cast<double>(ns) / 1e6);
+        peakMiB.push_back(static_cast<double>(child.peakKiB) / 1024.0);
+    }
+    bench::PrintRow("Start-up: exec to main window shown (median of 7, ListPorts included)",
+                    bench::Format("%.0f ms (min %.0f, max %.0f)", bench::Percentile(shownMs, 0.5),
+                                  bench::Percentile(shownMs, 0.0), bench::Percentile(shownMs, 1.0)),
+                    "-", "-");
+    bench::PrintRow("Start-up: peak memory (resident)",
+                    bench::Format("%.1f MiB", bench::Percentile(peakMiB, 0.5)), "-", "-");
+
+    std::vector<double> listUs;
+    std::uint8_t list[tarvex::PORT_LIST_SIZE];
+    int found = 0;
+    for (int run = 0; run < LIST_PORTS_RUNS; ++run) {
+        const auto start = bench::Clock::now();
+        found = tarvex::CSerialPort::ListPorts(list);
+        listUs.push_back(bench::Micros(bench::Clock::now() - start));
+    }
+    bench::PrintRow(
+        "ListPorts over COM 0..39 alone (median of 21)",
+        bench::Format("%.0f us (%.0f ports found)", bench::Percentile(listUs, 0.5), found), "-",
+        "-");
+
+    const ChildResult idle = Spawn({"bench_startup", "--idle"});
+    double cpu = 0;
+    double wall = 0;
+    long voluntary = 0;
+    long involuntary = 0;
+    int open = 0;
+    if (std::sscanf(idle.output.c_str(), "IDLE %lf %lf %ld %ld %d", &cpu, &wall, &voluntary,
+                    &involuntary, &open) != 5) {
+        std::fprintf(stderr, "idle run failed: %s\n", idle.output.c_str());
+        return 1;
+    }
+    // "About zero": under 0.1 % of one core, far below what any polling loop costs.
+    const double share = cpu / wall * 100.0;
+    bench::PrintRow(bench::Format("Idle: CPU over %.0f s, port open, no traffic", wall),
+                    bench::Format("%.1f ms (%.3f %% of a core), %.0f wake-ups", cpu * 1000.0, share,
+                                  static_cast<double>(voluntary + involuntary)),
+                    "about 0 (< 0.1 %)", share < 0.1 && open == 1 ? "yes" : "no");
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc >= 3 && std::strcmp(argv[1], "--shown") == 0) {
+        return RunChild(false, std::stoll(argv[2]));
+    }
+    if (argc >= 2 && std::strcmp(argv[1], "--idle") == 0) {
+        return RunChild(true, 0);
+    }
+    return RunParent();
+}
