@@ -31,7 +31,11 @@ class DecProtocolIF {
     // Empties the ring; the packet buffer keeps its bytes.
     void Reset();
 
+    // The ring's bookkeeping, for tests and diagnostics.
     std::uint32_t Count() const { return m_count; }
+    std::uint32_t Scan() const { return m_scan; }
+    std::uint32_t ReadIndex() const { return m_read; }
+    std::uint32_t WriteIndex() const { return m_write; }
 
   protected:
     virtual ClassifyResult Classify(std::uint32_t position, std::uint8_t byte,

@@ -37,13 +37,13 @@ int LinkTransfer::ClosePort() {
     return 1;
 }
 
-void LinkTransfer::SendFrame(std::uint8_t n, std::uint8_t cmd, std::uint8_t sub,
+bool LinkTransfer::SendFrame(std::uint8_t n, std::uint8_t cmd, std::uint8_t sub,
                              const std::uint8_t* payload, bool arm) {
     std::uint8_t frame[SEND_WORK_BUFFER];
     const std::size_t length = BuildFrame(n, cmd, sub, payload, frame);
     if (!m_host.IsPortOpen()) {
         m_host.ShowLinkMessage(LinkMessage::OpenPortFirst);
-        return;
+        return false;
     }
     m_host.WritePort(frame, length);
     if (arm) {
@@ -60,6 +60,7 @@ void LinkTransfer::SendFrame(std::uint8_t n, std::uint8_t cmd, std::uint8_t sub,
         m_host.Pause(PORT_SETTLE_MS);
         m_host.StopRetryTimer();
     }
+    return true;
 }
 
 void LinkTransfer::Start(TransferMode mode) {
@@ -75,7 +76,12 @@ void LinkTransfer::Start(TransferMode mode) {
     m_lastProgram = 0;
     m_lastBlock = 0;
     const std::uint8_t handshake = HANDSHAKE_PAYLOAD;
-    SendFrame(1, CMD_CONTROL, SUB_HANDSHAKE, &handshake, true);
+    if (!SendFrame(1, CMD_CONTROL, SUB_HANDSHAKE, &handshake, true)) {
+        // The port went away during the settle pause. No timer runs for a handshake that never
+        // went out, so staying busy would refuse every later start.
+        m_busy = 0;
+        return;
+    }
     Report(TransferEvent::Started);
 }
 
@@ -94,15 +100,18 @@ void LinkTransfer::OnPortByte(std::uint8_t byte) {
     }
 }
 
-void LinkTransfer::SendBlock(unsigned program, unsigned block, bool again) {
+bool LinkTransfer::SendBlock(unsigned program, unsigned block, bool again) {
     std::uint8_t work[BLOCK_SIZE] = {};
     const std::size_t length = BlockLength(block);
     std::memcpy(work, m_host.Table().bytes + BlockOffset(program, block), length);
+    if (!SendFrame(static_cast<std::uint8_t>(length), static_cast<std::uint8_t>(program),
+                   static_cast<std::uint8_t>(block), work, true)) {
+        return false;
+    }
     m_lastProgram = program;
     m_lastBlock = block;
-    SendFrame(static_cast<std::uint8_t>(length), static_cast<std::uint8_t>(program),
-              static_cast<std::uint8_t>(block), work, true);
     Report(again ? TransferEvent::BlockResent : TransferEvent::BlockSent, program, block);
+    return true;
 }
 
 void LinkTransfer::HandleFrame(const std::uint8_t* frame, std::int32_t length) {
@@ -122,11 +131,12 @@ void LinkTransfer::HandleFrame(const std::uint8_t* frame, std::int32_t length) {
         }
         if (sub == SUB_HANDSHAKE) {
             if (m_mode == ClockSet) {
-                m_lastProgram = 0;
-                m_lastBlock = 0;
-                SendFrame(static_cast<std::uint8_t>(m_host.Clock().size()), CMD_CONTROL, SUB_CLOCK,
-                          m_host.Clock().data(), true);
-                Report(TransferEvent::ClockSent);
+                if (SendFrame(static_cast<std::uint8_t>(m_host.Clock().size()), CMD_CONTROL,
+                              SUB_CLOCK, m_host.Clock().data(), true)) {
+                    m_lastProgram = 0;
+                    m_lastBlock = 0;
+                    Report(TransferEvent::ClockSent);
+                }
             } else {
                 SendBlock(1, 1, false);
             }
@@ -156,7 +166,11 @@ void LinkTransfer::HandleFrame(const std::uint8_t* frame, std::int32_t length) {
         block = 1;
     } else if (status == STATUS_ACCEPTED) {
         const std::uint8_t end = END_PAYLOAD;
-        SendFrame(1, CMD_CONTROL, SUB_END, &end, false);
+        if (!SendFrame(1, CMD_CONTROL, SUB_END, &end, false)) {
+            // The end frame never went out: claiming completion now would contradict the
+            // failure the still-running resends will report.
+            return;
+        }
         Report(TransferEvent::Completed);
         m_host.ShowLinkMessage(LinkMessage::DownloadComplete);
         return;

@@ -77,7 +77,10 @@ class LinkTransfer {
     // 1 opened (after the settle pause), 0 failed with the warning shown.
     int OpenPort();
     int ClosePort();
-    void SendFrame(std::uint8_t n, std::uint8_t cmd, std::uint8_t sub, const std::uint8_t* payload,
+    // Builds and writes one frame; armed, it is saved and the retry timer restarts, unarmed it
+    // ends the transfer. False when the port was found closed (the warning was shown, nothing
+    // changed).
+    bool SendFrame(std::uint8_t n, std::uint8_t cmd, std::uint8_t sub, const std::uint8_t* payload,
                    bool arm);
 
     bool Busy() const { return m_busy != 0; }
@@ -88,7 +91,7 @@ class LinkTransfer {
 
   private:
     void Start(TransferMode mode);
-    void SendBlock(unsigned program, unsigned block, bool again);
+    bool SendBlock(unsigned program, unsigned block, bool again);
     void Report(TransferEvent event, unsigned program = 0, unsigned block = 0);
 
     ILinkHost& m_host;

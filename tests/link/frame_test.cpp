@@ -1,0 +1,160 @@
+#include "link/frame.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <numeric>
+
+#include "hex.h"
+#include "link/clock.h"
+#include "link/messages.h"
+#include "schedule/program_table.h"
+
+using namespace tarvex;
+using linktest::Bytes;
+using linktest::Hex;
+using linktest::ToHex;
+
+namespace {
+
+Bytes Build(std::uint8_t cmd, std::uint8_t sub, const Bytes& payload) {
+    std::uint8_t out[SEND_WORK_BUFFER] = {};
+    const std::size_t length =
+        BuildFrame(static_cast<std::uint8_t>(payload.size()), cmd, sub, payload.data(), out);
+    return Bytes(out, out + length);
+}
+
+struct WorkedFrame {
+    const char* name;
+    std::uint8_t cmd;
+    std::uint8_t sub;
+    const char* payload;
+    const char* frame;
+};
+
+void PrintTo(const WorkedFrame& f, std::ostream* os) {
+    *os << f.name;
+}
+
+const WorkedFrame WORKED_FRAMES[] = {
+    {"handshake", 0, 1, "01", "F5 AA 04 00 01 01 04"},
+    {"end", 0, 3, "01", "F5 AA 04 00 03 01 06"},
+    {"clock Monday 7 March 2016 14:30:00", 0, 2, "10 03 07 0E 1E 00 01",
+     "F5 AA 0A 00 02 10 03 07 0E 1E 00 01 0D"},
+    {"empty payload", 0x12, 0x34, "", "F5 AA 03 12 34 25"},
+    {"empty payload, zero command", 0, 0, "", "F5 AA 03 00 00 03"},
+    {"block reply shape", 4, 10, "02", "F5 AA 04 04 0A 02 08"},
+};
+
+class WorkedFrameTest : public testing::TestWithParam<WorkedFrame> {};
+
+TEST_P(WorkedFrameTest, BuildsByteForByte) {
+    const WorkedFrame& row = GetParam();
+    EXPECT_EQ(ToHex(Build(row.cmd, row.sub, Hex(row.payload))), row.frame);
+}
+
+INSTANTIATE_TEST_SUITE_P(Frames, WorkedFrameTest, testing::ValuesIn(WORKED_FRAMES),
+                         [](const testing::TestParamInfo<WorkedFrame>& info) {
+                             std::string name;
+                             for (const char* c = info.param.name; *c != 0; ++c) {
+                                 name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
+                             }
+                             return name;
+                         });
+
+struct BlockFrame {
+    std::size_t payload;
+    std::uint8_t len;
+    std::size_t length;
+};
+
+class BlockFrameTest : public testing::TestWithParam<BlockFrame> {};
+
+TEST_P(BlockFrameTest, LenLengthAndCheck) {
+    const BlockFrame& row = GetParam();
+    Bytes payload(row.payload);
+    std::iota(payload.begin(), payload.end(), std::uint8_t{7});
+    const Bytes frame = Build(3, 10, payload);
+    ASSERT_EQ(frame.size(), row.length);
+    EXPECT_EQ(frame[0], 0xF5);
+    EXPECT_EQ(frame[1], 0xAA);
+    EXPECT_EQ(frame[2], row.len);
+    EXPECT_EQ(frame[3], 3);
+    EXPECT_EQ(frame[4], 10);
+    EXPECT_EQ(Bytes(frame.begin() + 5, frame.end() - 1), payload);
+    std::uint8_t check = 0;
+    for (std::size_t k = 2; k + 1 < frame.size(); ++k) {
+        check ^= frame[k];
+    }
+    EXPECT_EQ(frame.back(), check);
+}
+
+INSTANTIATE_TEST_SUITE_P(Blocks, BlockFrameTest,
+                         testing::Values(BlockFrame{240, 0xF3, 246}, BlockFrame{216, 0xDB, 222},
+                                         BlockFrame{252, 0xFF, 258}, BlockFrame{1, 0x04, 7},
+                                         BlockFrame{7, 0x0A, 13}));
+
+TEST(FrameCheck, XorsFromLenToLastDataByte) {
+    const Bytes bytes = Hex("0A 00 02 10 03 07 0E 1E 00 01");
+    EXPECT_EQ(FrameCheck(bytes.data(), bytes.size()), 0x0D);
+    EXPECT_EQ(FrameCheck(bytes.data(), 0), 0x00);
+}
+
+TEST(Blocks, LengthsAndOffsetsCoverTheTableOnceInOrder) {
+    std::size_t expected = 0;
+    for (unsigned p = 1; p <= PROGRAM_COUNT; ++p) {
+        for (unsigned b = 1; b <= BLOCKS_PER_PROGRAM; ++b) {
+            EXPECT_EQ(BlockOffset(p, b), expected) << "program " << p << " block " << b;
+            EXPECT_EQ(BlockLength(b), b == 10 ? 216u : 240u);
+            expected += BlockLength(b);
+        }
+        EXPECT_EQ(expected, p * PROGRAM_SIZE);
+    }
+    EXPECT_EQ(expected, TABLE_SIZE);
+}
+
+struct ClockCase {
+    int year, month, day, hour, minute, second;
+    const char* bytes;
+};
+
+class ClockBytesTest : public testing::TestWithParam<ClockCase> {};
+
+TEST_P(ClockBytesTest, Composes) {
+    const ClockCase& c = GetParam();
+    const ClockBytes bytes = ComposeClockBytes(c.year, c.month, c.day, c.hour, c.minute, c.second);
+    EXPECT_EQ(ToHex(Bytes(bytes.begin(), bytes.end())), c.bytes);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Dates, ClockBytesTest,
+    testing::Values(ClockCase{2016, 3, 7, 14, 30, 0, "10 03 07 0E 1E 00 01"},    // Monday
+                    ClockCase{2016, 3, 13, 23, 59, 59, "10 03 0D 17 3B 3B 07"},  // Sunday
+                    ClockCase{2016, 3, 12, 0, 0, 0, "10 03 0C 00 00 00 06"},     // Saturday
+                    ClockCase{2000, 1, 1, 1, 2, 3, "00 01 01 01 02 03 06"},      // Saturday
+                    ClockCase{2024, 2, 29, 12, 0, 0, "18 02 1D 0C 00 00 04"},    // leap day
+                    ClockCase{2100, 3, 1, 8, 0, 0, "64 03 01 08 00 00 01"},  // 2100 is no leap year
+                    ClockCase{2255, 12, 31, 0, 0, 0, "FF 0C 1F 00 00 00 01"}));
+
+TEST(WeekdayOfDate, AgreesWithTheStandardCalendarForFourCenturies) {
+    using namespace std::chrono;
+    for (sys_days day = sys_days{year{1900} / January / 1};
+         day < sys_days{year{2300} / January / 1}; day += days{1}) {
+        const year_month_day ymd{day};
+        const int expected = static_cast<int>(weekday{day}.c_encoding());
+        ASSERT_EQ(
+            WeekdayOfDate(static_cast<int>(ymd.year()), static_cast<int>(unsigned(ymd.month())),
+                          static_cast<int>(unsigned(ymd.day()))),
+            expected)
+            << static_cast<int>(ymd.year()) << "-" << unsigned(ymd.month()) << "-"
+            << unsigned(ymd.day());
+    }
+}
+
+TEST(Messages, OpenFailedNamesThePort) {
+    EXPECT_EQ(OpenFailedText(5), "打开Com5 失败，请换一个串口打开!");
+    EXPECT_EQ(OpenFailedText(0), "打开Com0 失败，请换一个串口打开!");
+    EXPECT_EQ(OpenFailedText(39), "打开Com39 失败，请换一个串口打开!");
+}
+
+}  // namespace

@@ -1,0 +1,576 @@
+#include "link/transfer.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "fake_link_host.h"
+#include "hex.h"
+
+using namespace tarvex;
+using namespace linktest;
+
+namespace {
+
+const Bytes HANDSHAKE = Hex("F5 AA 04 00 01 01 04");
+const Bytes END_FRAME = Hex("F5 AA 04 00 03 01 06");
+
+class TransferTest : public testing::Test {
+  protected:
+    TransferTest() : link(host, decoder) {
+        // Every byte differs from its neighbours and the pattern does not repeat on a block
+        // boundary, so a block sent from the wrong offset shows.
+        for (std::size_t k = 0; k < TABLE_SIZE; ++k) {
+            host.table.bytes[k] = static_cast<std::uint8_t>(k * 7 + (k >> 8));
+        }
+    }
+
+    void Feed(const Bytes& bytes) {
+        for (std::uint8_t b : bytes) {
+            link.OnPortByte(b);
+        }
+    }
+
+    // Plays a unit that accepts everything: answers each frame written since the last call with
+    // status 1, until nothing more is written.
+    void AcceptAll(std::uint8_t sync = SYNC_SECOND) {
+        std::size_t answered = host.written.size() - 1;
+        while (answered < host.written.size()) {
+            const Bytes frame = host.written[answered++];
+            if (frame == END_FRAME) {
+                break;
+            }
+            Feed(Reply(frame[3], frame[4], STATUS_ACCEPTED, sync));
+        }
+    }
+
+    // Starts a download and lets the handshake be accepted, so block 1 of program 1 is out.
+    void StartAndReachFirstBlock() {
+        link.StartDownload();
+        Feed(Reply(0, 1, 1));
+        ASSERT_EQ(host.written.size(), 2u);
+    }
+
+    Bytes TableBlock(unsigned p, unsigned b) const {
+        const std::uint8_t* at = host.table.bytes + BlockOffset(p, b);
+        return Bytes(at, at + BlockLength(b));
+    }
+
+    // The block frame the rules must send for program p, block b, from the current table.
+    Bytes BlockFrame(unsigned p, unsigned b) const {
+        const Bytes payload = TableBlock(p, b);
+        std::uint8_t frame[SEND_WORK_BUFFER];
+        const std::size_t n =
+            BuildFrame(static_cast<std::uint8_t>(payload.size()), static_cast<std::uint8_t>(p),
+                       static_cast<std::uint8_t>(b), payload.data(), frame);
+        return Bytes(frame, frame + n);
+    }
+
+    FakeLinkHost host;
+    DecUartStream decoder;
+    LinkTransfer link;
+};
+
+// --- the whole download ----------------------------------------------------------------------
+
+class FullDownloadTest : public TransferTest, public testing::WithParamInterface<std::uint8_t> {};
+
+TEST_P(FullDownloadTest, SendsHandshakeFortyBlocksInTableOrderAndTheEndFrame) {
+    link.StartDownload();
+    ASSERT_TRUE(link.Busy());
+    AcceptAll(GetParam());
+
+    ASSERT_EQ(host.written.size(), 42u);
+    EXPECT_EQ(host.written.front(), HANDSHAKE);
+    Bytes carried;
+    for (unsigned k = 1; k <= DOWNLOAD_BLOCKS; ++k) {
+        const unsigned p = (k - 1) / BLOCKS_PER_PROGRAM + 1;
+        const unsigned b = (k - 1) % BLOCKS_PER_PROGRAM + 1;
+        const Bytes& frame = host.written[k];
+        ASSERT_EQ(frame, BlockFrame(p, b)) << "frame " << k;
+        EXPECT_EQ(frame.size(), b == 10 ? 222u : 246u);
+        carried.insert(carried.end(), frame.begin() + 5, frame.end() - 1);
+    }
+    EXPECT_EQ(carried, Bytes(host.table.bytes, host.table.bytes + TABLE_SIZE));
+    EXPECT_EQ(host.written.back(), END_FRAME);
+    for (const Bytes& frame : host.written) {
+        EXPECT_EQ(frame[1], SYNC_SECOND);
+    }
+
+    EXPECT_EQ(host.messages, std::vector<LinkMessage>{LinkMessage::DownloadComplete});
+    EXPECT_FALSE(link.Busy());
+    EXPECT_FALSE(host.timerRunning);
+    EXPECT_FALSE(host.open);
+}
+
+INSTANTIATE_TEST_SUITE_P(SyncBytes, FullDownloadTest, testing::Values(0xAA, 0x55));
+
+TEST_F(TransferTest, EveryArmedSendRestartsTheTimerAndTheEndFrameIsWrittenBeforeShutdown) {
+    link.StartDownload();
+    AcceptAll();
+    // Each armed write is followed by a stop and a start of 2000 ms; the unarmed end frame by the
+    // shutdown, the pause, the timer stop and the message, in that order.
+    std::size_t writes = 0;
+    for (std::size_t k = 0; k < host.events.size(); ++k) {
+        if (host.events[k].call != Call::Write) {
+            continue;
+        }
+        ++writes;
+        ASSERT_LT(k + 2, host.events.size());
+        if (writes < 42) {
+            EXPECT_EQ(host.events[k + 1].call, Call::TimerStop) << "write " << writes;
+            EXPECT_EQ(host.events[k + 2].call, Call::TimerStart) << "write " << writes;
+            EXPECT_EQ(host.events[k + 2].value, RETRY_PERIOD_MS);
+        } else {
+            ASSERT_EQ(k + 5, host.events.size());
+            EXPECT_EQ(host.events[k + 1].call, Call::Shutdown);
+            EXPECT_EQ(host.events[k + 2].call, Call::Pause);
+            EXPECT_EQ(host.events[k + 2].value, 500u);
+            EXPECT_EQ(host.events[k + 3].call, Call::TimerStop);
+            EXPECT_EQ(host.events[k + 4].call, Call::Message);
+        }
+    }
+    EXPECT_EQ(writes, 42u);
+    // Opening: initialise, then the settle pause, then the handshake.
+    ASSERT_GE(host.events.size(), 3u);
+    EXPECT_EQ(host.events[0].call, Call::Initialise);
+    EXPECT_EQ(host.events[1].call, Call::Pause);
+    EXPECT_EQ(host.events[1].value, 500u);
+    EXPECT_EQ(host.events[2].call, Call::Write);
+}
+
+TEST_F(TransferTest, ProgressReportsEveryBlockOnce) {
+    link.StartDownload();
+    AcceptAll();
+    auto count = [this](TransferEvent event) {
+        return std::count_if(host.progressLog.begin(), host.progressLog.end(),
+                             [event](const TransferProgress& p) { return p.event == event; });
+    };
+    EXPECT_EQ(count(TransferEvent::Started), 1);
+    EXPECT_EQ(count(TransferEvent::BlockSent), 40);
+    EXPECT_EQ(count(TransferEvent::Completed), 1);
+    EXPECT_EQ(count(TransferEvent::Failed), 0);
+    EXPECT_EQ(host.progressLog.back().event, TransferEvent::Completed);
+}
+
+// --- the reply table -------------------------------------------------------------------------
+
+enum class Outcome { Next, End, Ignored };
+
+struct ReplyCase {
+    const char* name;
+    std::uint8_t cmd, sub, status;
+    Outcome outcome;
+    unsigned program = 0, block = 0;  // for Next
+};
+
+void PrintTo(const ReplyCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+const ReplyCase REPLY_CASES[] = {
+    {"block accepted", 1, 1, 1, Outcome::Next, 1, 2},
+    {"ninth accepted gives the short block", 1, 9, 1, Outcome::Next, 1, 10},
+    {"last block of a program accepted", 1, 10, 1, Outcome::Next, 2, 1},
+    {"last block of program 3 accepted", 3, 10, 1, Outcome::Next, 4, 1},
+    {"last block of program 4 accepted", 4, 10, 1, Outcome::End},
+    {"status 2 resends the block", 1, 1, 2, Outcome::Next, 1, 1},
+    {"status 2 to the last block resends it", 4, 10, 2, Outcome::Next, 4, 10},
+    {"reply naming another block", 3, 5, 1, Outcome::Next, 3, 6},
+    {"status 2 naming another block", 2, 7, 2, Outcome::Next, 2, 7},
+    {"status 0 starts over", 3, 4, 0, Outcome::Next, 1, 1},
+    {"status 3 starts over", 4, 10, 3, Outcome::Next, 1, 1},
+    {"status FF starts over", 2, 2, 0xFF, Outcome::Next, 1, 1},
+    {"handshake reply again", 0, 1, 1, Outcome::Next, 1, 1},
+    {"handshake reply status 0", 0, 1, 0, Outcome::Ignored},
+    {"handshake reply status 2", 0, 1, 2, Outcome::Ignored},
+    {"clock reply status 2", 0, 2, 2, Outcome::Ignored},
+    {"end reply status 0", 0, 3, 0, Outcome::Ignored},
+    {"control sub 0", 0, 0, 1, Outcome::Ignored},
+    {"control sub 4", 0, 4, 1, Outcome::Ignored},
+    {"program 5", 5, 1, 1, Outcome::Ignored},
+    {"program FF", 0xFF, 1, 1, Outcome::Ignored},
+    {"block 0", 1, 0, 1, Outcome::Ignored},
+    {"block 11", 2, 11, 1, Outcome::Ignored},
+    {"block FF status 2", 4, 0xFF, 2, Outcome::Ignored},
+};
+
+class ReplyTest : public TransferTest, public testing::WithParamInterface<ReplyCase> {};
+
+TEST_P(ReplyTest, DuringADownload) {
+    const ReplyCase& row = GetParam();
+    StartAndReachFirstBlock();
+    // One resend has happened, so a new armed send shows by resetting the count.
+    host.Advance(RETRY_PERIOD_MS, link);
+    ASSERT_EQ(link.RetryCount(), 1);
+    const Bytes lastFrame(link.LastFrame(), link.LastFrame() + link.LastFrameLength());
+    const std::size_t eventsBefore = host.events.size();
+    const std::uint64_t dueBefore = host.timerDue;
+
+    Feed(Reply(row.cmd, row.sub, row.status));
+
+    switch (row.outcome) {
+        case Outcome::Next: {
+            const Bytes expected = BlockFrame(row.program, row.block);
+            ASSERT_EQ(host.events.size(), eventsBefore + 3);
+            EXPECT_EQ(host.written.back(), expected);
+            EXPECT_EQ(Bytes(link.LastFrame(), link.LastFrame() + link.LastFrameLength()), expected);
+            EXPECT_EQ(link.RetryCount(), 0);
+            EXPECT_TRUE(host.timerRunning);
+            EXPECT_EQ(host.timerDue, host.now + RETRY_PERIOD_MS);
+            EXPECT_TRUE(link.Busy());
+            EXPECT_TRUE(host.messages.empty());
+            break;
+        }
+        case Outcome::End:
+            EXPECT_EQ(host.written.back(), END_FRAME);
+            EXPECT_EQ(host.messages, std::vector<LinkMessage>{LinkMessage::DownloadComplete});
+            EXPECT_FALSE(link.Busy());
+            EXPECT_FALSE(host.timerRunning);
+            break;
+        case Outcome::Ignored:
+            EXPECT_EQ(host.events.size(), eventsBefore);
+            EXPECT_EQ(link.RetryCount(), 1);
+            EXPECT_EQ(host.timerDue, dueBefore);
+            EXPECT_TRUE(host.timerRunning);
+            EXPECT_TRUE(link.Busy());
+            EXPECT_EQ(Bytes(link.LastFrame(), link.LastFrame() + link.LastFrameLength()),
+                      lastFrame);
+            // The resends of the last armed frame go on.
+            host.Advance(RETRY_PERIOD_MS, link);
+            EXPECT_EQ(host.written.back(), lastFrame);
+            EXPECT_EQ(link.RetryCount(), 2);
+            break;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Replies, ReplyTest, testing::ValuesIn(REPLY_CASES),
+                         [](const testing::TestParamInfo<ReplyCase>& info) {
+                             std::string name;
+                             for (const char* c = info.param.name; *c != 0; ++c) {
+                                 name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
+                             }
+                             return name;
+                         });
+
+TEST_F(TransferTest, Status2HasNoLimit) {
+    StartAndReachFirstBlock();
+    for (int k = 0; k < 25; ++k) {
+        Feed(Reply(1, 1, STATUS_RESEND));
+        host.Advance(RETRY_PERIOD_MS - 1, link);
+    }
+    EXPECT_EQ(host.written.size(), 27u);
+    EXPECT_TRUE(std::all_of(host.written.begin() + 1, host.written.end(),
+                            [this](const Bytes& f) { return f == BlockFrame(1, 1); }));
+    EXPECT_TRUE(link.Busy());
+    EXPECT_TRUE(host.messages.empty());
+}
+
+// Frames too short to carry a status byte change nothing, whatever the packet buffer held.
+TEST_F(TransferTest, ShortFramesAreIgnored) {
+    link.StartClockSet();
+    // The handshake reply leaves status 1 at offset 5 of the packet buffer.
+    Feed(Reply(0, 1, 1));
+    ASSERT_EQ(host.written.size(), 2u);
+    const std::size_t eventsBefore = host.events.size();
+    // LEN 3: its check byte, 1, stands where a status would be; LEN 2 and 1 end before offset 5.
+    for (const char* frame : {"F5 AA 03 00 02 01", "F5 AA 02 00 02", "F5 AA 01 01"}) {
+        Feed(Hex(frame));
+        EXPECT_EQ(decoder.Count(), 0u) << frame << " was not taken as a frame";
+        EXPECT_EQ(host.events.size(), eventsBefore) << frame;
+        EXPECT_TRUE(link.Busy()) << frame;
+    }
+    // Called directly, with or without a matching length, a short frame is ignored too.
+    const Bytes len3 = Hex("F5 AA 03 00 02 01");
+    link.HandleFrame(len3.data(), 6);
+    const Bytes lying = Hex("F5 AA 03 00 02 01 00");
+    link.HandleFrame(lying.data(), 7);
+    EXPECT_EQ(host.events.size(), eventsBefore);
+    EXPECT_TRUE(link.Busy());
+}
+
+// --- time-outs -------------------------------------------------------------------------------
+
+TEST_F(TransferTest, SilentUnitGetsFourHandshakesAndFailureAtEightSeconds) {
+    link.StartDownload();
+    ASSERT_EQ(host.written.size(), 1u);
+    const std::uint64_t first = host.events[2].at;
+    Feed(Hex("F5 AA 04"));  // a reply cut short, held in the ring
+    ASSERT_EQ(decoder.Count(), 3u);
+
+    host.AdvanceTo(first + 8000 - 1, link);
+    std::vector<std::uint64_t> writeTimes;
+    for (const HostEvent& e : host.events) {
+        if (e.call == Call::Write) {
+            EXPECT_EQ(e.frame, HANDSHAKE);
+            writeTimes.push_back(e.at - first);
+        }
+    }
+    EXPECT_EQ(writeTimes, (std::vector<std::uint64_t>{0, 2000, 4000, 6000}));
+    EXPECT_EQ(host.Count(Call::TimerStart), 1u) << "a resend must not restart the timer";
+    EXPECT_TRUE(link.Busy());
+    EXPECT_TRUE(host.messages.empty());
+
+    host.AdvanceTo(first + 8000, link);
+    EXPECT_EQ(host.messages, std::vector<LinkMessage>{LinkMessage::SendFailed});
+    EXPECT_EQ(host.written.size(), 4u);
+    EXPECT_FALSE(link.Busy());
+    EXPECT_EQ(link.RetryCount(), 0);
+    EXPECT_FALSE(host.timerRunning);
+    EXPECT_FALSE(host.open);
+    EXPECT_EQ(decoder.Count(), 0u);
+    // Stop, shutdown, pause, message: the box comes after the port has settled.
+    const std::size_t n = host.events.size();
+    EXPECT_EQ(host.events[n - 4].call, Call::TimerStop);
+    EXPECT_EQ(host.events[n - 4].at, first + 8000);
+    EXPECT_EQ(host.events[n - 3].call, Call::Shutdown);
+    EXPECT_EQ(host.events[n - 2].call, Call::Pause);
+    EXPECT_EQ(host.events[n - 1].call, Call::Message);
+
+    // The next start works again.
+    link.StartDownload();
+    EXPECT_TRUE(link.Busy());
+    EXPECT_EQ(host.initialisations, 2u);
+    EXPECT_EQ(host.written.back(), HANDSHAKE);
+    Feed(Reply(0, 1, 1));
+    EXPECT_EQ(host.written.back(), BlockFrame(1, 1));
+}
+
+TEST_F(TransferTest, TheCountStartsAfreshWithEveryArmedSend) {
+    link.StartDownload();
+    const std::uint64_t first = host.now;
+    host.AdvanceTo(first + 5000, link);  // two resends of the handshake
+    ASSERT_EQ(host.written.size(), 3u);
+    Feed(Reply(0, 1, 1));
+    const std::uint64_t blockSent = host.now;
+    ASSERT_EQ(host.written.back(), BlockFrame(1, 1));
+    host.AdvanceTo(blockSent + 8000 - 1, link);
+    EXPECT_TRUE(link.Busy());
+    EXPECT_EQ(host.written.size(), 7u);
+    EXPECT_TRUE(std::all_of(host.written.begin() + 3, host.written.end(),
+                            [this](const Bytes& f) { return f == BlockFrame(1, 1); }));
+    host.AdvanceTo(blockSent + 8000, link);
+    EXPECT_FALSE(link.Busy());
+    EXPECT_EQ(host.messages, std::vector<LinkMessage>{LinkMessage::SendFailed});
+}
+
+TEST_F(TransferTest, OtherTimerIdsAreNotTheRetryTimer) {
+    link.StartDownload();
+    link.OnTimer(RETRY_TIMER_ID + 1);
+    EXPECT_EQ(host.written.size(), 1u);
+    EXPECT_EQ(link.RetryCount(), 0);
+}
+
+// --- starts ----------------------------------------------------------------------------------
+
+struct StartPair {
+    bool firstIsDownload;
+    bool secondIsDownload;
+};
+
+class BusyStartTest : public TransferTest, public testing::WithParamInterface<StartPair> {};
+
+TEST_P(BusyStartTest, AStartWhileBusyDoesNothing) {
+    const StartPair pair = GetParam();
+    pair.firstIsDownload ? link.StartDownload() : link.StartClockSet();
+    const std::size_t eventsBefore = host.events.size();
+    pair.secondIsDownload ? link.StartDownload() : link.StartClockSet();
+    EXPECT_EQ(host.events.size(), eventsBefore);
+    EXPECT_EQ(link.Mode(), pair.firstIsDownload ? Download : ClockSet);
+    // The running transfer goes on in its own mode.
+    Feed(Reply(0, 1, 1));
+    EXPECT_EQ(host.written.back().size(), pair.firstIsDownload ? 246u : 13u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Pairs, BusyStartTest,
+                         testing::Values(StartPair{true, true}, StartPair{true, false},
+                                         StartPair{false, true}, StartPair{false, false}));
+
+TEST_F(TransferTest, OpenFailureWarnsAndLeavesNothingRunning) {
+    host.failOpen = true;
+    link.StartDownload();
+    EXPECT_EQ(host.messages, std::vector<LinkMessage>{LinkMessage::OpenFailed});
+    EXPECT_TRUE(host.written.empty());
+    EXPECT_FALSE(link.Busy());
+    EXPECT_FALSE(host.timerRunning);
+    EXPECT_EQ(host.Count(Call::Pause), 0u);
+    host.failOpen = false;
+    link.StartClockSet();
+    EXPECT_TRUE(link.Busy());
+    EXPECT_EQ(host.written, std::vector<Bytes>{HANDSHAKE});
+}
+
+TEST_F(TransferTest, OpenPortOnAnOpenPortShutsItDownFirst) {
+    host.open = true;
+    EXPECT_EQ(link.OpenPort(), 1);
+    ASSERT_EQ(host.events.size(), 3u);
+    EXPECT_EQ(host.events[0].call, Call::Shutdown);
+    EXPECT_EQ(host.events[1].call, Call::Initialise);
+    EXPECT_EQ(host.events[2].call, Call::Pause);
+    EXPECT_EQ(host.events[2].value, 500u);
+    EXPECT_TRUE(host.open);
+}
+
+TEST_F(TransferTest, ClosePortPausesAlsoWhenClosed) {
+    EXPECT_EQ(link.ClosePort(), 1);
+    ASSERT_EQ(host.events.size(), 1u);
+    EXPECT_EQ(host.events[0].call, Call::Pause);
+    host.open = true;
+    EXPECT_EQ(link.ClosePort(), 1);
+    ASSERT_EQ(host.events.size(), 3u);
+    EXPECT_EQ(host.events[1].call, Call::Shutdown);
+    EXPECT_EQ(host.events[2].call, Call::Pause);
+}
+
+TEST_F(TransferTest, SendFrameOnAClosedPortWarnsAndChangesNothing) {
+    StartAndReachFirstBlock();
+    host.Advance(RETRY_PERIOD_MS, link);
+    const Bytes saved(link.LastFrame(), link.LastFrame() + link.LastFrameLength());
+    host.open = false;
+    const std::size_t eventsBefore = host.events.size();
+    const std::uint8_t payload = 1;
+    EXPECT_FALSE(link.SendFrame(1, 0, 3, &payload, false));
+    EXPECT_FALSE(link.SendFrame(1, 0, 1, &payload, true));
+    ASSERT_EQ(host.events.size(), eventsBefore + 2);
+    EXPECT_EQ(host.messages,
+              (std::vector<LinkMessage>{LinkMessage::OpenPortFirst, LinkMessage::OpenPortFirst}));
+    EXPECT_TRUE(link.Busy());
+    EXPECT_EQ(link.RetryCount(), 1);
+    EXPECT_TRUE(host.timerRunning);
+    EXPECT_EQ(Bytes(link.LastFrame(), link.LastFrame() + link.LastFrameLength()), saved);
+}
+
+TEST_F(TransferTest, PortLostDuringTheSettlePauseLeavesTheNextStartWorking) {
+    host.closeDuringPause = true;
+    link.StartDownload();
+    EXPECT_EQ(host.messages, std::vector<LinkMessage>{LinkMessage::OpenPortFirst});
+    EXPECT_TRUE(host.written.empty());
+    EXPECT_FALSE(link.Busy());
+    EXPECT_FALSE(host.timerRunning);
+    link.StartDownload();
+    EXPECT_TRUE(link.Busy());
+    EXPECT_EQ(host.written, std::vector<Bytes>{HANDSHAKE});
+}
+
+TEST_F(TransferTest, EndFrameThatCannotBeSentIsNoCompletion) {
+    link.StartDownload();
+    // Accept up to block 9 of program 4, then lose the port before the last reply.
+    for (unsigned k = 0; k < DOWNLOAD_BLOCKS; ++k) {
+        const Bytes frame = host.written.back();
+        Feed(Reply(frame[3], frame[4], 1));
+    }
+    ASSERT_EQ(host.written.back(), BlockFrame(4, 10));
+    host.open = false;
+    Feed(Reply(4, 10, 1));
+    EXPECT_EQ(host.messages, std::vector<LinkMessage>{LinkMessage::OpenPortFirst});
+    EXPECT_TRUE(link.Busy());
+    host.Advance(8000, link);
+    EXPECT_EQ(host.messages,
+              (std::vector<LinkMessage>{LinkMessage::OpenPortFirst, LinkMessage::SendFailed}));
+    EXPECT_FALSE(link.Busy());
+}
+
+// --- the clock set ---------------------------------------------------------------------------
+
+TEST_F(TransferTest, ClockSetSendsTheClockAsItIsAtTheHandshakeReplyAndEndsQuietly) {
+    host.clock = ComposeClockBytes(2001, 1, 1, 0, 0, 0);
+    link.StartClockSet();
+    EXPECT_EQ(link.Mode(), ClockSet);
+    host.clock = ComposeClockBytes(2016, 3, 7, 14, 30, 0);
+    Feed(Reply(0, 1, 1));
+    ASSERT_EQ(host.written.size(), 2u);
+    EXPECT_EQ(ToHex(host.written[1]), "F5 AA 0A 00 02 10 03 07 0E 1E 00 01 0D");
+    EXPECT_TRUE(host.timerRunning);
+
+    Feed(Reply(0, 2, 2));  // not accepted: the resends go on
+    EXPECT_TRUE(link.Busy());
+    host.Advance(RETRY_PERIOD_MS, link);
+    EXPECT_EQ(ToHex(host.written.back()), "F5 AA 0A 00 02 10 03 07 0E 1E 00 01 0D");
+
+    const std::size_t eventsBefore = host.events.size();
+    Feed(Reply(0, 2, 1, SYNC_SECOND_ALT));
+    EXPECT_FALSE(link.Busy());
+    EXPECT_TRUE(host.messages.empty());
+    EXPECT_FALSE(host.timerRunning);
+    EXPECT_FALSE(host.open);
+    ASSERT_EQ(host.events.size(), eventsBefore + 3);
+    EXPECT_EQ(host.events[eventsBefore].call, Call::Shutdown);
+    EXPECT_EQ(host.events[eventsBefore + 1].call, Call::Pause);
+    EXPECT_EQ(host.events[eventsBefore + 2].call, Call::TimerStop);
+    // Nothing fires later.
+    host.Advance(20000, link);
+    EXPECT_TRUE(host.messages.empty());
+}
+
+TEST_F(TransferTest, EndReplyEndsATransferLikeTheClockReply) {
+    StartAndReachFirstBlock();
+    Feed(Reply(0, 3, 1));
+    EXPECT_FALSE(link.Busy());
+    EXPECT_FALSE(host.timerRunning);
+    EXPECT_TRUE(host.messages.empty());
+}
+
+TEST_F(TransferTest, HandshakeReplyNotAcceptedKeepsResendingTheHandshake) {
+    link.StartClockSet();
+    Feed(Reply(0, 1, 0));
+    Feed(Reply(0, 1, 2));
+    EXPECT_EQ(host.written.size(), 1u);
+    host.Advance(RETRY_PERIOD_MS, link);
+    EXPECT_EQ(host.written, (std::vector<Bytes>{HANDSHAKE, HANDSHAKE}));
+}
+
+// --- bytes and frames ------------------------------------------------------------------------
+
+TEST_F(TransferTest, OneByteCanReleaseSeveralFramesHandledInRingOrder) {
+    link.StartDownload();
+    Bytes bytes = Hex("F5 AA 0E");  // a false start whose check lands on the last byte below
+    const Bytes first = Reply(0, 1, 1);
+    const Bytes second = Reply(1, 1, 1);
+    bytes.insert(bytes.end(), first.begin(), first.end());
+    bytes.insert(bytes.end(), second.begin(), second.end());
+    Feed(Bytes(bytes.begin(), bytes.end() - 1));
+    EXPECT_EQ(host.written.size(), 1u);
+    link.OnPortByte(bytes.back());
+    ASSERT_EQ(host.written.size(), 3u);
+    EXPECT_EQ(host.written[1], BlockFrame(1, 1));
+    EXPECT_EQ(host.written[2], BlockFrame(1, 2));
+}
+
+TEST_F(TransferTest, RepliesAmongNoiseStillCompleteTheDownload) {
+    link.StartDownload();
+    std::size_t answered = 0;
+    while (answered < host.written.size() && host.written[answered] != END_FRAME) {
+        const Bytes frame = host.written[answered++];
+        Feed(Hex("00 F5 13 F5 F5"));
+        Feed(Reply(frame[3], frame[4], 1));
+    }
+    EXPECT_EQ(host.written.size(), 42u);
+    EXPECT_EQ(host.messages, std::vector<LinkMessage>{LinkMessage::DownloadComplete});
+}
+
+TEST_F(TransferTest, EditDuringADownloadReachesTheBlocksNotYetSent) {
+    StartAndReachFirstBlock();
+    const Bytes firstBlockAsSent = host.written[1];
+    host.table.bytes[BlockOffset(1, 1)] ^= 0xFF;      // already sent
+    host.table.bytes[BlockOffset(1, 3) + 5] ^= 0xFF;  // not yet
+    host.table.bytes[BlockOffset(4, 10) + 215] ^= 0xFF;
+    AcceptAll();
+    ASSERT_EQ(host.written.size(), 42u);
+    EXPECT_EQ(host.written[1], firstBlockAsSent);
+    EXPECT_NE(host.written[1], BlockFrame(1, 1));
+    EXPECT_EQ(host.written[3], BlockFrame(1, 3));
+    EXPECT_EQ(host.written[40], BlockFrame(4, 10));
+}
+
+TEST_F(TransferTest, BlockReplyWithNoTransferRunningIsActedOn) {
+    link.StartDownload();
+    AcceptAll();
+    ASSERT_FALSE(link.Busy());
+    host.messages.clear();
+    Feed(Reply(2, 3, 1));
+    // It tries to send block 4 of program 2; the port is closed by now.
+    EXPECT_EQ(host.messages, std::vector<LinkMessage>{LinkMessage::OpenPortFirst});
+    EXPECT_EQ(host.written.size(), 42u);
+}
+
+}  // namespace
