@@ -18,6 +18,16 @@ std::string TableDevicePath(unsigned n);
 // The device COM n opens: the virtual port link when one exists, otherwise the table's device.
 std::string ComDevicePath(unsigned n);
 
+// Opens `path` the way a port holds its device: read and write, no controlling terminal,
+// non-blocking, close-on-exec, with a non-blocking exclusive flock and TIOCEXCL. Returns the
+// descriptor, or -1 with `*error` set: EBUSY when another holder has the device (flock refused,
+// TIOCEXCL refused or already set), otherwise the errno of the failed call (ENOTTY for something
+// that is not a terminal). Used by CSerialPort, ListPorts and ProbePorts alike.
+int OpenComDevice(const std::string& path, int* error);
+
+// Releases a descriptor from OpenComDevice: TIOCNXCL, then close (which drops the flock).
+void CloseComDevice(int fd);
+
 enum class PortState {
     Available,     // opens exclusively
     NoPermission,  // exists, but this user may not open it (EACCES / EPERM)

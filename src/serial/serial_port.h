@@ -6,6 +6,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -69,6 +70,9 @@ class CSerialPort {
     unsigned ComNumber() const { return m_comNumber; }
     // The device the port opened, for reports and hints ("" before the first Initialise).
     const std::string& DevicePath() const { return m_devicePath; }
+    // The errno of the last Initialise that could not open its device (EBUSY when another holder
+    // has it), 0 after a successful one; for the owner's hints.
+    int OpenError() const { return m_openError; }
 
     // Filled by the caller before every Write.
     std::uint32_t m_writeLength = 0;
@@ -76,12 +80,17 @@ class CSerialPort {
     std::uint32_t m_writeBufferSize = 0;
 
   private:
+    struct HandOffChannel;
+    enum class DrainResult { Empty, Stopped, Failed };
+
     void ReaderLoop();
-    void DrainInput();
+    DrainResult DrainInput(int device);
     void ReportFailure(const char* step, int error);
     void StopReader();
     bool HandOff(std::function<void()> task);
     void CloseDevice();
+    bool ShutdownSignalled() const;
+    const char* Configure(int device, int baudRate, int* error);
 
     IPortOwner* m_owner = nullptr;
     std::thread m_readerThread;
@@ -92,14 +101,12 @@ class CSerialPort {
     struct termios m_lineSettings {};
     unsigned m_comNumber = 0;
     std::string m_devicePath;
+    int m_openError = 0;
+    std::unique_ptr<std::uint8_t[]> m_writeStorage;
 
-    // The synchronous hand-off: the reader waits until the owner ran the posted task, or until a
-    // stop gives the hand-off up.
-    std::mutex m_handOffLock;
-    std::condition_variable m_handOffDone;
-    std::uint64_t m_handOffSeq = 0;
-    bool m_handOffPending = false;
-    bool m_stopping = false;
+    // The synchronous hand-off. Shared with every task posted to the owner, so a task that runs
+    // after the port is gone, or after its hand-off was given up, finds out and does nothing.
+    std::shared_ptr<HandOffChannel> m_channel;
 };
 
 }  // namespace tarvex
