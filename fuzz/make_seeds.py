@@ -1,0 +1,103 @@
+#!/usr/bin/env python3
+"""Writes the seed corpus of the fuzz harnesses into fuzz/corpus/<harness>/."""
+import os
+import random
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+
+
+def frame(cmd, sub, payload, sync=0xAA):
+    body = bytes([len(payload) + 3, cmd, sub]) + bytes(payload)
+    check = 0
+    for b in body:
+        check ^= b
+    return bytes([0xF5, sync]) + body + bytes([check])
+
+
+def write(harness, name, data):
+    folder = os.path.join(HERE, "corpus", harness)
+    os.makedirs(folder, exist_ok=True)
+    with open(os.path.join(folder, name), "wb") as f:
+        f.write(data)
+
+
+def replies(sync=0xAA):
+    out = frame(0, 1, [1], sync)
+    for p in range(1, 5):
+        for b in range(1, 11):
+            out += frame(p, b, [1], sync)
+    return out
+
+
+def decoder():
+    per_byte, batched = b"\x00", b"\xff"
+    write("decoder", "handshake_reply", per_byte + frame(0, 1, [1]))
+    write("decoder", "sync_55", per_byte + frame(0, 1, [1], 0x55))
+    write("decoder", "double_f5", per_byte + b"\xf5" + frame(0, 1, [1]))
+    write("decoder", "bad_check", per_byte + bytes.fromhex("F5AA0400010105"))
+    write("decoder", "len_one", per_byte + bytes.fromhex("F5AA0101"))
+    write("decoder", "len_zero", per_byte + bytes.fromhex("F5AA00") + frame(0, 1, [1]))
+    write("decoder", "worked_frames", per_byte + frame(0, 1, [1]) + frame(0, 3, [1]) +
+          bytes.fromhex("F5AA0A000210030 70E1E00010D".replace(" ", "")))
+    write("decoder", "block_240", per_byte + frame(1, 1, list(range(240))))
+    write("decoder", "block_216", per_byte + frame(1, 10, [0xF5] * 216))
+    write("decoder", "noise_between", per_byte + b"\x13\xf5\x00" + frame(1, 1, [1]) +
+          b"\xaa\x55\xf5\xf5" + frame(1, 2, [2]))
+    write("decoder", "download_replies", per_byte + replies())
+    write("decoder", "download_replies_batched", batched + replies(0x55))
+    rng = random.Random(7)
+    flood = bytes(rng.randrange(256) for _ in range(700))
+    write("decoder", "flood_then_reply", b"\x90" + flood + frame(2, 5, [1]))
+
+
+def transfer():
+    full = bytes([0]) + bytes([3, 0, 1, 1])
+    for p in range(1, 5):
+        for b in range(1, 11):
+            full += bytes([3, p, b, 1])
+    write("transfer", "full_download", full)
+    write("transfer", "full_download_natural", bytes([0]) + bytes([5, 1]) * 41)
+    write("transfer", "clock_set", bytes([1, 3, 0, 1, 1, 3, 0, 2, 1]))
+    write("transfer", "silent_unit", bytes([0, 2, 2, 2, 2, 0]))
+    write("transfer", "resend_storm", bytes([0, 5, 1]) + bytes([5, 2]) * 20 + bytes([5, 1]) * 3)
+    write("transfer", "restart_status", bytes([0, 5, 1, 5, 1, 5, 3, 5, 1, 5, 1]))
+    write("transfer", "noise", bytes([0, 4, 5, 1, 0xF5, 3, 0xAA, 5, 5, 1, 4, 3, 0xF5, 0xF5, 0x55,
+                                      5, 1]))
+    write("transfer", "hang_up", bytes([0, 5, 1, 5, 1, 6, 1, 5, 1, 2, 2, 2, 2, 0, 5, 1]))
+    write("transfer", "port_refused", bytes([6, 2, 0, 1, 6, 2, 0, 5, 1]))
+    write("transfer", "lingering_shutdown", bytes([6, 4, 0, 2, 2, 2, 2, 5, 1, 6, 8]))
+    write("transfer", "edit_during_download", bytes([0, 5, 1, 7, 0xF0, 0x00, 0x77, 5, 1, 5, 1]))
+    write("transfer", "short_replies", bytes([0, 8, 0, 0, 1, 8, 1, 1, 1, 9, 5, 1]))
+
+
+def transfer_table():
+    table = bytearray(9504)
+    for p in range(4):
+        for i in range(99):
+            table[(p * 99 + i) * 24] = i + 1
+            table[(p * 99 + i) * 24 + 1] = 1 << p
+    return table
+
+
+def table():
+    fresh = transfer_table()
+    write("table", "fresh", bytes(fresh))
+    examples = bytearray(fresh)
+    for p, i, hex_text in (
+            (0, 0, "01 01 00 1F 00 1E 08 3E 0C 00 00 00 00 00 00 00 00 00 00 00 01 80 03 AA"),
+            (2, 98, "63 04 01 1F 05 00 12 C0 00 00 00 00 00 00 00 00 00 00 00 07 00 00 08 AA"),
+            (3, 9, "0A 08 00 1F 00 00 07 00 01 00 02 00 03 00 04 00 05 00 04 00 00 FF 00 AA")):
+        at = (p * 99 + i) * 24
+        examples[at:at + 24] = bytes.fromhex(hex_text)
+    write("table", "worked_entries", bytes(examples))
+    rng = random.Random(11)
+    noisy = bytearray(rng.randrange(256) for _ in range(9504))
+    for k in range(23, 9504, 24):
+        noisy[k] = 0xAA
+    write("table", "present_noise", bytes(noisy))
+
+
+if __name__ == "__main__":
+    decoder()
+    transfer()
+    table()

@@ -1,0 +1,257 @@
+// The transfer rules driven by an arbitrary mix of starts, reply frames, line noise, timer ticks,
+// port faults and table edits, against a fake host. Whatever happens, every frame written must be
+// one of the catalogue's, a block must carry the table's bytes, and no transfer may stay busy
+// without a running timer to end it.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "link/frame.h"
+#include "link/transfer.h"
+#include "schedule/program_table.h"
+
+namespace {
+
+using tarvex::LinkMessage;
+using tarvex::TransferEvent;
+
+void Require(bool condition) {
+    if (!condition) {
+        std::abort();
+    }
+}
+
+class FakeHost : public tarvex::ILinkHost {
+  public:
+    bool IsPortOpen() override { return open; }
+    void WritePort(const std::uint8_t* frame, std::size_t length) override {
+        writes.emplace_back(frame, frame + length);
+    }
+    void SignalPortShutdown() override {
+        // A real reader closes the device a little later; until then the port still counts as
+        // open and late bytes may still arrive.
+        if (!lingering) {
+            open = false;
+        }
+    }
+    bool InitialisePort() override {
+        open = openable;
+        return open;
+    }
+    void StartRetryTimer(unsigned periodMs) override {
+        Require(periodMs == tarvex::RETRY_PERIOD_MS);
+        timerRunning = true;
+    }
+    void StopRetryTimer() override { timerRunning = false; }
+    void Pause(unsigned) override {}
+    void ShowLinkMessage(LinkMessage message) override { messages.push_back(message); }
+    const tarvex::ProgramTable& Table() override { return table; }
+    const tarvex::ClockBytes& Clock() override { return clock; }
+    void OnTransferProgress(const tarvex::TransferProgress& progress) override {
+        events.push_back(progress.event);
+    }
+
+    bool open = false;
+    bool openable = true;
+    bool lingering = false;
+    bool timerRunning = false;
+    tarvex::ProgramTable table{};
+    tarvex::ClockBytes clock{{16, 3, 7, 14, 30, 0, 1}};
+    std::vector<std::vector<std::uint8_t>> writes;
+    std::vector<LinkMessage> messages;
+    std::vector<TransferEvent> events;
+};
+
+class Input {
+  public:
+    Input(const std::uint8_t* data, std::size_t size) : m_data(data), m_size(size) {}
+    bool Empty() const { return m_pos >= m_size; }
+    std::uint8_t Byte() { return m_pos < m_size ? m_data[m_pos++] : 0; }
+
+  private:
+    const std::uint8_t* m_data;
+    std::size_t m_size;
+    std::size_t m_pos = 0;
+};
+
+// A frame the configurator may write: the handshake, the clock frame, the end frame, or a block
+// whose payload is the table's bytes (or, for a timer resend, the frame saved when it first went
+// out, which was checked then).
+void CheckWritten(const std::vector<std::uint8_t>& frame, const FakeHost& host,
+                  const std::vector<std::uint8_t>* resend) {
+    if (resend != nullptr) {
+        Require(frame == *resend);
+        return;
+    }
+    Require(frame.size() >= tarvex::FRAME_OVERHEAD);
+    Require(frame[0] == tarvex::SYNC_FIRST && frame[1] == tarvex::SYNC_SECOND);
+    Require(frame[2] == frame.size() - 3);
+    std::uint8_t check = 0;
+    for (std::size_t k = 2; k + 1 < frame.size(); ++k) {
+        check ^= frame[k];
+    }
+    Require(frame.back() == check);
+    const std::uint8_t cmd = frame[3];
+    const std::uint8_t sub = frame[4];
+    const std::uint8_t* payload = frame.data() + tarvex::FRAME_OFFSET_DATA;
+    const std::size_t n = frame.size() - tarvex::FRAME_OVERHEAD;
+    if (cmd == tarvex::CMD_CONTROL) {
+        if (sub == tarvex::SUB_HANDSHAKE || sub == tarvex::SUB_END) {
+            Require(n == 1 && payload[0] == 0x01);
+        } else {
+            Require(sub == tarvex::SUB_CLOCK);
+            Require(n == host.clock.size() && std::memcmp(payload, host.clock.data(), n) == 0);
+        }
+        return;
+    }
+    Require(cmd >= 1 && cmd <= 4 && sub >= 1 && sub <= tarvex::BLOCKS_PER_PROGRAM);
+    Require(n == tarvex::BlockLength(sub));
+    Require(std::memcmp(payload, host.table.bytes + tarvex::BlockOffset(cmd, sub), n) == 0);
+}
+
+void FeedFrame(tarvex::LinkTransfer& link, std::uint8_t sync, std::uint8_t cmd, std::uint8_t sub,
+               const std::uint8_t* payload, std::uint8_t n) {
+    std::uint8_t frame[tarvex::MAX_FRAME];
+    const std::size_t length = tarvex::BuildFrame(n, cmd, sub, payload, frame);
+    frame[1] = sync;
+    for (std::size_t k = 0; k < length; ++k) {
+        link.OnPortByte(frame[k]);
+    }
+}
+
+}  // namespace
+
+// Each operation is one byte, some followed by its arguments:
+//   0 start a download          1 start a clock set          2 a timer tick (only while it runs)
+//   3 a reply: CMD, SUB, status (bit 7 of the operation: 0x55 as second sync byte)
+//   4 line noise: a count (0..63), then that many bytes
+//   5 a reply to the last frame written, with status (0..3)
+//   6 port faults: bit 0 the line hangs up, bit 1 toggles whether the port opens, bit 2 toggles
+//     whether a shutdown closes the port at once, bit 3 a lingering reader finally closes it
+//   7 an edit of the table: offset (two bytes), value
+//   8 a reply of any length: a payload count (0..7), CMD, SUB, the payload
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    FakeHost host;
+    tarvex::InitProgramTable(host.table);
+    tarvex::DecUartStream decoder;
+    tarvex::LinkTransfer link(host, decoder);
+    Input in(data, size);
+
+    while (!in.Empty()) {
+        const std::uint8_t op = in.Byte();
+        const bool busyBefore = link.Busy();
+        const std::size_t messagesBefore = host.messages.size();
+        const std::size_t eventsBefore = host.events.size();
+        const std::size_t writesBefore = host.writes.size();
+        std::vector<std::uint8_t> saved;
+        bool tick = false;
+        switch (op % 9) {
+            case 0:
+                link.StartDownload();
+                break;
+            case 1:
+                link.StartClockSet();
+                break;
+            case 2:
+                if (host.timerRunning) {
+                    saved.assign(link.LastFrame(), link.LastFrame() + link.LastFrameLength());
+                    tick = true;
+                    link.OnTimer(tarvex::RETRY_TIMER_ID);
+                }
+                break;
+            case 3: {
+                const std::uint8_t cmd = in.Byte();
+                const std::uint8_t sub = in.Byte();
+                const std::uint8_t status = in.Byte();
+                FeedFrame(link, (op & 0x80) != 0 ? 0x55 : 0xAA, cmd, sub, &status, 1);
+                break;
+            }
+            case 4: {
+                const unsigned count = in.Byte() % 64u;
+                for (unsigned k = 0; k < count; ++k) {
+                    link.OnPortByte(in.Byte());
+                }
+                break;
+            }
+            case 5: {
+                const std::uint8_t status = in.Byte() % 4u;
+                if (!host.writes.empty()) {
+                    const std::vector<std::uint8_t>& last = host.writes.back();
+                    FeedFrame(link, 0xAA, last[3], last[4], &status, 1);
+                }
+                break;
+            }
+            case 6: {
+                const std::uint8_t faults = in.Byte();
+                if ((faults & 1) != 0) {
+                    host.open = false;
+                }
+                if ((faults & 2) != 0) {
+                    host.openable = !host.openable;
+                }
+                if ((faults & 4) != 0) {
+                    host.lingering = !host.lingering;
+                }
+                if ((faults & 8) != 0 && host.lingering) {
+                    host.open = false;
+                }
+                break;
+            }
+            case 7: {
+                const unsigned offset = (in.Byte() | unsigned{in.Byte()} << 8) % tarvex::TABLE_SIZE;
+                host.table.bytes[offset] = in.Byte();
+                break;
+            }
+            case 8: {
+                std::uint8_t payload[8];
+                const std::uint8_t n = in.Byte() % 8u;
+                const std::uint8_t cmd = in.Byte();
+                const std::uint8_t sub = in.Byte();
+                for (std::uint8_t k = 0; k < n; ++k) {
+                    payload[k] = in.Byte();
+                }
+                FeedFrame(link, 0xAA, cmd, sub, payload, n);
+                break;
+            }
+        }
+
+        for (std::size_t k = writesBefore; k < host.writes.size(); ++k) {
+            CheckWritten(host.writes[k], host, tick ? &saved : nullptr);
+        }
+        if (tick) {
+            Require(host.writes.size() - writesBefore <= 1);
+        }
+        // A transfer that runs always has the timer to end it.
+        if (link.Busy()) {
+            Require(host.timerRunning);
+            Require(link.RetryCount() <= tarvex::MAX_RESENDS);
+        }
+        // A transfer that ended did so by a completion or a failure, and said which.
+        if (busyBefore && !link.Busy()) {
+            bool ended = false;
+            for (std::size_t k = messagesBefore; k < host.messages.size(); ++k) {
+                ended |= host.messages[k] == LinkMessage::DownloadComplete ||
+                         host.messages[k] == LinkMessage::SendFailed;
+            }
+            for (std::size_t k = eventsBefore; k < host.events.size(); ++k) {
+                ended |= host.events[k] == TransferEvent::Completed;
+            }
+            Require(ended);
+        }
+        for (std::size_t k = messagesBefore; k < host.messages.size(); ++k) {
+            if (host.messages[k] == LinkMessage::DownloadComplete) {
+                Require(!link.Busy());
+            }
+        }
+    }
+
+    // Left alone, every transfer ends within the resends: four ticks at most.
+    for (int k = 0; k < 4 && host.timerRunning; ++k) {
+        link.OnTimer(tarvex::RETRY_TIMER_ID);
+    }
+    Require(!host.timerRunning);
+    Require(!link.Busy());
+    return 0;
+}
