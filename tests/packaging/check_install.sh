@@ -58,7 +58,9 @@ else
     [ -n "$out" ] && echo "$out"
     echo "(exit $rc)"
     [ $rc -eq 0 ] || fail "desktop-file-validate exited $rc"
-    if grep -qiE 'error|warning' <<<"$out"; then fail "desktop-file-validate reported problems"; fi
+    # It exits 0 on warnings and hints too, yet a hint such as a missing main category already
+    # hides the entry in a menu's catch-all section: any remark fails.
+    [ -z "$out" ] || fail "desktop-file-validate reported problems"
 
     for key in Name 'Name\[zh_CN\]' Comment 'Comment\[zh_CN\]' Icon Exec; do
         [ -n "$(desktop_value "$key")" ] || fail "desktop entry has no $key"
