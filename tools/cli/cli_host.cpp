@@ -1,6 +1,7 @@
 #include "cli_host.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -143,6 +144,10 @@ void CCliHost::ExplainOpenFailure() {
         m_err << PREFIX << "cannot open " << m_target.device;
         if (!m_deviceError.empty()) {
             m_err << " (" << m_deviceError << ")";
+        } else if (m_port.OpenError() == EBUSY) {
+            m_err << " (another program holds it)";
+        } else if (m_port.OpenError() != 0) {
+            m_err << " (" << std::strerror(m_port.OpenError()) << ")";
         }
         m_err << '\n';
         return;
