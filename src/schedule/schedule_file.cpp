@@ -64,6 +64,9 @@ bool WriteFully(int fd, const std::uint8_t* from, std::size_t size) {
             }
             return false;
         }
+        if (n == 0) {
+            return false;  // no progress: retrying would spin for ever
+        }
         done += static_cast<std::size_t>(n);
     }
     return true;
@@ -83,12 +86,14 @@ std::string ResolveTarget(const std::string& path) {
 }  // namespace
 
 FileStatus ReadScheduleFile(const std::string& path, ProgramTable& table) {
-    Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    // Without O_NONBLOCK, opening a FIFO nobody writes to would block the window for good.
+    Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
     if (fd.Get() < 0) {
         return FileStatus::OpenFailed;
     }
+    // Only a regular file has a length to test: a directory, a FIFO or a device is no schedule.
     struct stat st;
-    if (::fstat(fd.Get(), &st) != 0 || S_ISDIR(st.st_mode)) {
+    if (::fstat(fd.Get(), &st) != 0 || !S_ISREG(st.st_mode)) {
         return FileStatus::OpenFailed;
     }
     const off_t length = ::lseek(fd.Get(), 0, SEEK_END);
@@ -122,7 +127,9 @@ FileStatus WriteScheduleFile(const std::string& path, const ProgramTable& table)
     mode_t mode;
     struct stat st;
     if (::stat(target.c_str(), &st) == 0) {
-        if (S_ISDIR(st.st_mode)) {
+        // The rename would put a regular file in place of a device or a FIFO (as root even of
+        // /dev/null), and a file the operator may not write must not be replaced behind their back.
+        if (!S_ISREG(st.st_mode) || ::access(target.c_str(), W_OK) != 0) {
             return FileStatus::WriteFailed;
         }
         mode = st.st_mode & 07777;
