@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include <QComboBox>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
@@ -32,6 +33,17 @@ constexpr int BUTTON_HEIGHT = 23;
 
 constexpr int DEFAULT_BAUD_ITEM = 2;  // 115200
 constexpr unsigned SHUTDOWN_PAUSE_MS = 500;
+
+// What COM n stands for on this machine: its device, and for a virtual port also the device
+// the link leads to.
+QString DeviceText(unsigned com) {
+    const QString path = QString::fromStdString(tarvex::ComDevicePath(com));
+    const QFileInfo info(path);
+    if (info.isSymLink()) {
+        return QStringLiteral("%1 → %2").arg(path, info.symLinkTarget());
+    }
+    return path;
+}
 
 }  // namespace
 
@@ -126,8 +138,7 @@ void CPage3::FillLists() {
     for (int i = 0; i < count; ++i) {
         const unsigned com = m_portList[i];
         m_portCombo->addItem(QString::asprintf("Com%u", com));
-        m_portCombo->setItemData(i, QString::fromStdString(tarvex::ComDevicePath(com)),
-                                 Qt::ToolTipRole);
+        m_portCombo->setItemData(i, DeviceText(com), Qt::ToolTipRole);
     }
     m_portCombo->setCurrentIndex(count > 0 ? 0 : -1);
 }

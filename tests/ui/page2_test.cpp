@@ -1,0 +1,423 @@
+// The clock setting page: the bytes it composes from the pickers, the weekday indicator, the
+// pickers' start values and range, the calendar's place, and what "保存", "退出" and Enter do.
+#include <QCalendarWidget>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDateTime>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTimeEdit>
+#include <QtTest>
+
+#include "../support/recording_services.h"
+#include "app/tarvex_dlg.h"
+#include "ui/page2.h"
+#include "virtual_ports.h"
+
+class Page2Test : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void init();
+    void cleanup();
+
+    void composesTheClockBytes_data();
+    void composesTheClockBytes();
+    void weekdayFollowsEveryDayOfAWeek();
+    void indicatorCannotBeChangedByTheOperator();
+    void untouchedSaveSendsTheCreationTime();
+    void saveDuringADownloadWritesTheBytesAndStartsNothing();
+    void pickerRefusesTypedYears_data();
+    void pickerRefusesTypedYears();
+    void pickerStopsAtTheEndsOfItsRange();
+    void calendarDropsDownAtTheRightEdgeAndSetsTheDate();
+    void exitDoesNothing();
+    void enterDoesNothing();
+    void everyControlHasAnAccessibleName();
+
+  private:
+    // No port of the machine and no other test's link reaches these windows.
+    std::unique_ptr<VirtualPorts> m_ports;
+};
+
+namespace {
+
+const QStringList WEEKDAYS{"星期日", "星期一", "星期二", "星期三", "星期四", "星期五", "星期六"};
+
+QByteArray Bytes(const tarvex::ClockBytes& clock) {
+    return QByteArray(reinterpret_cast<const char*>(clock.data()), static_cast<int>(clock.size()));
+}
+
+// The weekday byte from Qt's own calendar: Monday 1 .. Sunday 7 is Qt's numbering too.
+char WeekdayByte(QDate date) {
+    return static_cast<char>(date.dayOfWeek());
+}
+
+void ShowClockPage(CTarvexDlg& dlg) {
+    dlg.show();
+    dlg.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&dlg));
+    dlg.Tabs()->setCurrentIndex(1);
+    QVERIFY(dlg.m_page2->isVisible());
+}
+
+}  // namespace
+
+void Page2Test::init() {
+    m_ports = std::make_unique<VirtualPorts>();
+    QVERIFY(m_ports->Valid());
+}
+
+void Page2Test::cleanup() {
+    m_ports.reset();
+}
+
+void Page2Test::composesTheClockBytes_data() {
+    QTest::addColumn<QDate>("date");
+    QTest::addColumn<QTime>("time");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("weekday");
+
+    QTest::newRow("2024-05-01 13:45:30, a Wednesday")
+        << QDate(2024, 5, 1) << QTime(13, 45, 30) << QByteArray::fromHex("1805010D2D1E03")
+        << "星期三";
+    QTest::newRow("2023-01-01 00:00:00, a Sunday")
+        << QDate(2023, 1, 1) << QTime(0, 0, 0) << QByteArray::fromHex("17010100000007") << "星期日";
+    QTest::newRow("2024-05-05, a Sunday")
+        << QDate(2024, 5, 5) << QTime(8, 0, 0) << QByteArray::fromHex("18050508000007") << "星期日";
+    QTest::newRow("first date, a Saturday, last second of the day")
+        << QDate(2000, 1, 1) << QTime(23, 59, 59) << QByteArray::fromHex("000101173B3B06")
+        << "星期六";
+    QTest::newRow("last date, a Monday") << QDate(2255, 12, 31) << QTime(12, 0, 1)
+                                         << QByteArray::fromHex("FF0C1F0C000101") << "星期一";
+    QTest::newRow("leap day, a Thursday") << QDate(2024, 2, 29) << QTime(6, 7, 8)
+                                          << QByteArray::fromHex("18021D06070804") << "星期四";
+}
+
+void Page2Test::composesTheClockBytes() {
+    QFETCH(QDate, date);
+    QFETCH(QTime, time);
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, weekday);
+
+    m_ports->MaskTheRest();
+    RecordingServices services;
+    CTarvexDlg dlg(services);
+    ShowClockPage(dlg);
+    CPage2& page = *dlg.m_page2;
+
+    page.DatePicker()->setDate(date);
+    page.TimePicker()->setTime(time);
+    QCOMPARE(page.WeekdayIndicator()->currentText(), weekday);
+
+    QTest::mouseClick(page.SaveButton(), Qt::LeftButton);
+    QCOMPARE(Bytes(dlg.m_clock).toHex(' '), bytes.toHex(' '));
+    // With no port the clock set goes no further than the port's own failure message.
+    QCOMPARE(services.Texts(), QStringList{QStringLiteral("打开Com0 失败，请换一个串口打开!")});
+    QVERIFY(!dlg.IsBusy());
+}
+
+void Page2Test::weekdayFollowsEveryDayOfAWeek() {
+    m_ports->MaskTheRest();
+    RecordingServices services;
+    CTarvexDlg dlg(services);
+    ShowClockPage(dlg);
+    CPage2& page = *dlg.m_page2;
+
+    // Two weeks across a month and a year end, one day at a time.
+    const QDate first(2023, 12, 24);
+    for (int i = 0; i < 14; ++i) {
+        const QDate date = first.addDays(i);
+        page.DatePicker()->setDate(date);
+        QCOMPARE(page.WeekdayIndicator()->currentText(), WEEKDAYS[date.dayOfWeek() % 7]);
+        page.SaveClock();
+        QCOMPARE(static_cast<char>(dlg.m_clock[6]), WeekdayByte(date));
+        QCOMPARE(int{dlg.m_clock[2]}, date.day());
+    }
+}
+
+void Page2Test::indicatorCannotBeChangedByTheOperator() {
+    m_ports->MaskTheRest();
+    RecordingServices services;
+    const QDate today = QDate::currentDate();
+    CTarvexDlg dlg(services);
+    ShowClockPage(dlg);
+    CPage2& page = *dlg.m_page2;
+    QComboBox* indicator = page.WeekdayIndicator();
+
+    QCOMPARE(indicator->count(), 7);
+    for (int i = 0; i < 7; ++i) {
+        QCOMPARE(indicator->itemText(i), WEEKDAYS[i]);
+    }
+    // Right after start-up it shows today's weekday (or tomorrow's, had midnight passed since).
+    QVERIFY(indicator->currentText() == WEEKDAYS[today.dayOfWeek() % 7] ||
+            indicator->currentText() == WEEKDAYS[today.addDays(1).dayOfWeek() % 7]);
+    QVERIFY(!indicator->isEnabled());
+
+    const int shown = indicator->currentIndex();
+    QTest::mouseClick(indicator, Qt::LeftButton);
+    QVERIFY(!indicator->view()->isVisible());
+    for (const Qt::Key key : {Qt::Key_Down, Qt::Key_Up, Qt::Key_End, Qt::Key_Home}) {
+        QTest::keyClick(indicator, key);
+    }
+    QWheelEvent wheel(QPointF(5, 5), indicator->mapToGlobal(QPointF(5, 5)), QPoint(),
+                      QPoint(0, -120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(indicator, &wheel);
+    QCOMPARE(indicator->currentIndex(), shown);
+
+    // The keyboard never lands on it: back from "保存" focus goes straight to the time picker.
+    page.SaveButton()->setFocus();
+    QTest::keyClick(page.SaveButton(), Qt::Key_Backtab);
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(page.TimePicker()));
+}
+
+void Page2Test::untouchedSaveSendsTheCreationTime() {
+    m_ports->MaskTheRest();
+    RecordingServices services;
+    const QDateTime before = QDateTime::currentDateTime();
+    CTarvexDlg dlg(services);
+    const QDateTime after = QDateTime::currentDateTime();
+    ShowClockPage(dlg);
+    CPage2& page = *dlg.m_page2;
+
+    // Long enough for the clock's second to move on; the pickers must not follow it.
+    QTest::qWait(1200);
+    QVERIFY(QDateTime::currentDateTime().toSecsSinceEpoch() > after.toSecsSinceEpoch());
+    QTest::mouseClick(page.SaveButton(), Qt::LeftButton);
+
+    const auto expect = [](const QDateTime& moment) {
+        const QDate d = moment.date();
+        const QTime t = moment.time();
+        QByteArray bytes;
+        for (const int field :
+             {d.year() - 2000, d.month(), d.day(), t.hour(), t.minute(), t.second()}) {
+            bytes.append(static_cast<char>(field));
+        }
+        bytes.append(WeekdayByte(d));
+        return bytes;
+    };
+    const QByteArray saved = Bytes(dlg.m_clock);
+    QVERIFY2(saved == expect(before) || saved == expect(after), saved.toHex(' ').constData());
+    QCOMPARE(page.DatePicker()->date(),
+             QDate(2000 + dlg.m_clock[0], dlg.m_clock[1], dlg.m_clock[2]));
+    const QTime shown = page.TimePicker()->time();
+    QCOMPARE(QTime(shown.hour(), shown.minute(), shown.second()),
+             QTime(dlg.m_clock[3], dlg.m_clock[4], dlg.m_clock[5]));
+}
+
+void Page2Test::saveDuringADownloadWritesTheBytesAndStartsNothing() {
+    QVERIFY(m_ports->Publish(3));
+    m_ports->MaskTheRest();
+    RecordingServices services;
+    CTarvexDlg dlg(services);
+    QCOMPARE(dlg.m_portNumber, 3);
+    ShowClockPage(dlg);
+    CPage2& page = *dlg.m_page2;
+
+    dlg.StartDownload();
+    QVERIFY(dlg.IsBusy());
+    QCOMPARE(dlg.Transfer().Mode(), tarvex::Download);
+    QByteArray far = m_ports->ReadFar(3, 300);
+    QVERIFY2(far.startsWith(QByteArray::fromHex("F5AA")), far.toHex(' ').constData());
+    const std::size_t pauses = services.pauses.size();
+
+    page.DatePicker()->setDate(QDate(2024, 5, 1));
+    page.TimePicker()->setTime(QTime(13, 45, 30));
+    QTest::mouseClick(page.SaveButton(), Qt::LeftButton);
+
+    QCOMPARE(Bytes(dlg.m_clock).toHex(' '), QByteArray("18 05 01 0d 2d 1e 03"));
+    QVERIFY(dlg.IsBusy());
+    QCOMPARE(dlg.Transfer().Mode(), tarvex::Download);
+    // No second opening of the port (it pauses after every opening), no frame on the line.
+    QCOMPARE(services.pauses.size(), pauses);
+    QCOMPARE(m_ports->ReadFar(3, 300).toHex(' '), QByteArray());
+    QVERIFY(services.messages.empty());
+}
+
+void Page2Test::pickerRefusesTypedYears_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<int>("year");
+
+    QTest::newRow("1999 is refused") << "1999" << 2024;
+    QTest::newRow("2256 is refused") << "2256" << 2024;
+    QTest::newRow("3000 is refused") << "3000" << 2024;
+    QTest::newRow("2000 is taken") << "2000" << 2000;
+    QTest::newRow("2255 is taken") << "2255" << 2255;
+}
+
+void Page2Test::pickerRefusesTypedYears() {
+    QFETCH(QString, typed);
+    QFETCH(int, year);
+
+    m_ports->MaskTheRest();
+    RecordingServices services;
+    CTarvexDlg dlg(services);
+    ShowClockPage(dlg);
+    CPage2& page = *dlg.m_page2;
+    QDateEdit* picker = page.DatePicker();
+    picker->setDate(QDate(2024, 5, 1));
+
+    picker->setFocus();
+    picker->setSelectedSection(QDateTimeEdit::YearSection);
+    QTest::keyClicks(picker, typed);
+    QTest::keyClick(picker, Qt::Key_Enter);
+    page.TimePicker()->setFocus();
+
+    QCOMPARE(picker->date(), QDate(year, 5, 1));
+    page.SaveClock();
+    QCOMPARE(int{dlg.m_clock[0]}, year - 2000);
+    QCOMPARE(page.WeekdayIndicator()->currentText(), WEEKDAYS[QDate(year, 5, 1).dayOfWeek() % 7]);
+}
+
+void Page2Test::pickerStopsAtTheEndsOfItsRange() {
+    m_ports->MaskTheRest();
+    RecordingServices services;
+    CTarvexDlg dlg(services);
+    ShowClockPage(dlg);
+    QDateEdit* picker = dlg.m_page2->DatePicker();
+
+    QCOMPARE(picker->minimumDate(), QDate(2000, 1, 1));
+    QCOMPARE(picker->maximumDate(), QDate(2255, 12, 31));
+    QCOMPARE(picker->calendarWidget()->minimumDate(), QDate(2000, 1, 1));
+    QCOMPARE(picker->calendarWidget()->maximumDate(), QDate(2255, 12, 31));
+
+    // The arrows stop at the ends instead of wrapping or leaving the range.
+    struct Case {
+        QDate start;
+        QDateTimeEdit::Section section;
+        Qt::Key key;
+        Qt::Key pageKey;
+    };
+    const Case cases[] = {
+        {QDate(2000, 1, 1), QDateTimeEdit::YearSection, Qt::Key_Down, Qt::Key_PageDown},
+        {QDate(2000, 1, 1), QDateTimeEdit::DaySection, Qt::Key_Down, Qt::Key_PageDown},
+        {QDate(2000, 1, 1), QDateTimeEdit::MonthSection, Qt::Key_Down, Qt::Key_PageDown},
+        {QDate(2255, 12, 31), QDateTimeEdit::YearSection, Qt::Key_Up, Qt::Key_PageUp},
+        {QDate(2255, 12, 31), QDateTimeEdit::DaySection, Qt::Key_Up, Qt::Key_PageUp},
+        {QDate(2255, 12, 31), QDateTimeEdit::MonthSection, Qt::Key_Up, Qt::Key_PageUp},
+    };
+    for (const Case& c : cases) {
+        picker->setDate(c.start);
+        picker->setFocus();
+        picker->setSelectedSection(c.section);
+        QTest::keyClick(picker, c.key);
+        QTest::keyClick(picker, c.pageKey);
+        // The year never moves past the end; a day or month step may land elsewhere inside.
+        QCOMPARE(picker->date().year(), c.start.year());
+        if (c.section == QDateTimeEdit::YearSection) {
+            QCOMPARE(picker->date(), c.start);
+        }
+    }
+}
+
+void Page2Test::calendarDropsDownAtTheRightEdgeAndSetsTheDate() {
+    m_ports->MaskTheRest();
+    RecordingServices services;
+    CTarvexDlg dlg(services);
+    ShowClockPage(dlg);
+    CPage2& page = *dlg.m_page2;
+    QDateEdit* picker = page.DatePicker();
+    picker->setDate(QDate(2024, 5, 4));
+    QCOMPARE(page.WeekdayIndicator()->currentText(), QStringLiteral("星期六"));
+
+    // The drop-down arrow sits at the picker's right end.
+    QTest::mouseClick(picker, Qt::LeftButton, {},
+                      QPoint(picker->width() - 4, picker->height() / 2));
+    QWidget* popup = picker->calendarWidget()->window();
+    QTRY_VERIFY(popup->isVisible());
+    const QPoint pickerBottomRight = picker->mapToGlobal(QPoint(picker->width(), picker->height()));
+    QCOMPARE(popup->geometry().right() + 1, pickerBottomRight.x());
+    QCOMPARE(popup->geometry().top(), pickerBottomRight.y());
+
+    // The next day, picked in the calendar with the keyboard.
+    auto* days = picker->calendarWidget()->findChild<QTableView*>();
+    QVERIFY(days != nullptr);
+    QTest::keyClick(days, Qt::Key_Right);
+    QTest::keyClick(days, Qt::Key_Return);
+    QTRY_VERIFY(!popup->isVisible());
+    QCOMPARE(picker->date(), QDate(2024, 5, 5));
+    QCOMPARE(page.WeekdayIndicator()->currentText(), QStringLiteral("星期日"));
+    page.SaveClock();
+    QCOMPARE(int{dlg.m_clock[6]}, 7);
+}
+
+void Page2Test::exitDoesNothing() {
+    m_ports->MaskTheRest();
+    RecordingServices services;
+    CTarvexDlg dlg(services);
+    ShowClockPage(dlg);
+    CPage2& page = *dlg.m_page2;
+    const QDate date = page.DatePicker()->date();
+    const QTime time = page.TimePicker()->time();
+
+    QCOMPARE(page.ExitButton()->text(), QStringLiteral("退出"));
+    QTest::mouseClick(page.ExitButton(), Qt::LeftButton);
+    QCOMPARE(dlg.m_clock, tarvex::ClockBytes{});
+    QVERIFY(services.messages.empty());
+    QVERIFY(services.pauses.empty());
+    QVERIFY(!dlg.IsBusy());
+    QVERIFY(dlg.isVisible());
+    QVERIFY(page.isVisible());
+    QCOMPARE(page.DatePicker()->date(), date);
+    QCOMPARE(page.TimePicker()->time(), time);
+}
+
+void Page2Test::enterDoesNothing() {
+    m_ports->MaskTheRest();
+    RecordingServices services;
+    CTarvexDlg dlg(services);
+    ShowClockPage(dlg);
+    CPage2& page = *dlg.m_page2;
+    const QDate date = page.DatePicker()->date();
+    const QTime time = page.TimePicker()->time();
+
+    const QList<QWidget*> focusable{page.DatePicker(), page.TimePicker(), page.SaveButton(),
+                                    page.ExitButton()};
+    for (QWidget* control : focusable) {
+        for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter}) {
+            control->setFocus();
+            QTest::keyClick(control, key);
+            QVERIFY2(dlg.isVisible(), qPrintable(control->objectName()));
+            QVERIFY(page.isVisible());
+            QCOMPARE(dlg.m_clock, tarvex::ClockBytes{});
+            QVERIFY2(services.messages.empty(), qPrintable(control->objectName()));
+        }
+    }
+    QTest::keyClick(&page, Qt::Key_Return);
+    QVERIFY(dlg.isVisible());
+    QVERIFY(services.pauses.empty());
+    QCOMPARE(page.DatePicker()->date(), date);
+    QCOMPARE(page.TimePicker()->time(), time);
+}
+
+void Page2Test::everyControlHasAnAccessibleName() {
+    m_ports->MaskTheRest();
+    RecordingServices services;
+    CTarvexDlg dlg(services);
+    CPage2& page = *dlg.m_page2;
+
+    QCOMPARE(page.DatePicker()->accessibleName(), QStringLiteral("日历设置"));
+    QCOMPARE(page.WeekdayIndicator()->accessibleName(), QStringLiteral("星期设置"));
+    QCOMPARE(page.TimePicker()->accessibleName(), QStringLiteral("时间设置"));
+    QCOMPARE(page.SaveButton()->accessibleName(), QStringLiteral("保存"));
+    QCOMPARE(page.ExitButton()->accessibleName(), QStringLiteral("退出"));
+    QCOMPARE(page.TimePicker()->displayFormat(), QStringLiteral("HH:mm:ss"));
+    QVERIFY(page.DatePicker()->calendarPopup());
+
+    // Each label stands left of its control, level with it, and names it.
+    QStringList labels;
+    for (const QLabel* label : page.findChildren<QLabel*>(Qt::FindDirectChildrenOnly)) {
+        QVERIFY(label->buddy() != nullptr);
+        QCOMPARE(label->buddy()->accessibleName(), label->text());
+        QCOMPARE(label->geometry().top(), label->buddy()->geometry().top());
+        QVERIFY(label->geometry().right() < label->buddy()->geometry().left());
+        labels << label->text();
+    }
+    QCOMPARE(labels, (QStringList{"日历设置", "星期设置", "时间设置"}));
+}
+
+QTEST_MAIN(Page2Test)
+#include "page2_test.moc"

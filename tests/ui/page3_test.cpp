@@ -1,0 +1,351 @@
+// The serial settings page over real pseudo-terminals published as COM numbers: which ports it
+// offers, what the main window holds afterwards, the operator's choice, the fixed baud list and
+// the hidden open button.
+#include <QComboBox>
+#include <QLabel>
+#include <QListView>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QtTest>
+
+#include "app/tarvex_dlg.h"
+#include "../support/recording_services.h"
+#include "ui/page2.h"
+#include "ui/page3.h"
+#include "virtual_ports.h"
+
+using ComList = QList<int>;
+
+class Page3Test : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void offersThePortsThatOpen_data();
+    void offersThePortsThatOpen();
+    void baudListIsFixedAt115200();
+    void choosingAPortSetsItsNumberAtOnceAndOpensNothing();
+    void programWritesIntoTheListRunNoHandler();
+    void choosingAnotherPortLeavesAnOpenPortOnItsNumber();
+    void noPortFoundKeepsPortZeroForTheFailureMessage();
+    void openButtonIsHiddenAndTogglesThePort();
+    void openButtonReportsAPortThatCannotOpen();
+    void enterDoesNothing();
+    void everyControlHasAnAccessibleName();
+};
+
+namespace {
+
+QStringList Items(const QComboBox* combo) {
+    QStringList items;
+    for (int i = 0; i < combo->count(); ++i) {
+        items << combo->itemText(i);
+    }
+    return items;
+}
+
+void ShowSerialPage(CTarvexDlg& dlg) {
+    dlg.show();
+    dlg.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&dlg));
+    dlg.Tabs()->setCurrentIndex(2);
+    QVERIFY(dlg.m_page3->isVisible());
+}
+
+}  // namespace
+
+void Page3Test::offersThePortsThatOpen_data() {
+    QTest::addColumn<ComList>("published");
+    QTest::addColumn<ComList>("held");
+    QTest::addColumn<QStringList>("offered");
+    QTest::addColumn<int>("portNumber");
+
+    QTest::newRow("COM3 and COM5, lowest chosen")
+        << ComList{5, 3} << ComList{} << QStringList{"Com3", "Com5"} << 3;
+    QTest::newRow("a port another program holds is left out")
+        << ComList{3, 5} << ComList{3} << QStringList{"Com5"} << 5;
+    QTest::newRow("two-digit numbers") << ComList{12} << ComList{} << QStringList{"Com12"} << 12;
+    QTest::newRow("both ends of the range")
+        << ComList{39, 0} << ComList{} << QStringList{"Com0", "Com39"} << 0;
+    QTest::newRow("ascending whatever the publishing order")
+        << ComList{21, 7, 14} << ComList{} << QStringList{"Com7", "Com14", "Com21"} << 7;
+}
+
+void Page3Test::offersThePortsThatOpen() {
+    QFETCH(ComList, published);
+    QFETCH(ComList, held);
+    QFETCH(QStringList, offered);
+    QFETCH(int, portNumber);
+
+    VirtualPorts ports;
+    QVERIFY(ports.Valid());
+    for (const int n : published) {
+        QVERIFY(ports.Publish(static_cast<unsigned>(n)));
+    }
+    ports.MaskTheRest();
+    for (const int n : held) {
+        QVERIFY(ports.Hold(static_cast<unsigned>(n)));
+    }
+
+    RecordingServices services;
+    CTarvexDlg dlg(services);
+    CPage3& page = *dlg.m_page3;
+
+    QCOMPARE(Items(page.m_portCombo), offered);
+    QCOMPARE(page.m_portCombo->currentIndex(), 0);
+    QCOMPARE(dlg.m_portNumber, portNumber);
+    QCOMPARE(dlg.m_baudRate, 115200);
+
+    // The list behind the items: the numbers in item order, then NO_PORT to the end.
+    for (int i = 0; i < tarvex::PORT_LIST_SIZE; ++i) {
+        const int expected = i < offered.size() ? offered[i].mid(3).toInt() : int{tarvex::NO_PORT};
+        QCOMPARE(int{page.m_portList[i]}, expected);
+    }
+
+    // Each item says which device it stands for; the chosen one is shown beside the list.
+    for (int i = 0; i < page.m_portCombo->count(); ++i) {
+        const unsigned n = page.m_portList[i];
+        const QString tip = page.m_portCombo->itemData(i, Qt::ToolTipRole).toString();
+        QVERIFY2(tip.startsWith(ports.LinkPath(n)), qPrintable(tip));
+        QVERIFY2(tip.endsWith(ports.SlaveName(n)), qPrintable(tip));
+    }
+    QCOMPARE(page.DeviceLabel()->text(), page.m_portCombo->itemData(0, Qt::ToolTipRole).toString());
+
+    // Listing opened nothing for good, and said nothing.
+    QVERIFY(!dlg.m_port->IsOpen());
+    for (const int n : published) {
+        if (!held.contains(n)) {
+            QVERIFY(ports.IsFree(static_cast<unsigned>(n)));
+        }
+    }
+    QVERIFY(services.messages.empty());
+    QVERIFY(services.pauses.empty());
+}
+
+void Page3Test::baudListIsFixedAt115200() {
+    VirtualPorts ports;
+    QVERIFY(ports.Publish(3));
+    ports.MaskTheRest();
+    RecordingServices services;
+    CTarvexDlg dlg(services);
+    ShowSerialPage(dlg);
+    QComboBox* baud = dlg.m_page3->m_baudCombo;
+
+    QCOMPARE(Items(baud), (QStringList{"9600", "19200", "115200"}));
+    QCOMPARE(baud->currentIndex(), 2);
+    QVERIFY(!baud->isEnabled());
+    for (std::size_t i = 0; i < CPage3::BAUD_RATES.size(); ++i) {
+        QCOMPARE(baud->itemText(static_cast<int>(i)), QString::number(CPage3::BAUD_RATES[i]));
+    }
+
+    // The operator can neither open the list nor step through it.
+    QTest::mouseClick(baud, Qt::LeftButton);
+    QVERIFY(!baud->view()->isVisible());
+    QTest::keyClick(baud, Qt::Key_Up);
+    QTest::keyClick(baud, Qt::Key_Home);
+    QCOMPARE(baud->currentIndex(), 2);
+    QCOMPARE(dlg.m_baudRate, 115200);
+}
+
+void Page3Test::choosingAPortSetsItsNumberAtOnceAndOpensNothing() {
+    VirtualPorts ports;
+    QVERIFY(ports.Publish(3));
+    QVERIFY(ports.Publish(5));
+    ports.MaskTheRest();
+    RecordingServices services;
+    CTarvexDlg dlg(services);
+    ShowSerialPage(dlg);
+    CPage3& page = *dlg.m_page3;
+    QCOMPARE(dlg.m_portNumber, 3);
+
+    page.m_portCombo->setFocus();
+    QTest::keyClick(page.m_portCombo, Qt::Key_Down);
+    QCOMPARE(page.m_portCombo->currentText(), QStringLiteral("Com5"));
+    QCOMPARE(dlg.m_portNumber, 5);
+    QVERIFY(page.DeviceLabel()->text().startsWith(ports.LinkPath(5)));
+    QVERIFY(!dlg.m_port->IsOpen());
+    QVERIFY(ports.IsFree(3));
+    QVERIFY(ports.IsFree(5));
+
+    // Back to the first item with the mouse, through the drop-down list.
+    page.m_portCombo->showPopup();
+    QAbstractItemView* view = page.m_portCombo->view();
+    QTRY_VERIFY(view->isVisible());
+    const QRect first = view->visualRect(view->model()->index(0, 0));
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, first.center());
+    QTRY_VERIFY(!view->isVisible());
+    QCOMPARE(page.m_portCombo->currentIndex(), 0);
+    QCOMPARE(dlg.m_portNumber, 3);
+
+    QVERIFY(!dlg.m_port->IsOpen());
+    QVERIFY(ports.IsFree(3));
+    QVERIFY(ports.IsFree(5));
+    QVERIFY(services.messages.empty());
+    QVERIFY(services.pauses.empty());
+    QCOMPARE(dlg.m_baudRate, 115200);
+}
+
+void Page3Test::programWritesIntoTheListRunNoHandler() {
+    VirtualPorts ports;
+    QVERIFY(ports.Publish(3));
+    QVERIFY(ports.Publish(5));
+    ports.MaskTheRest();
+    RecordingServices services;
+    CTarvexDlg dlg(services);
+    dlg.m_page3->m_portCombo->setCurrentIndex(1);
+    QCOMPARE(dlg.m_portNumber, 3);
+}
+
+void Page3Test::choosingAnotherPortLeavesAnOpenPortOnItsNumber() {
+    VirtualPorts ports;
+    QVERIFY(ports.Publish(3));
+    QVERIFY(ports.Publish(5));
+    ports.MaskTheRest();
+    RecordingServices services;
+    CTarvexDlg dlg(services);
+    ShowSerialPage(dlg);
+    CPage3& page = *dlg.m_page3;
+
+    page.OpenButton()->click();
+    QVERIFY(dlg.m_port->IsOpen());
+    QCOMPARE(dlg.m_port->ComNumber(), 3u);
+    QVERIFY(!ports.IsFree(3));
+
+    page.m_portCombo->setFocus();
+    QTest::keyClick(page.m_portCombo, Qt::Key_Down);
+    QCOMPARE(dlg.m_portNumber, 5);
+    QVERIFY(dlg.m_port->IsOpen());
+    QCOMPARE(dlg.m_port->ComNumber(), 3u);
+    QVERIFY(!ports.IsFree(3));
+    QVERIFY(ports.IsFree(5));
+}
+
+void Page3Test::noPortFoundKeepsPortZeroForTheFailureMessage() {
+    VirtualPorts ports;
+    ports.MaskTheRest();
+    RecordingServices services;
+    CTarvexDlg dlg(services);
+    CPage3& page = *dlg.m_page3;
+
+    QCOMPARE(page.m_portCombo->count(), 0);
+    QCOMPARE(page.m_portCombo->currentIndex(), -1);
+    for (const std::uint8_t entry : page.m_portList) {
+        QCOMPARE(entry, tarvex::NO_PORT);
+    }
+    QCOMPARE(dlg.m_portNumber, 0);
+    QCOMPARE(dlg.m_baudRate, 115200);
+    QVERIFY(page.DeviceLabel()->text().isEmpty());
+
+    // A clock set from the clock page then names the number kept.
+    ShowSerialPage(dlg);
+    dlg.Tabs()->setCurrentIndex(1);
+    QTest::mouseClick(dlg.m_page2->SaveButton(), Qt::LeftButton);
+    QCOMPARE(services.messages.size(), std::size_t{1});
+    QCOMPARE(services.messages[0].text, QStringLiteral("打开Com0 失败，请换一个串口打开!"));
+    QCOMPARE(services.messages[0].icon, MessageIcon::Warning);
+    QVERIFY(!dlg.IsBusy());
+    QVERIFY(!dlg.m_port->IsOpen());
+}
+
+void Page3Test::openButtonIsHiddenAndTogglesThePort() {
+    VirtualPorts ports;
+    QVERIFY(ports.Publish(3));
+    ports.MaskTheRest();
+    RecordingServices services;
+    CTarvexDlg dlg(services);
+    ShowSerialPage(dlg);
+    QPushButton* button = dlg.m_page3->OpenButton();
+
+    QVERIFY(button->isHidden());
+    QVERIFY(!button->isVisible());
+    QCOMPARE(button->text(), QStringLiteral("打开串口"));
+
+    button->click();
+    QVERIFY(dlg.m_port->IsOpen());
+    QVERIFY(!ports.IsFree(3));
+    QCOMPARE(services.pauses, (std::vector<unsigned>{500}));
+    QCOMPARE(button->text(), QStringLiteral("打开串口"));
+
+    button->click();
+    QCOMPARE(services.pauses, (std::vector<unsigned>{500, 500}));
+    QCOMPARE(button->text(), QStringLiteral("打开串口"));
+    QTRY_VERIFY_WITH_TIMEOUT(!dlg.m_port->IsOpen(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(ports.IsFree(3), 5000);
+    QVERIFY(button->isHidden());
+    QVERIFY(services.messages.empty());
+}
+
+void Page3Test::openButtonReportsAPortThatCannotOpen() {
+    VirtualPorts ports;
+    QVERIFY(ports.Publish(4));
+    ports.MaskTheRest();
+    RecordingServices services;
+    CTarvexDlg dlg(services);
+    QCOMPARE(dlg.m_portNumber, 4);
+    // The port is taken by another program after the list was built.
+    QVERIFY(ports.Hold(4));
+
+    dlg.m_page3->OpenButton()->click();
+    QVERIFY(!dlg.m_port->IsOpen());
+    QCOMPARE(services.Texts(), QStringList{QStringLiteral("打开Com4 失败，请换一个串口打开!")});
+    QCOMPARE(services.messages[0].icon, MessageIcon::Warning);
+}
+
+void Page3Test::enterDoesNothing() {
+    VirtualPorts ports;
+    QVERIFY(ports.Publish(3));
+    QVERIFY(ports.Publish(5));
+    ports.MaskTheRest();
+    RecordingServices services;
+    CTarvexDlg dlg(services);
+    ShowSerialPage(dlg);
+    CPage3& page = *dlg.m_page3;
+
+    for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter}) {
+        page.m_portCombo->setFocus();
+        QTest::keyClick(page.m_portCombo, key);
+        QTest::keyClick(&page, key);
+        QVERIFY(dlg.isVisible());
+        QVERIFY(page.isVisible());
+        QCOMPARE(page.m_portCombo->currentIndex(), 0);
+        QCOMPARE(dlg.m_portNumber, 3);
+        QVERIFY(!dlg.m_port->IsOpen());
+    }
+    QVERIFY(services.messages.empty());
+    QVERIFY(services.pauses.empty());
+}
+
+void Page3Test::everyControlHasAnAccessibleName() {
+    VirtualPorts ports;
+    QVERIFY(ports.Publish(3));
+    ports.MaskTheRest();
+    RecordingServices services;
+    CTarvexDlg dlg(services);
+    CPage3& page = *dlg.m_page3;
+
+    QCOMPARE(page.m_portCombo->accessibleName(), QStringLiteral("串口号"));
+    QCOMPARE(page.m_baudCombo->accessibleName(), QStringLiteral("波特率"));
+    QCOMPARE(page.OpenButton()->accessibleName(), QStringLiteral("打开串口"));
+    QVERIFY(!page.DeviceLabel()->accessibleName().isEmpty());
+    for (const QWidget* child : page.findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (qobject_cast<const QLabel*>(child) != nullptr &&
+            static_cast<const QLabel*>(child)->buddy() != nullptr) {
+            continue;  // a label names its buddy
+        }
+        QVERIFY2(!child->accessibleName().isEmpty(), qPrintable(child->objectName()));
+    }
+    // The two labels name their lists.
+    QStringList labels;
+    for (const QLabel* label : page.findChildren<QLabel*>()) {
+        if (label->buddy() != nullptr) {
+            labels << label->text();
+            QCOMPARE(label->buddy()->accessibleName(), label->text());
+        }
+    }
+    labels.sort();
+    QStringList expected{QStringLiteral("串口号"), QStringLiteral("波特率")};
+    expected.sort();
+    QCOMPARE(labels, expected);
+}
+
+QTEST_MAIN(Page3Test)
+#include "page3_test.moc"

@@ -1,0 +1,158 @@
+// Virtual COM ports for the page tests: kernel pseudo-terminals published as COM<n> links in a
+// private XDG_RUNTIME_DIR/tarvex directory, the way the simulated unit offers itself. Create the
+// object BEFORE the window, since the serial settings page lists the ports once, when it is
+// created.
+#pragma once
+
+#include <fcntl.h>
+#include <pty.h>
+#include <sys/file.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <poll.h>
+#include <cerrno>
+#include <map>
+#include <set>
+#include <vector>
+
+#include <QByteArray>
+#include <QDir>
+#include <QFile>
+#include <QString>
+#include <QTemporaryDir>
+
+#include "serial/com_ports.h"
+
+class VirtualPorts {
+  public:
+    VirtualPorts() {
+        m_hadRuntime = qEnvironmentVariableIsSet("XDG_RUNTIME_DIR");
+        m_oldRuntime = qgetenv("XDG_RUNTIME_DIR");
+        qputenv("XDG_RUNTIME_DIR", m_runtime.path().toUtf8());
+        QDir().mkpath(PortDir());
+    }
+    ~VirtualPorts() {
+        for (const int fd : m_held) {
+            ioctl(fd, TIOCNXCL);
+            close(fd);
+        }
+        for (const auto& [n, pty] : m_ptys) {
+            close(pty.master);
+            close(pty.slave);
+        }
+        if (m_hadRuntime) {
+            qputenv("XDG_RUNTIME_DIR", m_oldRuntime);
+        } else {
+            qunsetenv("XDG_RUNTIME_DIR");
+        }
+    }
+    VirtualPorts(const VirtualPorts&) = delete;
+    VirtualPorts& operator=(const VirtualPorts&) = delete;
+
+    bool Valid() const { return m_runtime.isValid(); }
+    QString PortDir() const { return m_runtime.path() + QStringLiteral("/tarvex"); }
+    QString LinkPath(unsigned n) const { return PortDir() + QStringLiteral("/COM%1").arg(n); }
+
+    // Publishes a new pseudo-terminal as COM n. The test keeps both ends open, so the port sees no
+    // hang-up when the window closes it. Returns false when no pseudo-terminal could be made.
+    bool Publish(unsigned n) {
+        int master = -1;
+        int slave = -1;
+        if (openpty(&master, &slave, nullptr, nullptr, nullptr) != 0) {
+            return false;
+        }
+        const QByteArray slaveName(ttyname(slave));
+        if (!QFile::link(QString::fromUtf8(slaveName), LinkPath(n))) {
+            close(master);
+            close(slave);
+            return false;
+        }
+        fcntl(master, F_SETFL, fcntl(master, F_GETFL) | O_NONBLOCK);
+        m_ptys[n] = {master, slave, QString::fromUtf8(slaveName)};
+        return true;
+    }
+
+    // Puts a dangling link in the place of every COM number not published, so the machine's own
+    // serial devices (an on-board /dev/ttyS0, say) stay out of the test.
+    void MaskTheRest() {
+        for (unsigned n = 0; n < tarvex::COM_NUMBER_COUNT; ++n) {
+            if (m_ptys.count(n) == 0) {
+                QFile::link(m_runtime.path() + QStringLiteral("/no-such-device"), LinkPath(n));
+            }
+        }
+    }
+
+    // Holds COM n the way another program holding the port would: an exclusive flock (which is
+    // what keeps root out) and the terminal's exclusive mode.
+    bool Hold(unsigned n) {
+        const int fd = OpenSlave(n);
+        if (fd < 0) {
+            return false;
+        }
+        if (flock(fd, LOCK_EX | LOCK_NB) != 0 || ioctl(fd, TIOCEXCL) != 0) {
+            close(fd);
+            return false;
+        }
+        m_held.push_back(fd);
+        return true;
+    }
+
+    // True when COM n's device can be locked right now, i.e. nobody (the window included) holds
+    // it. The lock is released again at once.
+    bool IsFree(unsigned n) {
+        const int fd = OpenSlave(n);
+        if (fd < 0) {
+            return false;
+        }
+        const bool free = flock(fd, LOCK_EX | LOCK_NB) == 0;
+        close(fd);
+        return free;
+    }
+
+    QString SlaveName(unsigned n) const {
+        const auto it = m_ptys.find(n);
+        return it == m_ptys.end() ? QString() : it->second.slaveName;
+    }
+
+    // Everything the far end of COM n receives within `waitMs` of quiet after the last byte.
+    QByteArray ReadFar(unsigned n, int waitMs) {
+        QByteArray received;
+        const auto it = m_ptys.find(n);
+        if (it == m_ptys.end()) {
+            return received;
+        }
+        pollfd pfd{it->second.master, POLLIN, 0};
+        while (poll(&pfd, 1, waitMs) > 0 && (pfd.revents & POLLIN) != 0) {
+            char buffer[512];
+            const ssize_t got = read(it->second.master, buffer, sizeof buffer);
+            if (got <= 0) {
+                break;
+            }
+            received.append(buffer, static_cast<int>(got));
+        }
+        return received;
+    }
+
+  private:
+    struct Pty {
+        int master = -1;
+        int slave = -1;
+        QString slaveName;
+    };
+
+    int OpenSlave(unsigned n) const {
+        const auto it = m_ptys.find(n);
+        if (it == m_ptys.end()) {
+            return -1;
+        }
+        return open(it->second.slaveName.toUtf8().constData(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+    }
+
+    QTemporaryDir m_runtime;
+    bool m_hadRuntime = false;
+    QByteArray m_oldRuntime;
+    std::map<unsigned, Pty> m_ptys;
+    std::vector<int> m_held;
+};
