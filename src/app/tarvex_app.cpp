@@ -7,7 +7,7 @@
 
 CTarvexApp::CTarvexApp(int& argc, char** argv) : QApplication(argc, argv) {
     setApplicationName(QFileInfo(applicationFilePath()).completeBaseName());
-    setWindowIcon(QIcon(QStringLiteral(":/tarvex/tarvex.svg")));
+    // The window sets its own icon once the shell resources are registered.
 }
 
 int CTarvexApp::Run() {

@@ -14,6 +14,11 @@
 #include "ui/page2.h"
 #include "ui/page3.h"
 
+// The shell is a static library: its resources are registered by hand, before the icon loads.
+static void InitShellResources() {
+    Q_INIT_RESOURCE(tarvex);
+}
+
 using namespace tarvex;
 
 namespace {
@@ -27,7 +32,7 @@ constexpr int PAGE_OFFSET_PX = 20;
 CTarvexDlg::CTarvexDlg(IWindowServices& services, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
                           Qt::MSWindowsFixedSizeDialogHint),
-      m_icon(QStringLiteral(":/tarvex/tarvex.svg")),
+      m_icon((InitShellResources(), QIcon(QStringLiteral(":/tarvex/tarvex.svg")))),
       m_decoder(std::make_unique<DecUartStream>()),
       m_services(services),
       m_link(*this, *m_decoder) {

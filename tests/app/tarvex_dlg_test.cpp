@@ -10,13 +10,16 @@
 #include <cstring>
 
 #include "app/tarvex_dlg.h"
-#include "recording_services.h"
 #include "schedule/program_table.h"
+#include "support/recording_services.h"
+#include "ui/page1.h"
+#include "ui/page2.h"
+#include "ui/page3.h"
 
 class TarvexDlgTest : public QObject {
     Q_OBJECT
 
-private slots:
+  private slots:
     void initTestCase();
     void captionTabsAndFixedSize();
     void membersAfterInitialisation();
@@ -25,7 +28,7 @@ private slots:
     void recordedMessagesBlockNothing();
     void enterAndEscapeLeaveTheWindowOpen();
 
-private:
+  private:
     QTemporaryDir m_runtime;
 };
 
@@ -91,7 +94,8 @@ void TarvexDlgTest::pagesShareOneRectangleBelowTheTabs() {
     const QRect page = dlg.m_page1->geometry();
     QCOMPARE(dlg.m_page2->geometry(), page);
     QCOMPARE(dlg.m_page3->geometry(), page);
-    for (QWidget* p : dlg.m_pages) QCOMPARE(p->parentWidget(), static_cast<QWidget*>(dlg.Tabs()));
+    for (QWidget* p : dlg.m_pages)
+        QCOMPARE(p->parentWidget(), static_cast<QWidget*>(dlg.Tabs()));
     const QRect client = dlg.Tabs()->contentsRect();
     QVERIFY(page.top() >= client.top() + 20);
     QVERIFY(page.top() >= dlg.Tabs()->tabBar()->geometry().bottom());

@@ -21,7 +21,7 @@ struct RecordedMessage {
 };
 
 class RecordingServices : public IWindowServices {
-public:
+  public:
     void ShowMessage(QWidget* owner, const QString& caption, const QString& text,
                      MessageIcon icon) override {
         messages.push_back({caption, text, icon, owner != nullptr});
@@ -41,7 +41,8 @@ public:
     // Texts of the recorded messages, oldest first.
     QStringList Texts() const {
         QStringList texts;
-        for (const RecordedMessage& m : messages) texts << m.text;
+        for (const RecordedMessage& m : messages)
+            texts << m.text;
         return texts;
     }
 
@@ -52,13 +53,15 @@ public:
     std::deque<std::optional<QString>> openPaths;
     std::function<void(const RecordedMessage&)> onMessage;
 
-private:
+  private:
     static std::optional<QString> Next(std::deque<std::optional<QString>>& queue) {
-        if (queue.empty()) {
-            return std::nullopt;
+        std::optional<QString> next;
+        if (!queue.empty()) {
+            if (queue.front().has_value()) {
+                next.emplace(*queue.front());
+            }
+            queue.pop_front();
         }
-        std::optional<QString> next = queue.front();
-        queue.pop_front();
         return next;
     }
 };
