@@ -24,6 +24,7 @@ constexpr int LAST_INDEX = static_cast<int>(ENTRIES_PER_PROGRAM) - 1;  // "099"
 constexpr int POWER_OUTPUTS = 4;
 constexpr int ZONES = 16;
 constexpr std::uint16_t FM_CHANNEL_MAX = 48;
+constexpr int TOGGLE_PADDING = 24;  // room for a push button's frame around its caption
 
 constexpr const char* FM_TOO_HIGH = "ＦＭ频道不允许大于48！";
 constexpr const char* ALL_ON = "全开";
@@ -259,15 +260,23 @@ void CPage1::LayOutControls() {
     }
     power->addStretch(1);
     power->addWidget(m_powerCount);
+    // Sixteen boxes in one row fill the window: the row packs its boxes closely and the toggle
+    // buttons are only as wide as their longer caption, "全开" or "全关", needs.
+    for (QPushButton* toggle : {m_powerToggle, m_zoneToggle}) {
+        const int caption = std::max(toggle->fontMetrics().horizontalAdvance(Utf8(ALL_ON)),
+                                     toggle->fontMetrics().horizontalAdvance(Utf8(ALL_OFF)));
+        toggle->setFixedWidth(caption + TOGGLE_PADDING);
+    }
     auto* zones = Row({m_zoneToggle});
-    zones->setSpacing(2);
+    zones->setContentsMargins(3, 2, 3, 4);
+    zones->setSpacing(1);
     for (QCheckBox* box : m_zones) {
         zones->addWidget(box);
     }
     zones->addStretch(1);
     zones->addWidget(m_zoneCount);
     auto* device = new QVBoxLayout;
-    device->setContentsMargins(6, 2, 6, 4);
+    device->setContentsMargins(2, 2, 2, 4);
     device->setSpacing(2);
     device->addLayout(play);
     device->addWidget(MakeGroup(QStringLiteral("电源开关"), power));
@@ -281,7 +290,7 @@ void CPage1::LayOutControls() {
     actions->addStretch(1);
 
     auto* page = new QVBoxLayout(this);
-    page->setContentsMargins(6, 4, 6, 6);
+    page->setContentsMargins(4, 4, 4, 4);
     page->setSpacing(2);
     page->addLayout(top);
     page->addLayout(when);
