@@ -13,6 +13,7 @@
 #include <QtTest>
 
 #include "../support/recording_services.h"
+#include "../support/unit_process.h"
 #include "app/tarvex_dlg.h"
 #include "ui/page2.h"
 #include "virtual_ports.h"
@@ -37,6 +38,7 @@ class Page2Test : public QObject {
     void exitDoesNothing();
     void enterDoesNothing();
     void everyControlHasAnAccessibleName();
+    void clockSetAgainstTheUnitDeliversThePagesBytes();
 
   private:
     // No port of the machine and no other test's link reaches these windows.
@@ -417,6 +419,51 @@ void Page2Test::everyControlHasAnAccessibleName() {
         labels << label->text();
     }
     QCOMPARE(labels, (QStringList{"日历设置", "星期设置", "时间设置"}));
+}
+
+void Page2Test::clockSetAgainstTheUnitDeliversThePagesBytes() {
+    // The unit publishes its own line as COM7 in a runtime directory of its own; every other
+    // number is masked so that no device of the machine is offered before it.
+    unittest::ScopedRuntimeDir runtime;
+    QVERIFY(runtime.Ok());
+    const QString portDir = QString::fromStdString(runtime.Path()) + QStringLiteral("/tarvex");
+    QVERIFY(QDir().mkpath(portDir));
+    for (unsigned n = 0; n < tarvex::COM_NUMBER_COUNT; ++n) {
+        if (n != 7) {
+            QVERIFY(QFile::link(portDir + QStringLiteral("/no-such-device"),
+                                portDir + QStringLiteral("/COM%1").arg(n)));
+        }
+    }
+    unittest::TempDir files;
+    QVERIFY(files.Ok());
+    const std::string received = files.File("clock.bin");
+    unittest::UnitProcess unit;
+    QVERIFY2(unit.StartOnCom(7, {"--save-clock", received, "--exit-after", "clock", "--quiet"}),
+             unit.Error().c_str());
+
+    RecordingServices services;
+    services.realPauses = true;
+    CTarvexDlg dlg(services);
+    QCOMPARE(dlg.m_portNumber, 7);
+    QCOMPARE(dlg.m_baudRate, 115200);
+    ShowClockPage(dlg);
+    CPage2& page = *dlg.m_page2;
+
+    page.DatePicker()->setDate(QDate(2024, 5, 1));
+    page.TimePicker()->setTime(QTime(13, 45, 30));
+    QTest::mouseClick(page.SaveButton(), Qt::LeftButton);
+    const QByteArray composed = Bytes(dlg.m_clock);
+    QCOMPARE(composed.toHex(' '), QByteArray("18 05 01 0d 2d 1e 03"));
+
+    // The unit's reply ends the transfer: busy flag clear, port closed, nothing shown.
+    QTRY_VERIFY_WITH_TIMEOUT(!dlg.IsBusy(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(!dlg.m_port->IsOpen(), 5000);
+    QCOMPARE(unit.Wait(std::chrono::seconds(10)), std::optional<int>(0));
+    QVERIFY2(services.messages.empty(), qPrintable(services.Texts().join('|')));
+
+    QFile file(QString::fromStdString(received));
+    QVERIFY2(file.open(QIODevice::ReadOnly), unit.Output().c_str());
+    QCOMPARE(file.readAll().toHex(' '), composed.toHex(' '));
 }
 
 QTEST_MAIN(Page2Test)
