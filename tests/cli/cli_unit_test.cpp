@@ -1,0 +1,307 @@
+// tarvex-cli against the simulated unit over a pseudo-terminal: the real binary, the real serial
+// port, the real transfer rules, and tarvex-unit misbehaving on request at the other end.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <ctime>
+#include <fstream>
+#include <iterator>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "link/clock.h"
+#include "run_cli.h"
+#include "schedule/program_table.h"
+#include "schedule/schedule_file.h"
+#include "serial/com_ports.h"
+#include "support/unit_process.h"
+
+namespace tarvex {
+namespace {
+
+using namespace std::chrono_literals;
+using test::RunProgram;
+using test::RunResult;
+using unittest::ScopedRuntimeDir;
+using unittest::TempDir;
+using unittest::UnitProcess;
+
+const std::string CLI = TARVEX_CLI_PATH;
+
+std::vector<std::uint8_t> ReadAll(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// Any 9504 bytes make a schedule file; distinct bytes everywhere show a block out of place.
+std::string WriteRandomSchedule(const TempDir& dir, unsigned seed) {
+    ProgramTable table;
+    std::mt19937 random(seed);
+    for (std::uint8_t& b : table.bytes) {
+        b = static_cast<std::uint8_t>(random());
+    }
+    const std::string path = dir.File("schedule-" + std::to_string(seed) + ".tvx");
+    EXPECT_EQ(WriteScheduleFile(path, table), FileStatus::Ok);
+    return path;
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    std::string line;
+    while (std::getline(in, line)) {
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+std::string LastLine(const std::string& text) {
+    const std::vector<std::string> lines = Lines(text);
+    return lines.empty() ? "" : lines.back();
+}
+
+struct DownloadCase {
+    const char* name;
+    bool viaCom;  // --com N through a published link, otherwise --device PATH
+    const char* baud;
+    std::vector<std::string> faults;
+};
+
+class CliDownloadTest : public ::testing::TestWithParam<DownloadCase> {};
+
+TEST_P(CliDownloadTest, TheUnitReceivesTheFileByteForByte) {
+    const DownloadCase& c = GetParam();
+    ScopedRuntimeDir runtime;
+    TempDir dir;
+    ASSERT_TRUE(runtime.Ok() && dir.Ok());
+    const std::string file = WriteRandomSchedule(dir, 10);
+    const std::string saved = dir.File("received.bin");
+
+    UnitProcess unit;
+    std::vector<std::string> args = {"--save", saved, "--exit-after", "download"};
+    args.insert(args.end(), c.faults.begin(), c.faults.end());
+    const unsigned com = 6;
+    ASSERT_TRUE(c.viaCom ? unit.StartOnCom(com, args) : unit.Start(args)) << unit.Error();
+
+    std::vector<std::string> cli = {"download", file, "--baud", c.baud};
+    if (c.viaCom) {
+        cli.insert(cli.end(), {"--com", std::to_string(com)});
+    } else {
+        cli.insert(cli.end(), {"--device", unit.DevicePath()});
+    }
+    const RunResult r = RunProgram(CLI, cli);
+    ASSERT_FALSE(r.timedOut) << r.err;
+    EXPECT_EQ(r.exitCode, 0) << r.err << "\nunit:\n" << unit.Output();
+    EXPECT_EQ(LastLine(r.err), "数据下载完成！") << r.err;
+    EXPECT_EQ(r.out, "");
+    EXPECT_NE(r.err.find("block 40/40 (program 4, block 10)"), std::string::npos) << r.err;
+
+    EXPECT_EQ(unit.Wait(10s), std::optional<int>(0)) << unit.Output();
+    EXPECT_EQ(ReadAll(saved), ReadAll(file)) << unit.Output();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, CliDownloadTest,
+    ::testing::Values(DownloadCase{"Device", false, "115200", {}},
+                      DownloadCase{"Com", true, "19200", {}},
+                      DownloadCase{"Com9600", true, "9600", {}},
+                      DownloadCase{"ResendAsked", false, "115200", {"--ask-resend", "4:10"}},
+                      DownloadCase{
+                          "RejectStartsOver", false, "115200", {"--reject-block", "2:7:9"}},
+                      DownloadCase{"Noise", false, "115200", {"--noise", "7"}},
+                      DownloadCase{"AltSync", true, "115200", {"--alt-sync"}},
+                      // One frame lost: the timer's resend after 2 s carries the download on.
+                      DownloadCase{"LostFrame", false, "115200", {"--ignore-first", "1"}}),
+    [](const ::testing::TestParamInfo<DownloadCase>& info) { return info.param.name; });
+
+struct ClockCase {
+    const char* at;
+    std::vector<std::uint8_t> bytes;  // as the clock page composes them
+};
+
+class CliClockTest : public ::testing::TestWithParam<ClockCase> {};
+
+TEST_P(CliClockTest, TheUnitGetsTheBytesTheClockPageComposes) {
+    const ClockCase& c = GetParam();
+    ScopedRuntimeDir runtime;
+    TempDir dir;
+    const std::string saved = dir.File("clock.bin");
+    UnitProcess unit;
+    ASSERT_TRUE(unit.StartOnCom(11, {"--save-clock", saved, "--exit-after", "clock"}))
+        << unit.Error();
+
+    const RunResult r = RunProgram(CLI, {"set-clock", "--at", c.at, "--com", "11"});
+    ASSERT_FALSE(r.timedOut) << r.err;
+    EXPECT_EQ(r.exitCode, 0) << r.err << "\nunit:\n" << unit.Output();
+    EXPECT_EQ(unit.Wait(10s), std::optional<int>(0)) << unit.Output();
+
+    const std::vector<std::uint8_t> got = ReadAll(saved);
+    EXPECT_EQ(got, c.bytes);
+    int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
+    ASSERT_EQ(std::sscanf(c.at, "%d-%d-%d %d:%d:%d", &year, &month, &day, &hour, &minute, &second),
+              6);
+    const ClockBytes page = ComposeClockBytes(year, month, day, hour, minute, second);
+    EXPECT_EQ(got, std::vector<std::uint8_t>(page.begin(), page.end()));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Dates, CliClockTest,
+    ::testing::Values(ClockCase{"2016-03-07 14:30:00", {0x10, 0x03, 0x07, 0x0E, 0x1E, 0x00, 0x01}},
+                      ClockCase{"2024-05-01 13:45:30", {0x18, 0x05, 0x01, 0x0D, 0x2D, 0x1E, 0x03}},
+                      ClockCase{"2023-01-01 00:00:00", {0x17, 0x01, 0x01, 0x00, 0x00, 0x00, 0x07}},
+                      ClockCase{"2024-02-29 23:59:59", {0x18, 0x02, 0x1D, 0x17, 0x3B, 0x3B, 0x04}},
+                      ClockCase{"2255-12-31 12:00:00",
+                                {0xFF, 0x0C, 0x1F, 0x0C, 0x00, 0x00, 0x01}}));
+
+std::time_t LocalTimeOf(const std::vector<std::uint8_t>& clock) {
+    std::tm t{};
+    t.tm_year = 2000 + clock[0] - 1900;
+    t.tm_mon = clock[1] - 1;
+    t.tm_mday = clock[2];
+    t.tm_hour = clock[3];
+    t.tm_min = clock[4];
+    t.tm_sec = clock[5];
+    t.tm_isdst = -1;
+    return std::mktime(&t);
+}
+
+TEST(CliClockNowTest, SendsTheLocalTimeOfTheMomentItRuns) {
+    TempDir dir;
+    const std::string saved = dir.File("clock.bin");
+    UnitProcess unit;
+    ASSERT_TRUE(unit.Start({"--save-clock", saved, "--exit-after", "clock"})) << unit.Error();
+    const std::time_t before = std::time(nullptr);
+    const RunResult r =
+        RunProgram(CLI, {"set-clock", "--now", "--device", unit.DevicePath(), "--quiet"});
+    const std::time_t after = std::time(nullptr);
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.err, "") << "--quiet leaves only messages, and a clock set has none";
+    ASSERT_EQ(unit.Wait(10s), std::optional<int>(0)) << unit.Output();
+    const std::vector<std::uint8_t> got = ReadAll(saved);
+    ASSERT_EQ(got.size(), 7u);
+    const std::time_t sent = LocalTimeOf(got);
+    EXPECT_GE(sent, before);
+    EXPECT_LE(sent, after);
+    // The weekday byte is the one the clock page computes for that date.
+    EXPECT_EQ(got[6], ComposeClockBytes(2000 + got[0], got[1], got[2], 0, 0, 0)[6]);
+}
+
+struct SilentCase {
+    const char* name;
+    std::vector<std::string> command;  // before the port option
+    const char* resent;
+};
+
+class CliSilentUnitTest : public ::testing::TestWithParam<SilentCase> {};
+
+TEST_P(CliSilentUnitTest, FailsWithTheWindowsTextAfterThreeResends) {
+    UnitProcess unit;
+    ASSERT_TRUE(unit.Start({"--silent"})) << unit.Error();
+    TempDir dir;
+    std::vector<std::string> args = GetParam().command;
+    for (std::string& a : args) {
+        if (a == "FILE") {
+            a = WriteRandomSchedule(dir, 3);
+        }
+    }
+    args.insert(args.end(), {"--device", unit.DevicePath()});
+    const RunResult r = RunProgram(CLI, args);  // about 9 s: 0.5 settle, 8 s, 0.5 close
+    ASSERT_FALSE(r.timedOut) << r.err;
+    EXPECT_EQ(r.exitCode, 1) << r.err;
+    EXPECT_EQ(LastLine(r.err), "数据发送失败！") << r.err;
+    for (const char* round : {"(1 of 3)", "(2 of 3)", "(3 of 3)"}) {
+        EXPECT_NE(r.err.find(std::string(GetParam().resent) + " sent again " + round),
+                  std::string::npos)
+            << r.err;
+    }
+    EXPECT_EQ(r.err.find("(4 of 3)"), std::string::npos) << r.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Commands, CliSilentUnitTest,
+    ::testing::Values(SilentCase{"Download", {"download", "FILE"}, "handshake"},
+                      SilentCase{"ClockSet", {"set-clock", "--now"}, "handshake"}),
+    [](const ::testing::TestParamInfo<SilentCase>& info) { return info.param.name; });
+
+TEST(CliUnitTest, AUnitThatHangsUpMidDownloadFails) {
+    // The unit answers the handshake and two blocks, then closes its end of the line: the tool
+    // neither hangs nor claims success.
+    UnitProcess unit;
+    ASSERT_TRUE(unit.Start({"--hang-up-after", "3"})) << unit.Error();
+    TempDir dir;
+    const RunResult r =
+        RunProgram(CLI, {"download", WriteRandomSchedule(dir, 4), "--device", unit.DevicePath()});
+    ASSERT_FALSE(r.timedOut) << r.err;
+    EXPECT_EQ(r.exitCode, 1) << r.err << "\nunit:\n" << unit.Output();
+    EXPECT_EQ(r.err.find("数据下载完成！"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("数据发送失败！"), std::string::npos) << r.err;
+}
+
+TEST(CliUnitTest, APortThatCannotBeOpenedGivesTheWindowsWarning) {
+    ScopedRuntimeDir runtime;
+    const std::string ports = runtime.Path() + "/tarvex";
+    ASSERT_EQ(::mkdir(ports.c_str(), 0700), 0);
+    // A link to nothing: COM 9 stands for a device that is not there.
+    ASSERT_EQ(::symlink((runtime.Path() + "/gone").c_str(), runtime.ComLink(9).c_str()), 0);
+    const RunResult r = RunProgram(CLI, {"set-clock", "--now", "--com", "9"});
+    EXPECT_EQ(r.exitCode, 4) << r.err;
+    EXPECT_EQ(Lines(r.err).at(0), "打开Com9 失败，请换一个串口打开!") << r.err;
+}
+
+TEST(CliUnitTest, ADeviceHeldByAnotherProgramIsNotTaken) {
+    UnitProcess unit;
+    ASSERT_TRUE(unit.Start({"--exit-after", "clock"})) << unit.Error();
+    int error = 0;
+    const int held = OpenComDevice(unit.DevicePath(), &error);
+    ASSERT_GE(held, 0) << std::strerror(error);
+    const RunResult r = RunProgram(CLI, {"set-clock", "--now", "--device", unit.DevicePath()});
+    EXPECT_EQ(r.exitCode, 4) << r.err;
+    EXPECT_NE(r.err.find("cannot open " + unit.DevicePath()), std::string::npos) << r.err;
+    CloseComDevice(held);
+
+    // Once it is let go the same command goes through.
+    const RunResult again = RunProgram(CLI, {"set-clock", "--now", "--device", unit.DevicePath()});
+    EXPECT_EQ(again.exitCode, 0) << again.err;
+}
+
+TEST(CliUnitTest, PortsListsAPublishedUnit) {
+    ScopedRuntimeDir runtime;
+    UnitProcess unit;
+    ASSERT_TRUE(unit.StartOnCom(23)) << unit.Error();
+    const RunResult r = RunProgram(CLI, {"ports"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    bool listed = false;
+    for (const std::string& line : Lines(r.out)) {
+        if (line.rfind("COM23\t", 0) == 0) {
+            listed = true;
+            EXPECT_NE(line.find(unit.DevicePath()), std::string::npos) << line;
+            EXPECT_NE(line.find("\tavailable"), std::string::npos) << line;
+        }
+    }
+    EXPECT_TRUE(listed) << r.out;
+}
+
+TEST(CliUnitTest, ADeviceLinkLeavesNothingBehind) {
+    // --device publishes the path as a COM link in a private directory of its own; neither that
+    // directory nor a link in the caller's virtual-port directory outlives the run.
+    ScopedRuntimeDir runtime;
+    TempDir tmp;
+    UnitProcess unit;
+    ASSERT_TRUE(unit.Start({"--exit-after", "clock"})) << unit.Error();
+    test::RunOptions options;
+    options.env = {{"TMPDIR", tmp.Path()}};
+    const RunResult r =
+        RunProgram(CLI, {"set-clock", "--now", "--device", unit.DevicePath()}, options);
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_TRUE(std::filesystem::is_empty(tmp.Path()));
+    EXPECT_FALSE(std::filesystem::exists(runtime.Path() + "/tarvex"));
+}
+
+}  // namespace
+}  // namespace tarvex
