@@ -425,15 +425,23 @@ bool CSerialPort::HandOff(std::function<void()> task) {
                 return;  // given up, or the port is gone
             }
         }
-        task();
-        {
-            std::lock_guard<std::mutex> finish(channel->lock);
-            if (!channel->pending || channel->seq != id) {
-                return;
+        // Releases the reader however the task ends, so an owner that throws cannot leave it
+        // waiting for ever.
+        struct Finish {
+            const std::shared_ptr<HandOffChannel>& channel;
+            std::uint64_t id;
+            ~Finish() {
+                {
+                    std::lock_guard<std::mutex> finish(channel->lock);
+                    if (!channel->pending || channel->seq != id) {
+                        return;
+                    }
+                    channel->pending = false;
+                }
+                channel->done.notify_all();
             }
-            channel->pending = false;
-        }
-        channel->done.notify_all();
+        } finish{channel, id};
+        task();
     });
 
     guard.lock();

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <memory>
 #include <random>
 
@@ -306,7 +307,7 @@ TEST_F(SerialPortTest, ByteArrivedButUnreadWhenWriteStartsIsDiscarded) {
 
     // While the owner handles the first byte the reader waits, so the second stays queued; the
     // reply written from inside that handling must purge it.
-    bool replied = false;
+    std::atomic<bool> replied{false};
     owner.SetByteHook([&](std::uint8_t byte) {
         if (byte != 0x01 || replied) {
             return;
@@ -360,8 +361,8 @@ TEST_F(SerialPortTest, AfterShutdownIsOpenStaysTrueUntilTheReaderClosesAndPendin
     ASSERT_EQ(Open(2, pty), 1);
     StartReader();
 
-    bool openAfterSignal = false;
-    bool signalled = false;
+    std::atomic<bool> openAfterSignal{false};
+    std::atomic<bool> signalled{false};
     owner.SetByteHook([&](std::uint8_t) {
         if (signalled) {
             return;
@@ -374,7 +375,7 @@ TEST_F(SerialPortTest, AfterShutdownIsOpenStaysTrueUntilTheReaderClosesAndPendin
         openAfterSignal = port->IsOpen();
     });
     pty.Send({0x10});
-    ASSERT_TRUE(WaitUntil([&] { return signalled; }));
+    ASSERT_TRUE(WaitUntil([&] { return signalled.load(); }));
     const pid_t reader = ReaderTid();
     ASSERT_TRUE(WaitUntil([&] { return !port->IsOpen(); }));
     ASSERT_TRUE(WaitUntil([&] { return !ThreadAlive(reader); }));
@@ -449,7 +450,7 @@ TEST_P(StopTest, StopReturnsAndAGivenUpHandOffDoesNothing) {
     ASSERT_EQ(Open(7, pty), 1);
     StartReader();
 
-    bool stopped = false;
+    std::atomic<bool> stopped{false};
     // On the owner's thread; the bounded wait of Run turns a deadlock into a failed program.
     auto stopPort = [&] {
         if (row.stop == Stop::Reinitialise) {
@@ -461,7 +462,7 @@ TEST_P(StopTest, StopReturnsAndAGivenUpHandOffDoesNothing) {
         stopped = true;
     };
 
-    pid_t reader = 0;
+    std::atomic<pid_t> reader{0};
     switch (row.inFlight) {
         case InFlight::PendingByte:
         case InFlight::PendingReport:
@@ -486,7 +487,7 @@ TEST_P(StopTest, StopReturnsAndAGivenUpHandOffDoesNothing) {
                 }
             });
             pty.Send({0x41, 0x42});
-            ASSERT_TRUE(WaitUntil([&] { return stopped; }));
+            ASSERT_TRUE(WaitUntil([&] { return stopped.load(); }));
             break;
     }
     owner.Settle();  // the given-up task, if any, has run by now
