@@ -15,6 +15,10 @@ struct DateCase {
     const char* why;
 };
 
+void PrintTo(const DateCase& c, std::ostream* os) {
+    *os << '"' << c.text << "\" (" << c.why << ")";
+}
+
 class DateTimeTest : public ::testing::TestWithParam<DateCase> {};
 
 TEST_P(DateTimeTest, AcceptsOnlyRealDatesTheClockCanCarry) {
@@ -81,6 +85,12 @@ struct ArgsCase {
     bool ok;
     const char* errorPart;  // for a refused line: a piece of the error text
 };
+
+void PrintTo(const ArgsCase& c, std::ostream* os) {
+    for (const std::string& a : c.args) {
+        *os << a << ' ';
+    }
+}
 
 class ArgumentsTest : public ::testing::TestWithParam<ArgsCase> {};
 

@@ -279,6 +279,10 @@ struct LengthCase {
     const char* what;
 };
 
+void PrintTo(const LengthCase& c, std::ostream* os) {
+    *os << c.size << " bytes";
+}
+
 class CliWrongLengthTest : public ::testing::TestWithParam<LengthCase> {};
 
 TEST_P(CliWrongLengthTest, GivesTheWindowsVerdictWithTheFullPath) {

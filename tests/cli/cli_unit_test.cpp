@@ -73,6 +73,10 @@ struct DownloadCase {
     std::vector<std::string> faults;
 };
 
+void PrintTo(const DownloadCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class CliDownloadTest : public ::testing::TestWithParam<DownloadCase> {};
 
 TEST_P(CliDownloadTest, TheUnitReceivesTheFileByteForByte) {
@@ -124,6 +128,10 @@ struct ClockCase {
     const char* at;
     std::vector<std::uint8_t> bytes;  // as the clock page composes them
 };
+
+void PrintTo(const ClockCase& c, std::ostream* os) {
+    *os << c.at;
+}
 
 class CliClockTest : public ::testing::TestWithParam<ClockCase> {};
 
@@ -197,6 +205,10 @@ struct SilentCase {
     std::vector<std::string> command;  // before the port option
     const char* resent;
 };
+
+void PrintTo(const SilentCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class CliSilentUnitTest : public ::testing::TestWithParam<SilentCase> {};
 
