@@ -344,6 +344,24 @@ TEST_F(SerialPortTest, WriteSendsTheWholeBufferUntranslated) {
     EXPECT_EQ(owner.ReportCount(), 0u);
 }
 
+TEST_F(SerialPortTest, WriteIntoAStalledLineReturnsWithoutAReport) {
+    Pty& pty = NewPty();
+    ASSERT_EQ(Open(7, pty), 1);
+    // Output suspended, as a line held off by the far end: the write can never finish.
+    ASSERT_EQ(tcflow(pty.observer, TCOOFF), 0);
+
+    // Run's bound turns a write that never returns into a failed program.
+    owner.Run([&] { WriteOnOwnersThread(std::vector<std::uint8_t>(10, 0xA5)); });
+    EXPECT_EQ(owner.ReportCount(), 0u) << "a write time-out is not a failure";
+    EXPECT_TRUE(port->IsOpen());
+
+    // The line moves again and the next frame goes out whole.
+    ASSERT_EQ(tcflow(pty.observer, TCOON), 0);
+    const std::vector<std::uint8_t> frame = {0xF5, 0xAA, 0x01, 0x02};
+    owner.Run([&] { WriteOnOwnersThread(frame); });
+    EXPECT_EQ(pty.Receive(frame.size()), frame);
+}
+
 TEST_F(SerialPortTest, WriteOnAClosedPortSendsNothingAndReportsNothing) {
     owner.Run([&] { WriteOnOwnersThread({0x01, 0x02}); });  // never initialised
     ports.ShadowTable();
