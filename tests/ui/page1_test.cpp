@@ -576,6 +576,8 @@ void Page1Test::copyAndClearWithNothingChosenDoNothing() {
         return QByteArray(reinterpret_cast<const char*>(f.dlg->m_table.bytes), TABLE_SIZE) ==
                before;
     };
+    // A stale cell shows that not even a reload and refresh ran.
+    f.List()->item(7, 2)->setText(QStringLiteral("stale"));
     f.Click(1006);
     QVERIFY(unchanged());
     f.Click(1005);
@@ -584,12 +586,15 @@ void Page1Test::copyAndClearWithNothingChosenDoNothing() {
     f.Click(1006);
     QVERIFY(unchanged());
     QCOMPARE(f.Cell(0, 1), QStringLiteral("08:00:00"));
+    QCOMPARE(f.Cell(7, 2), QStringLiteral("stale"));
 
     PageFixture g;
     g.Click(1097);
     g.Choose(1004, QStringLiteral("第二套程序"));
+    g.List()->item(7, 2)->setText(QStringLiteral("stale"));
     g.Click(1006);
     QVERIFY(IsEmptyEntry(g.TableEntry(1, 0), 1, 0));
+    QCOMPARE(g.Cell(7, 2), QStringLiteral("stale"));
     QVERIFY(f.services.messages.empty() && g.services.messages.empty());
 }
 
