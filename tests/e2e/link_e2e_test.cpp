@@ -1,0 +1,234 @@
+// End to end: the real main window, CSerialPort and link code against tarvex-unit on a virtual
+// COM port, in real time (pauses included).
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QTimer>
+#include <QtTest>
+
+#include <memory>
+
+#include "app/tarvex_dlg.h"
+#include "app/window_services.h"
+#include "link/clock.h"
+#include "schedule/program_table.h"
+#include "support/recording_services.h"
+#include "support/unit_process.h"
+
+namespace {
+
+// Long enough for any transfer here on a slow machine; a transfer that hangs fails the test
+// instead of hanging it.
+constexpr int TRANSFER_BOUND_MS = 60000;
+
+QByteArray TableBytes(const tarvex::ProgramTable& table) {
+    return QByteArray(reinterpret_cast<const char*>(table.bytes), tarvex::TABLE_SIZE);
+}
+
+QByteArray ReadAll(const std::string& path) {
+    QFile file(QString::fromStdString(path));
+    if (!file.open(QIODevice::ReadOnly)) {
+        return {};
+    }
+    return file.readAll();
+}
+
+// A table in which every block differs from every other, with some entries marked in use.
+void FillTable(tarvex::ProgramTable& table, unsigned seed) {
+    for (std::size_t k = 0; k < tarvex::TABLE_SIZE; ++k) {
+        table.bytes[k] = static_cast<std::uint8_t>((k * 37 + seed) ^ (k >> 8));
+    }
+    for (unsigned p = 0; p < tarvex::PROGRAM_COUNT; ++p) {
+        for (unsigned i = 0; i < tarvex::ENTRIES_PER_PROGRAM; ++i) {
+            table.Entry(p, i)[tarvex::entry_byte::PRESENCE] =
+                i <= p * 3 ? tarvex::PRESENCE_MARK : 0;
+        }
+    }
+}
+
+// Runs the event loop as the application does (it sleeps until an event comes) until `done`
+// holds or `boundMs` passed. QTest::qWaitFor would sleep 10 ms between its rounds, and since the
+// reader hands over one byte at a time that would stretch every reply far beyond its real time.
+template <typename Predicate>
+bool RunEventLoopUntil(Predicate done, int boundMs) {
+    if (done()) {
+        return true;
+    }
+    QEventLoop loop;
+    QTimer check;
+    check.setInterval(5);
+    QObject::connect(&check, &QTimer::timeout, &loop, [&] {
+        if (done()) {
+            loop.quit();
+        }
+    });
+    QTimer bound;
+    bound.setSingleShot(true);
+    QObject::connect(&bound, &QTimer::timeout, &loop, &QEventLoop::quit);
+    check.start();
+    bound.start(boundMs);
+    loop.exec();
+    return done();
+}
+
+int CountLines(const std::string& text, const std::string& line) {
+    int count = 0;
+    std::size_t at = 0;
+    while ((at = text.find(line + "\n", at)) != std::string::npos) {
+        if (at == 0 || text[at - 1] == '\n') {
+            ++count;
+        }
+        at += line.size();
+    }
+    return count;
+}
+
+}  // namespace
+
+class LinkEndToEndTest : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void initTestCase();
+    void downloadReachesTheUnitByteForByte_data();
+    void downloadReachesTheUnitByteForByte();
+    void clockSetReachesTheUnit();
+    void silentUnitFailsTheDownload();
+
+  private:
+    // Every unit gets a number of its own, so a unit still lingering never blocks the next.
+    unsigned NextCom() { return m_nextCom++; }
+
+    std::unique_ptr<unittest::ScopedRuntimeDir> m_runtime;
+    unittest::TempDir m_files;
+    unsigned m_nextCom = 1;
+};
+
+void LinkEndToEndTest::initTestCase() {
+    // Before any window: the port list and the COM devices are read from this directory.
+    m_runtime = std::make_unique<unittest::ScopedRuntimeDir>();
+    QVERIFY(m_runtime->Ok());
+    QVERIFY(m_files.Ok());
+    QVERIFY2(QFile::exists(QString::fromStdString(unittest::UnitExecutable())),
+             unittest::UnitExecutable().c_str());
+}
+
+void LinkEndToEndTest::downloadReachesTheUnitByteForByte_data() {
+    QTest::addColumn<QStringList>("faults");
+    QTest::addColumn<int>("baud");
+    QTest::newRow("no fault") << QStringList{} << 115200;
+    QTest::newRow("no fault at 9600") << QStringList{} << 9600;
+    QTest::newRow("status 2 to block 3 of program 2")
+        << QStringList{"--ask-resend", "2:3"} << 19200;
+    QTest::newRow("status 2 to the last block") << QStringList{"--ask-resend", "4:10"} << 115200;
+    QTest::newRow("status 0 to block 5 of program 1, starting over")
+        << QStringList{"--reject-block", "1:5:0"} << 115200;
+    QTest::newRow("noise before every reply") << QStringList{"--noise", "25"} << 115200;
+    QTest::newRow("0x55 sync with noise") << QStringList{"--alt-sync", "--noise", "3"} << 115200;
+    QTest::newRow("reply bytes spread out") << QStringList{"--spread", "1"} << 115200;
+    QTest::newRow("first handshake ignored") << QStringList{"--ignore-first", "1"} << 115200;
+}
+
+void LinkEndToEndTest::downloadReachesTheUnitByteForByte() {
+    QFETCH(QStringList, faults);
+    QFETCH(int, baud);
+    const unsigned com = NextCom();
+    const std::string saved = m_files.File("table-" + std::to_string(com) + ".bin");
+    std::vector<std::string> args{"--exit-after", "download", "--save", saved, "--timeout", "90"};
+    for (const QString& f : faults) {
+        args.push_back(f.toStdString());
+    }
+    unittest::UnitProcess unit;
+    QVERIFY2(unit.StartOnCom(com, args), unit.Error().c_str());
+
+    RecordingServices services;
+    services.realPauses = true;
+    CTarvexDlg dlg(services);
+    FillTable(dlg.m_table, com);
+    dlg.m_portNumber = static_cast<std::int32_t>(com);
+    dlg.m_baudRate = baud;
+
+    QElapsedTimer elapsed;
+    elapsed.start();
+    dlg.StartDownload();
+    QVERIFY(dlg.IsBusy());
+    QVERIFY2(RunEventLoopUntil([&] { return !services.messages.empty(); }, TRANSFER_BOUND_MS),
+             unit.Output().c_str());
+    qInfo("download reported after %lld ms", static_cast<long long>(elapsed.elapsed()));
+    QCOMPARE(services.Texts(), QStringList{QStringLiteral("数据下载完成！")});
+    QCOMPARE(services.messages[0].icon, MessageIcon::Plain);
+    QCOMPARE(services.messages[0].caption, ApplicationName());
+    QVERIFY(!dlg.IsBusy());
+
+    const std::optional<int> status = unit.Wait(std::chrono::seconds(20));
+    QVERIFY2(status.has_value(), unit.Output().c_str());
+    QCOMPARE(*status, 0);
+    QCOMPARE(ReadAll(saved), TableBytes(dlg.m_table));
+    const std::string out = unit.Output();
+    QVERIFY2(out.find("download complete: program 1: 1 entry, program 2: 4 entries, program 3: "
+                      "7 entries, program 4: 10 entries") != std::string::npos,
+             out.c_str());
+    QVERIFY2(out.find("line: " + std::to_string(baud) + " baud, raw 8N1") != std::string::npos,
+             out.c_str());
+    QVERIFY2(out.find("warning") == std::string::npos, out.c_str());
+}
+
+void LinkEndToEndTest::clockSetReachesTheUnit() {
+    const unsigned com = NextCom();
+    const std::string saved = m_files.File("clock-" + std::to_string(com) + ".bin");
+    unittest::UnitProcess unit;
+    QVERIFY2(
+        unit.StartOnCom(com, {"--exit-after", "clock", "--save-clock", saved, "--timeout", "90"}),
+        unit.Error().c_str());
+
+    RecordingServices services;
+    services.realPauses = true;
+    CTarvexDlg dlg(services);
+    dlg.m_portNumber = static_cast<std::int32_t>(com);
+    dlg.m_baudRate = 9600;
+    dlg.m_clock = tarvex::ComposeClockBytes(2016, 3, 7, 14, 30, 0);
+
+    dlg.StartClockSet();
+    QVERIFY(dlg.IsBusy());
+    QVERIFY2(RunEventLoopUntil([&] { return !dlg.IsBusy(); }, TRANSFER_BOUND_MS),
+             unit.Output().c_str());
+    QVERIFY2(services.messages.empty(), qPrintable(services.Texts().join(" | ")));
+
+    const std::optional<int> status = unit.Wait(std::chrono::seconds(20));
+    QVERIFY2(status.has_value(), unit.Output().c_str());
+    QCOMPARE(*status, 0);
+    const QByteArray expected(reinterpret_cast<const char*>(dlg.m_clock.data()),
+                              static_cast<int>(dlg.m_clock.size()));
+    QCOMPARE(ReadAll(saved), expected);
+    QCOMPARE(expected.toHex(' '), QByteArray("10 03 07 0e 1e 00 01"));
+    QVERIFY(unit.Output().find("clock set: 2016-03-07 14:30:00 Monday") != std::string::npos);
+}
+
+void LinkEndToEndTest::silentUnitFailsTheDownload() {
+    const unsigned com = NextCom();
+    unittest::UnitProcess unit;
+    QVERIFY2(unit.StartOnCom(com, {"--silent", "--exit-after", "download"}), unit.Error().c_str());
+
+    RecordingServices services;
+    services.realPauses = true;
+    CTarvexDlg dlg(services);
+    dlg.m_portNumber = static_cast<std::int32_t>(com);
+    dlg.m_baudRate = 115200;
+
+    QElapsedTimer elapsed;
+    elapsed.start();
+    dlg.StartDownload();
+    QVERIFY2(RunEventLoopUntil([&] { return !services.messages.empty(); }, TRANSFER_BOUND_MS),
+             unit.Output().c_str());
+    qInfo("failure reported after %lld ms", static_cast<long long>(elapsed.elapsed()));
+    QCOMPARE(services.Texts(), QStringList{QStringLiteral("数据发送失败！")});
+    QCOMPARE(services.messages[0].icon, MessageIcon::Plain);
+    QVERIFY(!dlg.IsBusy());
+
+    // The handshake went out once and was resent three times.
+    QCOMPARE(unit.Stop(), std::optional<int>(1));
+    QCOMPARE(CountLines(unit.Output(), "handshake"), 4);
+}
+
+QTEST_MAIN(LinkEndToEndTest)
+#include "link_e2e_test.moc"
