@@ -15,7 +15,16 @@ class SerialPortTest : public ::testing::Test {
   protected:
     void SetUp() override {
         owner.Settle();  // the owner's thread is up
-        m_baseline = ThreadCount();
+        // A reader of the previous test in this process may still be leaving the thread list.
+        std::size_t last = 0;
+        WaitUntil([&] {
+            const std::size_t now = ThreadCount();
+            const bool steady = now == last;
+            last = now;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            return steady;
+        });
+        m_baseline = last;
     }
 
     void TearDown() override {
