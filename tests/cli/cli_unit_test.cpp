@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <grp.h>
 #include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -297,6 +300,78 @@ TEST(CliUnitTest, PortsListsAPublishedUnit) {
         }
     }
     EXPECT_TRUE(listed) << r.out;
+}
+
+// Runs `tarvex-cli ports` as uid/gid 65534 and returns its exit code and output.
+std::string PortsAsNobody() {
+    int pipeFds[2];
+    if (::pipe(pipeFds) != 0) {
+        return "";
+    }
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::close(pipeFds[0]);
+        if (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0) {
+            ::_exit(100);
+        }
+        const RunResult r = RunProgram(CLI, {"ports"});
+        const std::string report = std::to_string(r.exitCode) + "\n" + r.out;
+        const ssize_t written = ::write(pipeFds[1], report.data(), report.size());
+        ::_exit(written == static_cast<ssize_t>(report.size()) ? 0 : 101);
+    }
+    ::close(pipeFds[1]);
+    std::string report;
+    char buffer[4096];
+    ssize_t n;
+    while ((n = ::read(pipeFds[0], buffer, sizeof buffer)) > 0) {
+        report.append(buffer, static_cast<std::size_t>(n));
+    }
+    ::close(pipeFds[0]);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? report : "";
+}
+
+TEST(CliUnitTest, PortsGivesTheReasonADeviceCannotBeOpened) {
+    // Root opens every device node, so the listing is taken by a child that gave up root, with
+    // the unit's device closed to it.
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "needs root to hand a device to another user";
+    }
+    ScopedRuntimeDir runtime;
+    UnitProcess unit;
+    ASSERT_TRUE(unit.StartOnCom(31)) << unit.Error();
+    ASSERT_EQ(::chmod(runtime.Path().c_str(), 0755), 0);
+    ASSERT_EQ(::chmod((runtime.Path() + "/tarvex").c_str(), 0755), 0);
+    const gid_t group = 5;  // any group but nobody's
+    const struct group* entry = ::getgrgid(group);
+    const std::string groupName = entry != nullptr ? entry->gr_name : std::to_string(group);
+    const std::string denied =
+        "COM31\t" + unit.DevicePath() + "\tno permission (" + std::strerror(EACCES) + ")";
+
+    const struct {
+        mode_t mode;
+        std::string line;
+    } rows[] = {
+        // Only the owner may open it: joining a group would not help, so no hint.
+        {0600, denied},
+        {0660, denied + "; members of the group \"" + groupName + "\" may open it"},
+    };
+    for (const auto& row : rows) {
+        ASSERT_EQ(::chown(unit.DevicePath().c_str(), 0, group), 0);
+        ASSERT_EQ(::chmod(unit.DevicePath().c_str(), row.mode), 0);
+        const std::vector<std::string> lines = Lines(PortsAsNobody());
+        ASSERT_FALSE(lines.empty()) << "the unprivileged child did not report";
+        EXPECT_EQ(lines[0], "0");
+        bool listed = false;
+        for (const std::string& line : lines) {
+            if (line.rfind("COM31\t", 0) == 0) {
+                listed = true;
+                EXPECT_EQ(line, row.line) << std::oct << row.mode;
+            }
+        }
+        EXPECT_TRUE(listed) << std::oct << row.mode;
+    }
 }
 
 TEST(CliUnitTest, ADeviceLinkLeavesNothingBehind) {

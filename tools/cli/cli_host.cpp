@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "cli_options.h"
+#include "commands.h"
 #include "link/frame.h"
 #include "link/messages.h"
 #include "serial/com_ports.h"
@@ -162,7 +163,7 @@ void CCliHost::ExplainOpenFailure() {
         if (info.error != 0) {
             m_err << " (" << std::strerror(info.error) << ")";
         }
-        if (info.state == PortState::NoPermission && !info.group.empty()) {
+        if (info.state == PortState::NoPermission && GroupMayOpen(info)) {
             m_err << "; members of the group \"" << info.group << "\" may open it";
         }
         m_err << '\n';

@@ -55,6 +55,16 @@ const char* StateText(PortState state) {
     return "cannot be opened";
 }
 
+}  // namespace
+
+bool GroupMayOpen(const PortInfo& info) {
+    struct stat st;
+    return !info.group.empty() && ::stat(info.device.c_str(), &st) == 0 &&
+           (st.st_mode & (S_IRGRP | S_IWGRP)) == (S_IRGRP | S_IWGRP);
+}
+
+namespace {
+
 LinkTarget TargetOf(const CliOptions& options) {
     LinkTarget target;
     target.comNumber = options.comNumber;
@@ -162,7 +172,7 @@ void PrintPorts(const std::vector<PortInfo>& ports, std::ostream& out) {
         if (info.error != 0) {
             out << " (" << std::strerror(info.error) << ")";
         }
-        if (info.state == PortState::NoPermission && !info.group.empty()) {
+        if (info.state == PortState::NoPermission && GroupMayOpen(info)) {
             out << "; members of the group \"" << info.group << "\" may open it";
         }
         out << '\n';

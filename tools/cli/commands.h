@@ -24,6 +24,9 @@ bool LoadScheduleFile(const std::string& path, ProgramTable& table, std::ostream
 // the reason.
 void PrintPorts(const std::vector<PortInfo>& ports, std::ostream& out);
 
+// True when the device's group may read and write it, so that joining the group is the remedy.
+bool GroupMayOpen(const PortInfo& info);
+
 // The local date and time now, as the clock bytes.
 ClockBytes LocalClockNow();
 

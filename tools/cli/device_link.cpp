@@ -61,7 +61,8 @@ bool CDeviceLink::Publish(const std::string& device, unsigned comNumber, std::st
     // Opening a COM number whose link the serial layer does not see would open whatever real
     // device stands for that number, so make sure it sees ours before anyone opens anything.
     const std::string seen = ComDevicePath(comNumber);
-    if (seen != m_link && seen != m_target) {
+    std::error_code same;
+    if (seen != m_link && !std::filesystem::equivalent(seen, m_target, same)) {
         error = "the serial layer does not take the device link " + m_link + " (it opens \"" +
                 seen + "\")";
         Remove();
