@@ -126,6 +126,7 @@ void LinkEndToEndTest::downloadReachesTheUnitByteForByte_data() {
     QTest::newRow("noise before every reply") << QStringList{"--noise", "25"} << 115200;
     QTest::newRow("0x55 sync with noise") << QStringList{"--alt-sync", "--noise", "3"} << 115200;
     QTest::newRow("reply bytes spread out") << QStringList{"--spread", "1"} << 115200;
+    QTest::newRow("paced at the line's speed") << QStringList{"--line-pace"} << 115200;
     QTest::newRow("first handshake ignored") << QStringList{"--ignore-first", "1"} << 115200;
 }
 
