@@ -208,10 +208,11 @@ int RunParent() {
     }
     // "About zero": under 0.1 % of one core, far below what any polling loop costs.
     const double share = cpu / wall * 100.0;
-    bench::PrintRow(bench::Format("Idle: CPU over %.0f s, port open, no traffic", wall),
-                    bench::Format("%.1f ms (%.3f %% of a core), %.0f context switches", cpu * 1000.0, share,
-                                  static_cast<double>(voluntary + involuntary)),
-                    "about 0 (< 0.1 %)", share < 0.1 && open == 1 ? "yes" : "no");
+    bench::PrintRow(
+        bench::Format("Idle: CPU over %.0f s, port open, no traffic", wall),
+        bench::Format("%.1f ms (%.3f %% of a core), %.0f context switches", cpu * 1000.0, share,
+                      static_cast<double>(voluntary + involuntary)),
+        "about 0 (< 0.1 %)", share < 0.1 && open == 1 ? "yes" : "no");
     return 0;
 }
 

@@ -1,0 +1,281 @@
+// A full download through the real main window, its transfer rules, the real serial port and a
+// pseudo-terminal, to the simulated unit pacing its reading and writing at the baud rate, timed
+// from StartDownload to "数据下载完成！" and set against what the line itself allows: every byte
+// both ways at ten bits, plus the two mandated 500 ms pauses.
+//   bench_download --baud RATE --unit PATH [--bytes-row]
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include <QApplication>
+#include <QTimer>
+
+#include "app/tarvex_dlg.h"
+#include "bench_support.h"
+#include "link/frame.h"
+#include "link/messages.h"
+#include "schedule/program_table.h"
+
+using namespace tarvex;
+
+namespace {
+
+constexpr unsigned COM = 9;
+constexpr unsigned REPLY_PAYLOAD = 1;  // the status byte
+constexpr double MANDATED_PAUSES_S = 2 * PORT_SETTLE_MS / 1000.0;
+constexpr double TARGET_RATIO = 1.05;
+constexpr int WATCHDOG_MS = 120000;
+constexpr int SETTLE_MS = 1000;
+
+struct LineBytes {
+    std::size_t toUnit = 0;
+    std::size_t fromUnit = 0;
+    unsigned framesToUnit = 0;
+    unsigned replies = 0;
+};
+
+// What a clean download puts on the line, from the frame layout itself: the handshake, the 40
+// blocks, the end frame; a reply to the handshake and to every block (none to the end frame,
+// whose shutdown follows it at once).
+LineBytes ExpectedLineBytes() {
+    LineBytes bytes;
+    std::uint8_t frame[MAX_FRAME];
+    const std::uint8_t payload[BLOCK_SIZE] = {};
+    auto send = [&](std::size_t n) {
+        bytes.toUnit += BuildFrame(static_cast<std::uint8_t>(n), 0, 0, payload, frame);
+        ++bytes.framesToUnit;
+    };
+    auto reply = [&] {
+        bytes.fromUnit += BuildFrame(REPLY_PAYLOAD, 0, 0, payload, frame);
+        ++bytes.replies;
+    };
+    send(1);  // handshake
+    reply();
+    for (unsigned p = 1; p <= PROGRAM_COUNT; ++p) {
+        for (unsigned b = 1; b <= BLOCKS_PER_PROGRAM; ++b) {
+            send(BlockLength(b));
+            reply();
+        }
+    }
+    send(1);  // end frame
+    return bytes;
+}
+
+// A schedule with every entry of every program in use, so the blocks carry real entries.
+void FillTable(ProgramTable& table) {
+    for (unsigned p = 0; p < PROGRAM_COUNT; ++p) {
+        for (unsigned i = 0; i < ENTRIES_PER_PROGRAM; ++i) {
+            EditorEntry e{};
+            e.inUse = 1;
+            e.hour = static_cast<std::uint8_t>((i + p) % 24);
+            e.minute = static_cast<std::uint8_t>(i % 60);
+            e.second = static_cast<std::uint8_t>((i * 7) % 60);
+            e.weekdays[(i + 1) % 7] = 1;
+            e.type = static_cast<std::uint8_t>(i % 3);
+            e.command = static_cast<std::uint8_t>(i % 5);
+            for (unsigned t = 0; t < 5; ++t) {
+                e.tracks[t] = static_cast<std::uint16_t>(i * 5 + t + 1);
+            }
+            e.power[i % 4] = 1;
+            e.zones[i % 16] = 1;
+            DeviceEntry record{};
+            PackEntry(e, record);
+            StoreEntry(table, p, i, record);
+        }
+    }
+}
+
+// The real window, counting the bytes the reader hands it.
+class CCountingDlg : public CTarvexDlg {
+  public:
+    using CTarvexDlg::CTarvexDlg;
+    void OnPortByte(std::uint8_t byte, unsigned comNumber) override {
+        ++received;
+        CTarvexDlg::OnPortByte(byte, comNumber);
+    }
+    std::size_t received = 0;
+};
+
+struct Unit {
+    pid_t pid = -1;
+    int out = -1;
+    std::string device;
+};
+
+// Starts the unit on a new pseudo-terminal published as COM `COM`, and waits for its first line,
+// which it prints only once the link is in place.
+Unit StartUnit(const std::string& path, const std::string& saveFile) {
+    int pipeFds[2];
+    if (pipe(pipeFds) != 0) {
+        throw std::runtime_error("pipe failed");
+    }
+    Unit unit;
+    unit.pid = fork();
+    if (unit.pid == 0) {
+        dup2(pipeFds[1], STDOUT_FILENO);
+        close(pipeFds[0]);
+        close(pipeFds[1]);
+        const std::string com = std::to_string(COM);
+        execl(path.c_str(), path.c_str(), "--com", com.c_str(), "--line-pace", "--exit-after",
+              "download", "--save", saveFile.c_str(), "--quiet", "--timeout", "120",
+              static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(pipeFds[1]);
+    unit.out = pipeFds[0];
+    char c = 0;
+    while (read(unit.out, &c, 1) == 1 && c != '\n') {
+        unit.device += c;
+    }
+    if (unit.device.empty()) {
+        throw std::runtime_error("the unit did not start: " + path);
+    }
+    return unit;
+}
+
+int WaitUnit(Unit& unit) {
+    int status = 0;
+    waitpid(unit.pid, &status, 0);
+    close(unit.out);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+std::vector<std::uint8_t> ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    // The shell is a static library; its icon resource is pulled in by name.
+    Q_INIT_RESOURCE(tarvex);
+
+    int baud = 115200;
+    std::string unitPath;
+    bool bytesRow = false;
+    for (int k = 1; k < argc; ++k) {
+        if (std::strcmp(argv[k], "--baud") == 0 && k + 1 < argc) {
+            baud = std::atoi(argv[++k]);
+        } else if (std::strcmp(argv[k], "--unit") == 0 && k + 1 < argc) {
+            unitPath = argv[++k];
+        } else if (std::strcmp(argv[k], "--bytes-row") == 0) {
+            bytesRow = true;
+        } else {
+            std::fprintf(stderr, "usage: bench_download --baud RATE --unit PATH [--bytes-row]\n");
+            return 2;
+        }
+    }
+    if (unitPath.empty()) {
+        std::fprintf(stderr, "bench_download: --unit PATH is required\n");
+        return 2;
+    }
+
+    const LineBytes expected = ExpectedLineBytes();
+    const std::size_t lineBytes = expected.toUnit + expected.fromUnit;
+    const double wireSeconds = static_cast<double>(lineBytes) * bench::ByteSeconds(baud);
+    const double idealSeconds = wireSeconds + MANDATED_PAUSES_S;
+    if (bytesRow) {
+        bench::PrintRow("Download line bytes, from the frame sizes",
+                        bench::Format("%.0f to the unit (%.0f frames) + ", expected.toUnit,
+                                      expected.framesToUnit) +
+                            bench::Format("%.0f back (%.0f replies) = %.0f", expected.fromUnit,
+                                          expected.replies, lineBytes),
+                        "-", "-");
+    }
+
+    bench::PrivatePortDir ports;  // the unit inherits it and publishes its COM link there
+    const std::string saveFile = ports.Dir() + "/received.tvx";
+    Unit unit = StartUnit(unitPath, saveFile);
+
+    std::vector<char*> args = {argv[0], const_cast<char*>("-platform"),
+                               const_cast<char*>("offscreen"), nullptr};
+    int qtArgc = 3;
+    QApplication app(qtArgc, args.data());
+    bench::BenchServices services;
+    CCountingDlg dlg(services);
+    FillTable(dlg.m_table);
+    dlg.m_portNumber = COM;
+    dlg.m_baudRate = baud;
+    dlg.show();
+
+    unsigned framesSent = 0;
+    unsigned resends = 0;
+    QObject::connect(&dlg, &CTarvexDlg::TransferProgressed, [&](const TransferProgress& p) {
+        switch (p.event) {
+            case TransferEvent::Started:
+            case TransferEvent::BlockSent:
+                ++framesSent;
+                break;
+            case TransferEvent::BlockResent:
+            case TransferEvent::ControlResent:
+                ++resends;
+                break;
+            default:
+                break;
+        }
+    });
+
+    bench::Clock::time_point start;
+    bench::Clock::time_point end;
+    QString outcome;
+    services.onMessage = [&](const QString& text) {
+        end = bench::Clock::now();
+        outcome = text;
+        app.quit();
+    };
+    // The operator presses the button on a window that has long been painted; the first paint
+    // of a new window is no part of a download.
+    QTimer::singleShot(SETTLE_MS, &dlg, [&] {
+        start = bench::Clock::now();
+        dlg.StartDownload();
+    });
+    QTimer::singleShot(WATCHDOG_MS, &app, [&] {
+        outcome = QStringLiteral("no end within the watchdog");
+        app.quit();
+    });
+    app.exec();
+    dlg.hide();
+
+    const int unitStatus = WaitUnit(unit);
+    const std::vector<std::uint8_t> received = ReadFile(saveFile);
+    unlink(saveFile.c_str());
+    const bool tableMatches = received.size() == TABLE_SIZE &&
+                              std::memcmp(received.data(), dlg.m_table.bytes, TABLE_SIZE) == 0;
+
+    const std::string measure = "Download at " + std::to_string(baud) + " baud";
+    if (outcome != QString::fromUtf8(TEXT_DOWNLOAD_COMPLETE) || !tableMatches || unitStatus != 0) {
+        std::fprintf(stderr, "%s: outcome '%s', table %s, unit exit %d\n", measure.c_str(),
+                     outcome.toUtf8().constData(), tableMatches ? "matches" : "differs",
+                     unitStatus);
+        bench::PrintRow(measure, "failed: " + outcome.toStdString(), "<= 1.05", "no");
+        return 1;
+    }
+    // The end frame counts as sent: the end needs it, and it is the 42nd frame.
+    const unsigned frames = framesSent + 1;
+    if (frames != expected.framesToUnit || resends != 0 || dlg.received != expected.fromUnit) {
+        std::fprintf(stderr,
+                     "%s: %u frames sent (%u expected), %u resends, %zu bytes received (%zu "
+                     "expected)\n",
+                     measure.c_str(), frames, expected.framesToUnit, resends, dlg.received,
+                     expected.fromUnit);
+    }
+
+    const double total = bench::Seconds(end - start);
+    const double ratio = total / idealSeconds;
+    bench::PrintRow(
+        measure + ": total (line limit: wire + 1.0 s pauses)",
+        bench::Format("%.3f s (limit %.3f s = %.3f s + 1.0 s)", total, idealSeconds, wireSeconds) +
+            bench::Format(", ratio %.3f", ratio) +
+            (resends != 0 ? ", " + std::to_string(resends) + " resends" : ""),
+        "<= 1.05", ratio <= TARGET_RATIO ? "yes" : "no");
+    return 0;
+}
