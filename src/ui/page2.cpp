@@ -7,6 +7,7 @@
 #include <QDateEdit>
 #include <QDateTime>
 #include <QEvent>
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
@@ -93,9 +94,9 @@ void CPage2::CreateControls() {
     m_exitButton = MakeButton("退出", "button1005", this);
 
     // A long date in the system's language can be wider than the classic field; widen rather
-    // than clip it.
+    // than clip it. The field must hold the widest date of a year, not just today's.
     const int pickerWidth =
-        std::max({units.ToPixelsX(PICKER_WIDTH), m_datePicker->sizeHint().width(),
+        std::max({units.ToPixelsX(PICKER_WIDTH), WidestDateFieldWidth(),
                   m_timePicker->sizeHint().width(), m_weekdayCombo->sizeHint().width()});
     const int pickerHeight =
         std::max({units.ToPixelsY(PICKER_HEIGHT), m_datePicker->sizeHint().height(),
@@ -131,6 +132,25 @@ void CPage2::CreateControls() {
     setTabOrder(m_datePicker, m_timePicker);
     setTabOrder(m_timePicker, m_saveButton);
     setTabOrder(m_saveButton, m_exitButton);
+}
+
+int CPage2::WidestDateFieldWidth() const {
+    const QFontMetrics metrics(m_datePicker->font());
+    const QString format = m_datePicker->displayFormat();
+    const QLocale locale = m_datePicker->locale();
+    // A leap year holds every weekday with every month name and every day number.
+    int widest = 0;
+    for (QDate day(2024, 1, 1); day.year() == 2024; day = day.addDays(1)) {
+        widest = std::max(widest, metrics.horizontalAdvance(locale.toString(day, format)));
+    }
+    // The frame, margins and drop-down button around the text: the picker sizes itself for the
+    // texts of the first and the last date it offers, plus a blank.
+    const QString blank = QStringLiteral(" ");
+    const int measured =
+        std::max(metrics.horizontalAdvance(locale.toString(FirstDate(), format) + blank),
+                 metrics.horizontalAdvance(locale.toString(LastDate(), format) + blank));
+    const int chrome = std::max(0, m_datePicker->sizeHint().width() - measured);
+    return widest + metrics.horizontalAdvance(blank) + chrome;
 }
 
 void CPage2::ConnectSignals() {

@@ -49,6 +49,7 @@ class CPage2 : public QWidget {
     void OnSaveButton();
     void OnExitButton();
     void AlignCalendarPopup(QWidget* popup) const;
+    int WidestDateFieldWidth() const;
 
     CTarvexDlg& m_dlg;
     QLabel* m_dateLabel = nullptr;

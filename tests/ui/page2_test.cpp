@@ -22,6 +22,7 @@ class Page2Test : public QObject {
     Q_OBJECT
 
   private slots:
+    void initTestCase();
     void init();
     void cleanup();
 
@@ -38,6 +39,7 @@ class Page2Test : public QObject {
     void exitDoesNothing();
     void enterDoesNothing();
     void everyControlHasAnAccessibleName();
+    void everyDateFitsTheDateField();
     void clockSetAgainstTheUnitDeliversThePagesBytes();
 
   private:
@@ -67,6 +69,13 @@ void ShowClockPage(CTarvexDlg& dlg) {
 }
 
 }  // namespace
+
+void Page2Test::initTestCase() {
+    // One fixed language for the pickers, whatever the machine's: the typed-year rows depend on
+    // Qt's parser, which in some languages (German, Russian) refuses typed digits next to a
+    // month name altogether.
+    QLocale::setDefault(QLocale::c());
+}
 
 void Page2Test::init() {
     m_ports = std::make_unique<VirtualPorts>();
@@ -419,6 +428,24 @@ void Page2Test::everyControlHasAnAccessibleName() {
         labels << label->text();
     }
     QCOMPARE(labels, (QStringList{"日历设置", "星期设置", "时间设置"}));
+}
+
+void Page2Test::everyDateFitsTheDateField() {
+    m_ports->MaskTheRest();
+    RecordingServices services;
+    CTarvexDlg dlg(services);
+    ShowClockPage(dlg);
+    QDateEdit* picker = dlg.m_page2->DatePicker();
+    const QLineEdit* field = picker->findChild<QLineEdit*>();
+    QVERIFY(field != nullptr);
+    const QFontMetrics metrics(field->font());
+    // The text area inside the field's frame and margins.
+    const QRect room = field->contentsRect() - field->textMargins();
+    for (QDate day(2024, 1, 1); day.year() == 2024; day = day.addDays(1)) {
+        const QString text = picker->locale().toString(day, picker->displayFormat());
+        QVERIFY2(metrics.horizontalAdvance(text) <= room.width(), qPrintable(text));
+    }
+    QVERIFY(picker->geometry().right() < dlg.m_page2->width());
 }
 
 void Page2Test::clockSetAgainstTheUnitDeliversThePagesBytes() {

@@ -8,8 +8,8 @@
 #include <QTabWidget>
 #include <QtTest>
 
-#include "app/tarvex_dlg.h"
 #include "../support/recording_services.h"
+#include "app/tarvex_dlg.h"
 #include "ui/page2.h"
 #include "ui/page3.h"
 #include "virtual_ports.h"
