@@ -285,6 +285,41 @@ TEST(CliUnitTest, ADeviceHeldByAnotherProgramIsNotTaken) {
     EXPECT_EQ(again.exitCode, 0) << again.err;
 }
 
+TEST(CliUnitTest, DevicesThatAreNoSerialLineAreRefused) {
+    TempDir dir;
+    std::ofstream(dir.File("plain-file")) << "x";
+    const struct {
+        std::string device;
+        const char* why;
+    } rows[] = {
+        {dir.File("missing"), "No such file or directory"},
+        {dir.File("plain-file"), "not a device"},
+        {dir.Path(), "not a device"},
+        {"/dev/null", "cannot open /dev/null"},  // a device, but no terminal
+    };
+    for (const auto& row : rows) {
+        const RunResult r = RunProgram(CLI, {"set-clock", "--now", "--device", row.device});
+        EXPECT_EQ(r.exitCode, 4) << row.device << ": " << r.err;
+        EXPECT_NE(r.err.find("cannot open " + row.device), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find(row.why), std::string::npos) << r.err;
+        EXPECT_EQ(r.err.find("handshake"), std::string::npos) << "nothing was sent: " << r.err;
+    }
+}
+
+TEST(CliUnitTest, ADeviceReachedThroughLinksWorks) {
+    // Stable names such as /dev/serial/by-id/... are links, often relative ones.
+    TempDir dir;
+    UnitProcess unit;
+    ASSERT_TRUE(unit.Start({"--exit-after", "clock"})) << unit.Error();
+    ASSERT_EQ(::symlink(unit.DevicePath().c_str(), dir.File("by-id").c_str()), 0);
+    ASSERT_EQ(::symlink("by-id", dir.File("by-name").c_str()), 0);
+    test::RunOptions options;
+    options.workingDir = dir.Path();
+    const RunResult r = RunProgram(CLI, {"set-clock", "--now", "--device", "by-name"}, options);
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(unit.Wait(10s), std::optional<int>(0)) << unit.Output();
+}
+
 TEST(CliUnitTest, PortsListsAPublishedUnit) {
     ScopedRuntimeDir runtime;
     UnitProcess unit;

@@ -19,20 +19,6 @@ namespace {
 
 constexpr const char* PREFIX = "tarvex-cli: ";
 
-const char* ProbeReason(const PortInfo& info) {
-    switch (info.state) {
-        case PortState::Available:
-            return "it opens now; it may have been busy a moment ago";
-        case PortState::NoPermission:
-            return "no permission";
-        case PortState::Busy:
-            return "another program holds it";
-        case PortState::Unusable:
-            break;
-    }
-    return "it cannot be opened";
-}
-
 }  // namespace
 
 std::string ClockBytesText(const ClockBytes& clock) {
@@ -159,7 +145,9 @@ void CCliHost::ExplainOpenFailure() {
             continue;
         }
         m_err << PREFIX << "COM" << info.comNumber << " is " << info.device << ": "
-              << ProbeReason(info);
+              << (info.state == PortState::Available
+                      ? "it opens now; it may have been busy a moment ago"
+                      : PortStateText(info.state));
         if (info.error != 0) {
             m_err << " (" << std::strerror(info.error) << ")";
         }

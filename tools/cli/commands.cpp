@@ -41,7 +41,17 @@ std::string OpenFailureReason(const std::string& path) {
     return dir ? std::strerror(EISDIR) : "it could not be opened";
 }
 
-const char* StateText(PortState state) {
+LinkTarget TargetOf(const CliOptions& options) {
+    LinkTarget target;
+    target.comNumber = options.comNumber;
+    target.device = options.device;
+    target.baud = options.baud;
+    return target;
+}
+
+}  // namespace
+
+const char* PortStateText(PortState state) {
     switch (state) {
         case PortState::Available:
             return "available";
@@ -55,25 +65,11 @@ const char* StateText(PortState state) {
     return "cannot be opened";
 }
 
-}  // namespace
-
 bool GroupMayOpen(const PortInfo& info) {
     struct stat st;
     return !info.group.empty() && ::stat(info.device.c_str(), &st) == 0 &&
            (st.st_mode & (S_IRGRP | S_IWGRP)) == (S_IRGRP | S_IWGRP);
 }
-
-namespace {
-
-LinkTarget TargetOf(const CliOptions& options) {
-    LinkTarget target;
-    target.comNumber = options.comNumber;
-    target.device = options.device;
-    target.baud = options.baud;
-    return target;
-}
-
-}  // namespace
 
 bool LoadScheduleFile(const std::string& path, ProgramTable& table, std::ostream& err) {
     switch (ReadScheduleFile(path, table)) {
@@ -160,15 +156,15 @@ int RunSetClock(const CliOptions& options, std::ostream& err) {
 void PrintPorts(const std::vector<PortInfo>& ports, std::ostream& out) {
     for (const PortInfo& info : ports) {
         if (info.state == PortState::Available) {
-            out << "COM" << info.comNumber << '\t' << info.device << '\t' << StateText(info.state)
-                << '\n';
+            out << "COM" << info.comNumber << '\t' << info.device << '\t'
+                << PortStateText(info.state) << '\n';
         }
     }
     for (const PortInfo& info : ports) {
         if (info.state == PortState::Available) {
             continue;
         }
-        out << "COM" << info.comNumber << '\t' << info.device << '\t' << StateText(info.state);
+        out << "COM" << info.comNumber << '\t' << info.device << '\t' << PortStateText(info.state);
         if (info.error != 0) {
             out << " (" << std::strerror(info.error) << ")";
         }

@@ -24,6 +24,9 @@ bool LoadScheduleFile(const std::string& path, ProgramTable& table, std::ostream
 // the reason.
 void PrintPorts(const std::vector<PortInfo>& ports, std::ostream& out);
 
+// "available", "no permission", "busy: another program holds it", "cannot be opened".
+const char* PortStateText(PortState state);
+
 // True when the device's group may read and write it, so that joining the group is the remedy.
 bool GroupMayOpen(const PortInfo& info);
 
