@@ -19,7 +19,6 @@ class CTarvexDlg;
 class CScheduleList;
 class QCheckBox;
 class QComboBox;
-class QGroupBox;
 class QLineEdit;
 class QPushButton;
 

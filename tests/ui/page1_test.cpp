@@ -101,6 +101,7 @@ class Page1Test : public QObject {
     void clickOnEntryNotInUseLoadsDefault();
     void clickLeavingNoSelectionChangesNothing();
     void keyboardSelectionLoadsNothing();
+    void choosingASequenceNumberLoadsNothing();
     void pagesOwnWritesRunNoHandler();
     void outOfListFieldsAreShownWithoutChoice();
 
@@ -799,6 +800,19 @@ void Page1Test::keyboardSelectionLoadsNothing() {
     QCOMPARE(list->selectionModel()->selectedRows().value(0).row(), 3);
     QCOMPARE(f.Chosen(1013), QStringLiteral("002"));
     QCOMPARE(f.Chosen(1014), QStringLiteral("22"));
+}
+
+void Page1Test::choosingASequenceNumberLoadsNothing() {
+    PageFixture f;
+    f.Choose(1014, QStringLiteral("15"));
+    f.Tick(1032);
+    f.Click(1097);  // 001 in use
+    f.Choose(1014, QStringLiteral("16"));
+    f.Choose(1013, QStringLiteral("001"));
+    QCOMPARE(f.Chosen(1014), QStringLiteral("16"));
+    f.Choose(1013, QStringLiteral("060"));
+    QCOMPARE(f.Chosen(1014), QStringLiteral("16"));
+    QVERIFY(f.Box(1032)->isChecked());
 }
 
 void Page1Test::pagesOwnWritesRunNoHandler() {
