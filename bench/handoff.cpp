@@ -64,6 +64,34 @@ std::string Fraction(double us) {
     return bench::Format("%.1f us (%.1f %%)", us, us / BYTE_US_115200 * 100.0);
 }
 
+// What no hand-off through the event loop can beat on this machine: another thread posts an
+// empty call to the idle user-interface thread and spins (never sleeps) until it has run, in the
+// same bursts as above. One wake-up of the user-interface thread and Qt's posting, nothing else.
+std::vector<double> QtFloor(QApplication& app) {
+    std::vector<double> trips;
+    trips.reserve(SAMPLES);
+    std::atomic<std::size_t> ran{0};
+    std::thread poster([&] {
+        for (int b = 0; b < BURSTS; ++b) {
+            for (int k = 0; k < BURST_BYTES; ++k) {
+                const std::size_t id = static_cast<std::size_t>(b * BURST_BYTES + k) + 1;
+                const auto start = bench::Clock::now();
+                QMetaObject::invokeMethod(
+                    &app, [&ran, id] { ran.store(id, std::memory_order_release); },
+                    Qt::QueuedConnection);
+                while (ran.load(std::memory_order_acquire) != id) {
+                }
+                trips.push_back(bench::Micros(bench::Clock::now() - start));
+            }
+            usleep(2000);
+        }
+        QMetaObject::invokeMethod(&app, &QCoreApplication::quit, Qt::QueuedConnection);
+    });
+    app.exec();
+    poster.join();
+    return trips;
+}
+
 }  // namespace
 
 int main() {
@@ -127,6 +155,8 @@ int main() {
         return 1;
     }
 
+    const std::vector<double> floorTrips = QtFloor(app);
+
     std::vector<double> trip;
     std::vector<double> oneWay;
     std::vector<double> wake;
@@ -149,6 +179,10 @@ int main() {
     bench::PrintRow("Hand-off, reader post to OnPortByte: median / p99",
                     bench::Format("%.1f / %.1f us", bench::Percentile(oneWay, 0.5),
                                   bench::Percentile(oneWay, 0.99)),
+                    "-", "-");
+    bench::PrintRow("Floor: a bare Qt queued call to the idle event loop and back: median / p99",
+                    bench::Format("%.1f / %.1f us", bench::Percentile(floorTrips, 0.5),
+                                  bench::Percentile(floorTrips, 0.99)),
                     "-", "-");
     bench::PrintRow("First byte of a burst, pty write to OnPortByte: median / p99",
                     bench::Format("%.1f / %.1f us", bench::Percentile(wake, 0.5),

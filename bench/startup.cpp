@@ -162,6 +162,9 @@ ChildResult Spawn(const std::vector<std::string>& arguments) {
 }
 
 int RunParent() {
+    // An empty port directory of our own, inherited by every child: ports that a test or a unit
+    // elsewhere on the machine happens to publish must not change what ListPorts finds.
+    bench::PrivatePortDir ports;
     std::vector<double> shownMs;
     std::vector<double> peakMiB;
     for (int run = 0; run < STARTUP_RUNS; ++run) {
