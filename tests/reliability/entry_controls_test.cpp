@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 using namespace tarvex;
@@ -35,6 +36,10 @@ struct Row {
     std::array<bool, 5> tracksEnabled;
     std::array<const char*, 5> texts;
 };
+
+void PrintTo(const Row& row, std::ostream* out) {
+    *out << row.name;
+}
 
 class EntryControlsRows : public ::testing::TestWithParam<Row> {};
 
