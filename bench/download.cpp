@@ -261,7 +261,9 @@ int main(int argc, char** argv) {
     }
     // The end frame counts as sent: the end needs it, and it is the 42nd frame.
     const unsigned frames = framesSent + 1;
-    if (frames != expected.framesToUnit || resends != 0 || dlg.received != expected.fromUnit) {
+    const bool clean =
+        frames == expected.framesToUnit && resends == 0 && dlg.received == expected.fromUnit;
+    if (!clean) {
         std::fprintf(stderr,
                      "%s: %u frames sent (%u expected), %u resends, %zu bytes received (%zu "
                      "expected)\n",
@@ -275,7 +277,9 @@ int main(int argc, char** argv) {
         measure + ": total (line limit: wire + 1.0 s pauses)",
         bench::Format("%.3f s (limit %.3f s = %.3f s + 1.0 s)", total, idealSeconds, wireSeconds) +
             bench::Format(", ratio %.3f", ratio) +
-            (resends != 0 ? ", " + std::to_string(resends) + " resends" : ""),
+            (clean ? std::string("; table checked")
+                   : bench::Format("; %.0f frames out, %.0f resends, %.0f bytes back", frames,
+                                   resends, static_cast<double>(dlg.received))),
         "<= 1.05", ratio <= TARGET_RATIO ? "yes" : "no");
     return 0;
 }
