@@ -4,8 +4,8 @@
 //   reliability_close_child COM
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QPushButton>
-#include <QThreadPool>
 #include <QTimer>
 
 #include <cstdio>
@@ -16,16 +16,25 @@
 
 namespace {
 
-QStringList Threads() {
-    QStringList names;
+QString Comm(const QString& path) {
+    QFile comm(path);
+    return comm.open(QIODevice::ReadOnly) ? QString::fromUtf8(comm.readAll()).trimmed() : QString();
+}
+
+// Threads this program started itself, the serial reader among them: they carry the process's
+// own name, whereas Qt names its threads ("Thread (pooled)", ...). The main thread is not counted.
+// A thread that ends while the list is read is not counted either.
+int OwnThreads() {
+    const QString self = Comm(QStringLiteral("/proc/self/comm"));
+    const QString mainId = QString::number(QCoreApplication::applicationPid());
     const QDir tasks(QStringLiteral("/proc/self/task"));
+    int count = 0;
     for (const QString& id : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        QFile comm(tasks.filePath(id + "/comm"));
-        names << (comm.open(QIODevice::ReadOnly) ? QString::fromUtf8(comm.readAll()).trimmed()
-                                                 : id);
+        if (id != mainId && Comm(tasks.filePath(id + "/comm")) == self) {
+            ++count;
+        }
     }
-    names.sort();
-    return names;
+    return count;
 }
 
 }  // namespace
@@ -36,7 +45,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     QApplication app(argc, argv);
-    QStringList before = Threads();
+    QElapsedTimer sinceClose;
     {
         RecordingServices services;
         services.realPauses = true;
@@ -56,8 +65,10 @@ int main(int argc, char** argv) {
                                  closing = true;
                                  // The close box, as an event of its own while blocks flow.
                                  QTimer::singleShot(0, &dlg, [&] {
+                                     std::printf("threads while downloading: %d\n", OwnThreads());
                                      std::printf("closing\n");
                                      std::fflush(stdout);
+                                     sinceClose.start();
                                      dlg.close();
                                  });
                              }
@@ -70,17 +81,9 @@ int main(int argc, char** argv) {
             return 4;
         }
     }
-    // Qt's own pool keeps idle workers for a while (its icon and font loading use it); ending
-    // them leaves only threads that something else started.
-    QThreadPool::globalInstance()->waitForDone(2000);
-    QStringList after = Threads();
-    for (const QString& name : before) {
-        after.removeOne(name);
-    }
-    std::printf("threads left: %lld\n", static_cast<long long>(after.size()));
-    for (const QString& name : after) {
-        std::printf("  %s\n", qPrintable(name));
-    }
+    const int left = OwnThreads();
+    std::printf("window gone after %lld ms\n", static_cast<long long>(sinceClose.elapsed()));
+    std::printf("threads left: %d\n", left);
     std::fflush(stdout);
-    return after.isEmpty() ? 0 : 5;
+    return left == 0 ? 0 : 5;
 }

@@ -406,7 +406,8 @@ void FaultMatrixTest::windowClosedMidDownload() {
     // whose leak check at exit alone takes a good part of that).
     QElapsedTimer sinceClose;
     sinceClose.start();
-    const bool ended = child.waitForFinished(TARVEX_CLOSE_BOUND_MS);
+    const bool ended =
+        child.state() == QProcess::NotRunning || child.waitForFinished(TARVEX_CLOSE_BOUND_MS);
     const qint64 endedMs = sinceClose.elapsed();
     if (!ended) {
         child.kill();
@@ -419,6 +420,9 @@ void FaultMatrixTest::windowClosedMidDownload() {
     QCOMPARE(child.exitStatus(), QProcess::NormalExit);
     QVERIFY2(child.exitCode() == 0, (out + errors).constData());
     QVERIFY2(out.contains("threads left: 0\n"), out.constData());
+    // The count is worth something only if it saw the reader while the download ran.
+    QVERIFY2(!out.contains("threads while downloading: 0\n"), out.constData());
+    qInfo("%s", out.simplified().constData());
     QVERIFY2(!errors.contains("ERROR: AddressSanitizer") && !errors.contains("runtime error") &&
                  !errors.contains("ThreadSanitizer"),
              errors.constData());
