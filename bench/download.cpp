@@ -69,30 +69,6 @@ LineBytes ExpectedLineBytes() {
     return bytes;
 }
 
-// A schedule with every entry of every program in use, so the blocks carry real entries.
-void FillTable(ProgramTable& table) {
-    for (unsigned p = 0; p < PROGRAM_COUNT; ++p) {
-        for (unsigned i = 0; i < ENTRIES_PER_PROGRAM; ++i) {
-            EditorEntry e{};
-            e.inUse = 1;
-            e.hour = static_cast<std::uint8_t>((i + p) % 24);
-            e.minute = static_cast<std::uint8_t>(i % 60);
-            e.second = static_cast<std::uint8_t>((i * 7) % 60);
-            e.weekdays[(i + 1) % 7] = 1;
-            e.type = static_cast<std::uint8_t>(i % 3);
-            e.command = static_cast<std::uint8_t>(i % 5);
-            for (unsigned t = 0; t < 5; ++t) {
-                e.tracks[t] = static_cast<std::uint16_t>(i * 5 + t + 1);
-            }
-            e.power[i % 4] = 1;
-            e.zones[i % 16] = 1;
-            DeviceEntry record{};
-            PackEntry(e, record);
-            StoreEntry(table, p, i, record);
-        }
-    }
-}
-
 // The real window, counting the bytes the reader hands it.
 class CCountingDlg : public CTarvexDlg {
   public:
@@ -202,7 +178,7 @@ int main(int argc, char** argv) {
     QApplication app(qtArgc, args.data());
     bench::BenchServices services;
     CCountingDlg dlg(services);
-    FillTable(dlg.m_table);
+    bench::FillFullTable(dlg.m_table);
     dlg.m_portNumber = COM;
     dlg.m_baudRate = baud;
     dlg.show();
