@@ -1,19 +1,50 @@
-// The serial settings page: the COM ports that could be opened at start-up, the one the operator
-// chose, and the fixed baud rate. It writes both into the main window, which opens the port at
-// the start of every transfer.
+// The serial settings page: the COM ports that could be opened at start-up, why the devices found
+// beside them could not, the one the operator chose, and the fixed baud rate. It writes the
+// number and the rate into the main window, which opens the port at the start of every transfer.
 #pragma once
 
 #include <array>
 #include <cstdint>
+#include <vector>
 
+#include <QString>
 #include <QWidget>
 
+#include "serial/com_ports.h"
 #include "serial/serial_port.h"
 
 class CTarvexDlg;
 class QComboBox;
 class QLabel;
 class QPushButton;
+
+// Whether joining the group that owns a device node would let this user open it.
+enum class GroupRemedy {
+    None,       // no: the group may not read and write it, it is root's, or it has no entry
+    Join,       // yes: the user is not in the group
+    NextLogin,  // the user is in the group, but this login started before joining it
+};
+
+// A device the page found but could not open, with the facts its hint rests on.
+struct PortProblem {
+    tarvex::PortInfo info;
+    GroupRemedy remedy = GroupRemedy::None;
+    // An on-board port node with no UART behind it (a /dev/ttyS* every PC has): never worth a
+    // word, however it fails.
+    bool placeholder = false;
+};
+
+// The ports of `ports` that did not open, with the facts about their nodes read from the file
+// system, the group database and `sysClassTty` (where the kernel says which ttyS nodes have a
+// UART). Called once by the page's initialisation; tests pass a directory of their own.
+std::vector<PortProblem> FindPortProblems(
+    const std::vector<tarvex::PortInfo>& ports,
+    const QString& sysClassTty = QStringLiteral("/sys/class/tty"));
+
+// What the page says about `problems`: one sentence per remedy, devices with the same remedy
+// named together in COM order, the sentences on lines of their own; "" when nothing is worth
+// saying.
+QString PortHintText(const std::vector<PortProblem>& problems);
 
 class CPage3 : public QWidget {
     Q_OBJECT
@@ -41,9 +72,12 @@ class CPage3 : public QWidget {
 
     QPushButton* OpenButton() const { return m_openButton; }
     QLabel* DeviceLabel() const { return m_deviceLabel; }
+    // Below the lists: why devices that exist were not offered; hidden when all is well.
+    QLabel* HintLabel() const { return m_hintLabel; }
 
   protected:
     void keyPressEvent(QKeyEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
   private:
     void CreateControls();
@@ -51,10 +85,13 @@ class CPage3 : public QWidget {
     void PlaceControls();
     void ConnectSignals();
     void ShowChosenDevice();
+    void ShowPortHints();
+    void PlaceHint();
 
     CTarvexDlg& m_dlg;
     QLabel* m_portLabel = nullptr;
     QLabel* m_baudLabel = nullptr;
     QLabel* m_deviceLabel = nullptr;
+    QLabel* m_hintLabel = nullptr;
     QPushButton* m_openButton = nullptr;
 };
