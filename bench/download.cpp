@@ -132,8 +132,6 @@ std::vector<std::uint8_t> ReadFile(const std::string& path) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    // The shell is a static library; its icon resource is pulled in by name.
-    Q_INIT_RESOURCE(tarvex);
 
     int baud = 115200;
     std::string unitPath;

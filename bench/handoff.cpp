@@ -95,8 +95,6 @@ std::vector<double> QtFloor(QApplication& app) {
 }  // namespace
 
 int main() {
-    // The shell is a static library; its icon resource is pulled in by name.
-    Q_INIT_RESOURCE(tarvex);
     bench::PrivatePortDir ports;
     bench::Pty pty;
     ports.Publish(COM, pty.device);

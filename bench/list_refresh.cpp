@@ -78,8 +78,6 @@ BENCHMARK(BM_RefreshList)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RefreshListAndRepaint)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv) {
-    // The shell is a static library; its icon resource is pulled in by name.
-    Q_INIT_RESOURCE(tarvex);
     std::vector<char*> args = {argv[0], const_cast<char*>("-platform"),
                                const_cast<char*>("offscreen"), nullptr};
     int qtArgc = 3;

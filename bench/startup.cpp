@@ -222,8 +222,6 @@ int RunParent() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    // The shell is a static library; its icon resource is pulled in by name.
-    Q_INIT_RESOURCE(tarvex);
     if (argc >= 3 && std::strcmp(argv[1], "--shown") == 0) {
         return RunChild(false, std::stoll(argv[2]));
     }
