@@ -10,9 +10,13 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QPushButton>
 
 #include "app/tarvex_dlg.h"
+#include "link/frame.h"
+#include "link/transfer.h"
+#include "schedule/entry_controls.h"
 #include "schedule/list_text.h"
 #include "ui/schedule_list.h"
 
@@ -35,8 +39,16 @@ constexpr std::array<const char*, 7> WEEKDAY_NAMES = {"周日", "周一", "周�
 // Ids of the track edits from left to right: tracks 1 to 5 of an entry.
 constexpr std::array<int, 5> TRACK_IDS = {1026, 1027, 1030, 1028, 1029};
 
-// Start values of the time selectors and the entry shown for a sequence number not in use.
+// The hour selector's start value, also the default entry's hour.
 constexpr int START_HOUR = 8;
+
+constexpr int BAR_BLOCKS = static_cast<int>(DOWNLOAD_BLOCKS);  // the bar's range, 0 to 40
+// The widest resend count the progress bar is sized for; a longer storm still shows, cut short.
+constexpr unsigned WIDEST_RESENDS = 99;
+
+constexpr const char* PROGRESS_IDLE = "就绪";
+constexpr const char* PROGRESS_CONNECTING = "联机…";
+constexpr const char* PROGRESS_CLOCK = "校时…";
 
 QString Utf8(const char* text) {
     return QString::fromUtf8(text);
@@ -86,24 +98,26 @@ std::uint16_t NumericValue(const QString& text) {
     return negative ? static_cast<std::uint16_t>(0u - value) : value;
 }
 
-EditorEntry DefaultEntry() {
-    EditorEntry entry{};
-    entry.inUse = 1;
-    entry.hour = START_HOUR;
-    for (unsigned day = 1; day <= 5; ++day) {  // Monday to Friday
-        entry.weekdays[day] = 1;
-    }
-    entry.type = TYPE_MP3;
-    entry.command = CMD_SINGLE;
-    entry.tracks[0] = 1;
-    return entry;
+// "第2套程序 第3/10块": the program and block a download is sending.
+QString BlockStep(unsigned program, unsigned block) {
+    return QStringLiteral("第%1套程序 第%2/%3块").arg(program).arg(block).arg(BLOCKS_PER_PROGRAM);
 }
 
-// Chooses `value` when the selector lists it; otherwise leaves the selector without a choice,
-// so that no number outside the list is ever used as a position.
-void ChooseIfListed(QComboBox* selector, unsigned value) {
-    selector->setCurrentIndex(
-        value < static_cast<unsigned>(selector->count()) ? static_cast<int>(value) : -1);
+// Where block `block` of program `program` stands among the 40 of a download, 1 to 40.
+int BlocksSoFar(unsigned program, unsigned block) {
+    if (program < 1 || program > PROGRAM_COUNT || block > BLOCKS_PER_PROGRAM) {
+        return 0;
+    }
+    return static_cast<int>((program - 1) * BLOCKS_PER_PROGRAM + block);
+}
+
+// The progress bar's own text: blocks out of 40, then the resends so far when there were any.
+QString BarFormat(unsigned resends) {
+    QString format = QStringLiteral("%v/%m");
+    if (resends > 0) {
+        format += QStringLiteral(" 重发 %1 次").arg(resends);
+    }
+    return format;
 }
 
 QComboBox* MakeSelector(QWidget* parent, int id, const QStringList& items, const QString& name) {
@@ -220,6 +234,27 @@ void CPage1::CreateControls() {
     m_open = MakeButton(this, 1101, QStringLiteral("打开"), QStringLiteral("文件操作"));
     m_download = MakeButton(this, 1104, QStringLiteral("下载"), QStringLiteral("联机操作"));
 
+    // Sized for their widest text once, so that a running download never moves the layout.
+    m_progressText = new QLabel(this);
+    m_progressText->setObjectName(QStringLiteral("downloadProgressText"));
+    m_progressText->setAccessibleName(QStringLiteral("下载进度"));
+    int widestStep = 0;
+    for (const QString& step : {BlockStep(PROGRAM_COUNT, BLOCKS_PER_PROGRAM), Utf8(PROGRESS_IDLE),
+                                Utf8(PROGRESS_CONNECTING), Utf8(PROGRESS_CLOCK)}) {
+        widestStep = std::max(widestStep, m_progressText->fontMetrics().horizontalAdvance(step));
+    }
+    m_progressText->setMinimumWidth(widestStep);
+    m_progressBar = new QProgressBar(this);
+    m_progressBar->setObjectName(QStringLiteral("downloadProgress"));
+    m_progressBar->setAccessibleName(QStringLiteral("下载进度"));
+    m_progressBar->setRange(0, BAR_BLOCKS);
+    m_progressBar->setAlignment(Qt::AlignCenter);
+    const QString widestBar = BarFormat(WIDEST_RESENDS)
+                                  .replace(QStringLiteral("%v"), QString::number(BAR_BLOCKS))
+                                  .replace(QStringLiteral("%m"), QString::number(BAR_BLOCKS));
+    m_progressBar->setMinimumWidth(m_progressBar->fontMetrics().horizontalAdvance(widestBar) +
+                                   TOGGLE_PADDING);
+
     m_listFont = CScheduleList::ListFont();
     m_list = new CScheduleList(m_listFont, this);
     m_list->setObjectName(QStringLiteral("1107"));
@@ -286,8 +321,13 @@ void CPage1::LayOutControls() {
     actions->addWidget(
         MakeGroup(QStringLiteral("列表操作"), Row({m_add, m_moveUp, m_moveDown, m_delete})));
     actions->addWidget(MakeGroup(QStringLiteral("文件操作"), Row({m_save, m_open})));
-    actions->addWidget(MakeGroup(QStringLiteral("联机操作"), Row({m_download})));
-    actions->addStretch(1);
+    auto* progress = new QVBoxLayout;
+    progress->setSpacing(1);
+    progress->addWidget(m_progressText);
+    progress->addWidget(m_progressBar);
+    auto* online = Row({m_download});
+    online->addLayout(progress, 1);
+    actions->addWidget(MakeGroup(QStringLiteral("联机操作"), online), 1);
 
     auto* page = new QVBoxLayout(this);
     page->setContentsMargins(4, 4, 4, 4);
@@ -311,7 +351,7 @@ void CPage1::InitialiseControls() {
     m_type->setCurrentIndex(TYPE_MP3);
     m_command->setCurrentIndex(CMD_SINGLE);
     m_trackTexts = {QStringLiteral("001"), {}, {}, {}, {}};
-    ApplyTypeRule(TYPE_MP3);
+    ShowEnables(TypeRule(TYPE_MP3));
 
     // The counts stay fixed: the unit always has 4 outputs and 16 zones.
     m_powerCount->setCurrentIndex(POWER_OUTPUTS);
@@ -322,9 +362,10 @@ void CPage1::InitialiseControls() {
     m_zoneAllOn = false;
 
     std::memset(m_entries.data(), 0, sizeof m_entries);
-    const EditorEntry start = DefaultEntry();
+    const EditorEntry start = DefaultEditorEntry();
     m_held = {start.hour, start.minute, start.second, start.type, start.command};
     ShowTrackTexts();
+    ShowIdleProgress();
 }
 
 // The page's message table: only operator actions reach a handler. Selectors signal `activated`
@@ -348,6 +389,7 @@ void CPage1::WireHandlers() {
     connect(m_open, &QPushButton::clicked, this, &CPage1::OnOpenFile);
     connect(m_download, &QPushButton::clicked, this, &CPage1::OnDownload);
     connect(m_list, &CScheduleList::MouseClicked, this, &CPage1::OnListClicked);
+    connect(&m_dlg, &CTarvexDlg::TransferProgressed, this, &CPage1::OnTransferProgressed);
 }
 
 void CPage1::keyPressEvent(QKeyEvent* event) {
@@ -380,21 +422,20 @@ std::uint8_t CPage1::ChosenOr(const QComboBox* selector, std::uint8_t held) {
 
 // --- enable rules and track texts --------------------------------------------------------------
 
-void CPage1::ApplyTypeRule(int type) {
-    // A type no item names (from a file) is edited like "MP3": every other part of the program
-    // (the list, the add) treats a type other than "FM" and "关闭" as one that plays tracks.
-    m_command->setEnabled(type != TYPE_FM && type != TYPE_OFF);
-    m_tracks[0]->setEnabled(type != TYPE_OFF);
-    for (int t = 1; t < TRACK_EDITS; ++t) {
-        m_tracks[t]->setEnabled(false);
+void CPage1::ShowEnables(const ControlEnables& enables) {
+    m_command->setEnabled(enables.command);
+    for (int t = 0; t < TRACK_EDITS; ++t) {
+        m_tracks[t]->setEnabled(enables.tracks[static_cast<std::size_t>(t)]);
     }
 }
 
-void CPage1::ApplyCommandRule(int command) {
-    m_tracks[0]->setEnabled(true);
-    for (int t = 1; t < TRACK_EDITS; ++t) {
-        m_tracks[t]->setEnabled(command == CMD_GROUP);
+ControlEnables CPage1::ShownEnables() const {
+    ControlEnables enables;
+    enables.command = m_command->isEnabled();
+    for (int t = 0; t < TRACK_EDITS; ++t) {
+        enables.tracks[static_cast<std::size_t>(t)] = m_tracks[t]->isEnabled();
     }
+    return enables;
 }
 
 void CPage1::ReadTrackEdits() {
@@ -443,36 +484,29 @@ void CPage1::OnListClicked() {
 void CPage1::LoadEntryToControls() {
     const unsigned i = ChosenIndex();
     const EditorEntry entry =
-        i < ENTRIES_PER_PROGRAM && m_entries[i].inUse != 0 ? m_entries[i] : DefaultEntry();
+        i < ENTRIES_PER_PROGRAM && m_entries[i].inUse != 0 ? m_entries[i] : DefaultEditorEntry();
+    // A field no item shows leaves its selector without a choice (NOT_IN_LIST); the add then
+    // takes the held number instead.
     m_held = {entry.hour, entry.minute, entry.second, entry.type, entry.command};
+    const EntryControls shown = EntryToControls(entry);
 
-    ChooseIfListed(m_hour, entry.hour);
-    ChooseIfListed(m_minute, entry.minute);
-    ChooseIfListed(m_second, entry.second);
+    m_hour->setCurrentIndex(shown.hour);
+    m_minute->setCurrentIndex(shown.minute);
+    m_second->setCurrentIndex(shown.second);
     for (int day = 0; day < 7; ++day) {
-        m_weekdays[day]->setChecked(entry.weekdays[day] == 1);
+        m_weekdays[day]->setChecked(shown.weekdays[static_cast<std::size_t>(day)]);
     }
-
-    ChooseIfListed(m_type, entry.type);
-    ChooseIfListed(m_command, entry.command);
-    ApplyTypeRule(entry.type);
-
-    m_trackTexts = {Digits(entry.tracks[0], 3), {}, {}, {}, {}};
-    if (entry.command == CMD_GROUP) {
-        for (int t = 1; t < TRACK_EDITS; ++t) {
-            m_trackTexts[t] = Digits(entry.tracks[t], 3);
-        }
+    m_type->setCurrentIndex(shown.type);
+    m_command->setCurrentIndex(shown.command);
+    ShowEnables(shown.enables);
+    for (int t = 0; t < TRACK_EDITS; ++t) {
+        m_trackTexts[t] = QString::fromStdString(shown.trackTexts[static_cast<std::size_t>(t)]);
     }
-    // "关闭" keeps every edit disabled.
-    if (entry.type != TYPE_OFF) {
-        ApplyCommandRule(entry.command);
-    }
-
     for (int k = 0; k < POWER_OUTPUTS; ++k) {
-        m_power[k]->setChecked(entry.power[k] == 1);
+        m_power[k]->setChecked(shown.power[static_cast<std::size_t>(k)]);
     }
     for (int k = 0; k < ZONES; ++k) {
-        m_zones[k]->setChecked(entry.zones[k] == 1);
+        m_zones[k]->setChecked(shown.zones[static_cast<std::size_t>(k)]);
     }
     ShowTrackTexts();
 }
@@ -489,12 +523,14 @@ void CPage1::OnProgramChanged() {
 void CPage1::OnTypeChanged() {
     m_trackTexts = {QStringLiteral("001"), {}, {}, {}, {}};
     m_command->setCurrentIndex(CMD_SINGLE);
-    ApplyTypeRule(m_type->currentIndex());
+    ShowEnables(TypeRule(m_type->currentIndex()));
     ShowTrackTexts();
 }
 
 void CPage1::OnCommandChanged() {
-    ApplyCommandRule(m_command->currentIndex());
+    ControlEnables enables = ShownEnables();
+    ApplyCommandRule(m_command->currentIndex(), enables);
+    ShowEnables(enables);
 }
 
 void CPage1::OnTrackEdited(int edit) {
@@ -624,4 +660,56 @@ void CPage1::OnOpenFile() {
 
 void CPage1::OnDownload() {
     m_dlg.StartDownload();
+}
+
+// --- transfer progress ---------------------------------------------------------------------------
+
+QString CPage1::IdleProgressText() {
+    return Utf8(PROGRESS_IDLE);
+}
+
+void CPage1::ShowIdleProgress() {
+    m_transferResends = 0;
+    ShowProgress(IdleProgressText(), 0, false);
+}
+
+void CPage1::ShowProgress(const QString& step, int blocks, bool counting) {
+    m_progressText->setText(step);
+    m_progressBar->setValue(blocks);
+    // An idle bar or a clock set shows no block count; resends show whenever there were any.
+    if (counting) {
+        m_progressBar->setFormat(BarFormat(m_transferResends));
+    } else {
+        m_progressBar->setFormat(m_transferResends > 0
+                                     ? QStringLiteral("重发 %1 次").arg(m_transferResends)
+                                     : QString());
+    }
+}
+
+void CPage1::OnTransferProgressed(const TransferProgress& progress) {
+    const bool download = progress.mode == Download;
+    switch (progress.event) {
+        case TransferEvent::Started:
+            m_transferResends = 0;
+            ShowProgress(Utf8(download ? PROGRESS_CONNECTING : PROGRESS_CLOCK), 0, download);
+            return;
+        case TransferEvent::ControlResent:
+            ++m_transferResends;
+            ShowProgress(m_progressText->text(), m_progressBar->value(), download);
+            return;
+        case TransferEvent::ClockSent:
+            ShowProgress(Utf8(PROGRESS_CLOCK), 0, false);
+            return;
+        case TransferEvent::BlockResent:
+            ++m_transferResends;
+            [[fallthrough]];
+        case TransferEvent::BlockSent:
+            ShowProgress(BlockStep(progress.program, progress.block),
+                         BlocksSoFar(progress.program, progress.block), true);
+            return;
+        case TransferEvent::Completed:
+        case TransferEvent::Failed:
+            ShowIdleProgress();
+            return;
+    }
 }

@@ -3,7 +3,8 @@
 //
 // The page mirrors the shown program in 99 editor entries; every change to them ends in
 // RefreshList, which rewrites the schedule list and stores all 99 entries into the main window's
-// table, so the table always holds what the page shows.
+// table, so the table always holds what the page shows. Beside "下载" it shows how far a running
+// transfer has got, from the main window's progress reports.
 #pragma once
 
 #include <array>
@@ -13,13 +14,20 @@
 #include <QString>
 #include <QWidget>
 
+#include "schedule/entry_controls.h"
 #include "schedule/program_table.h"
+
+namespace tarvex {
+struct TransferProgress;
+}
 
 class CTarvexDlg;
 class CScheduleList;
 class QCheckBox;
 class QComboBox;
+class QLabel;
 class QLineEdit;
+class QProgressBar;
 class QPushButton;
 
 class CPage1 : public QWidget {
@@ -41,6 +49,10 @@ class CPage1 : public QWidget {
 
     const tarvex::EditorEntries& Entries() const { return m_entries; }
     const QFont& ListFont() const { return m_listFont; }
+
+    // The progress display's texts when no transfer runs; the display is found by the object
+    // names "downloadProgressText" (the step) and "downloadProgress" (the bar, 0 to 40 blocks).
+    static QString IdleProgressText();
 
   protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -81,9 +93,12 @@ class CPage1 : public QWidget {
     void OnOpenFile();
     void OnDownload();
     void OnListClicked();
+    void OnTransferProgressed(const tarvex::TransferProgress& progress);
 
-    void ApplyTypeRule(int type);
-    void ApplyCommandRule(int command);
+    void ShowEnables(const tarvex::ControlEnables& enables);
+    tarvex::ControlEnables ShownEnables() const;
+    void ShowIdleProgress();
+    void ShowProgress(const QString& step, int blocks, bool counting);
     void ReadTrackEdits();
     void ShowTrackTexts();
     void ReloadShownProgram();
@@ -100,6 +115,7 @@ class CPage1 : public QWidget {
     bool m_zoneAllOn = false;
     HeldFields m_held{};
     QFont m_listFont;
+    unsigned m_transferResends = 0;  // resends of any frame since the transfer started
 
     QComboBox* m_program = nullptr;                  // 1001
     QComboBox* m_copyFrom = nullptr;                 // 1011
@@ -128,5 +144,7 @@ class CPage1 : public QWidget {
     QPushButton* m_save = nullptr;                   // 1102
     QPushButton* m_open = nullptr;                   // 1101
     QPushButton* m_download = nullptr;               // 1104
+    QLabel* m_progressText = nullptr;                // beside 1104: the step being sent
+    QProgressBar* m_progressBar = nullptr;           // beside 1104: blocks out of 40
     CScheduleList* m_list = nullptr;                 // 1107
 };

@@ -5,6 +5,7 @@
 
 #include <QGroupBox>
 #include <QLabel>
+#include <QProgressBar>
 #include <QTemporaryDir>
 
 #include "page1_fixture.h"
@@ -951,9 +952,17 @@ void Page1Test::accessibleNames() {
         QCOMPARE(f.page->findChild<QWidget*>(QString::number(id))->accessibleName(),
                  QString::fromUtf8(name));
     }
-    // Labels point at the control they name.
+    // Labels point at the control they name; the download's progress names itself.
+    const QLabel* progressText = f.page->findChild<QLabel*>(QStringLiteral("downloadProgressText"));
+    QVERIFY(progressText != nullptr);
     for (const QLabel* label : f.page->findChildren<QLabel*>()) {
-        QVERIFY2(label->buddy() != nullptr, qPrintable(label->text()));
+        if (label != progressText) {
+            QVERIFY2(label->buddy() != nullptr, qPrintable(label->text()));
+        }
+    }
+    for (const char* progress : {"downloadProgressText", "downloadProgress"}) {
+        QCOMPARE(f.page->findChild<QWidget*>(QString::fromLatin1(progress))->accessibleName(),
+                 QStringLiteral("下载进度"));
     }
 }
 
@@ -1015,7 +1024,7 @@ void Page1Test::nothingClippedOrOverlapping() {
     for (QWidget* w : f.page->findChildren<QWidget*>()) {
         const bool control = qobject_cast<QComboBox*>(w) || qobject_cast<QLineEdit*>(w) ||
                              qobject_cast<QAbstractButton*>(w) || qobject_cast<QLabel*>(w) ||
-                             qobject_cast<QTableWidget*>(w);
+                             qobject_cast<QTableWidget*>(w) || qobject_cast<QProgressBar*>(w);
         if (!control || !w->isVisible() || insideCompound(w)) {
             continue;
         }
@@ -1025,7 +1034,8 @@ void Page1Test::nothingClippedOrOverlapping() {
             QVERIFY2(group->contentsRect().contains(w->geometry()), qPrintable(w->objectName()));
         }
     }
-    QCOMPARE(leaves.size(), 56 + 7);
+    // The 56 controls with ids, 7 labels, and the download's progress text and bar.
+    QCOMPARE(leaves.size(), 56 + 7 + 2);
     QList<QRect> rects;
     for (QWidget* w : leaves) {
         const QRect r(w->mapTo(f.page, QPoint(0, 0)), w->size());
