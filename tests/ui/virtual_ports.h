@@ -12,6 +12,8 @@
 #include <unistd.h>
 
 #include <poll.h>
+#include <stdlib.h>
+#include <sys/stat.h>
 #include <cerrno>
 #include <map>
 #include <set>
@@ -34,6 +36,9 @@ class VirtualPorts {
         QDir().mkpath(PortDir());
     }
     ~VirtualPorts() {
+        for (const int fd : m_masters) {
+            close(fd);
+        }
         for (const int fd : m_held) {
             ioctl(fd, TIOCNXCL);
             close(fd);
@@ -74,10 +79,77 @@ class VirtualPorts {
         return true;
     }
 
+    // Publishes `target` as COM n, whatever it is (/dev/null, a file, a path that does not exist).
+    bool LinkTo(unsigned n, const QString& target) {
+        if (!QFile::link(target, LinkPath(n))) {
+            return false;
+        }
+        m_targets[n] = target;
+        return true;
+    }
+
+    // Publishes as COM n a pseudo-terminal whose master never unlocked its slave: the node exists,
+    // and every open of it fails with EIO, as a device with nothing answering behind it does.
+    bool PublishLocked(unsigned n) {
+        const int master = posix_openpt(O_RDWR | O_NOCTTY);
+        if (master < 0) {
+            return false;
+        }
+        const char* name = ptsname(master);
+        if (name == nullptr || grantpt(master) != 0 || !LinkTo(n, QString::fromUtf8(name))) {
+            close(master);
+            return false;
+        }
+        m_masters.push_back(master);
+        return true;
+    }
+
+    // Publishes as COM n a pseudo-terminal that is gone again: a link left behind by a unit that
+    // has ended.
+    bool PublishGone(unsigned n) {
+        int master = -1;
+        int slave = -1;
+        if (openpty(&master, &slave, nullptr, nullptr, nullptr) != 0) {
+            return false;
+        }
+        const QString name = QString::fromUtf8(ttyname(slave));
+        close(slave);
+        close(master);
+        return QFile::link(name, LinkPath(n));
+    }
+
+    // Gives COM n's device node this group and mode, as udev gives a serial adapter root:dialout
+    // 0660.
+    bool SetNode(unsigned n, gid_t group, mode_t mode, uid_t owner = 0) {
+        const QByteArray node = Device(n).toUtf8();
+        return !node.isEmpty() && chown(node.constData(), owner, group) == 0 &&
+               chmod(node.constData(), mode) == 0;
+    }
+
+    // Hands the private directories to `uid`, so a window run as that user finds the links in a
+    // runtime directory of its own.
+    bool HandTo(uid_t uid) {
+        const QByteArray runtime = m_runtime.path().toUtf8();
+        const QByteArray portDir = PortDir().toUtf8();
+        return chown(runtime.constData(), uid, static_cast<gid_t>(-1)) == 0 &&
+               chown(portDir.constData(), uid, static_cast<gid_t>(-1)) == 0;
+    }
+
+    // The device COM n leads to, as the page names it.
+    QString Device(unsigned n) const {
+        const auto pty = m_ptys.find(n);
+        if (pty != m_ptys.end()) {
+            return pty->second.slaveName;
+        }
+        const auto target = m_targets.find(n);
+        return target == m_targets.end() ? QString() : target->second;
+    }
+
     // Puts a dangling link in the place of every COM number not published, so the machine's own
     // serial devices (an on-board /dev/ttyS0, say) stay out of the test.
     void MaskTheRest() {
         for (unsigned n = 0; n < tarvex::COM_NUMBER_COUNT; ++n) {
+            // QFile::link leaves an existing link alone, whatever else was published there.
             if (m_ptys.count(n) == 0) {
                 QFile::link(m_runtime.path() + QStringLiteral("/no-such-device"), LinkPath(n));
             }
@@ -154,5 +226,7 @@ class VirtualPorts {
     bool m_hadRuntime = false;
     QByteArray m_oldRuntime;
     std::map<unsigned, Pty> m_ptys;
+    std::map<unsigned, QString> m_targets;
+    std::vector<int> m_masters;
     std::vector<int> m_held;
 };
