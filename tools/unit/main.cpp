@@ -284,12 +284,6 @@ std::string ParseOptions(int argc, char** argv, Options& o, bool& help) {
     return "";
 }
 
-void SleepFor(std::chrono::microseconds span) {
-    if (span.count() > 0) {
-        std::this_thread::sleep_for(span);
-    }
-}
-
 // Writes all bytes to the non-blocking line; a far end that has gone simply loses them, as a
 // real line would.
 void WriteBytes(int fd, const std::uint8_t* data, std::size_t count) {
@@ -456,12 +450,14 @@ class UnitRun {
         }
     }
 
-    std::chrono::microseconds ByteTime() const {
+    // Ten bits a byte, to the nanosecond: whole microseconds would make the line 0.9 % fast at
+    // 115200 baud.
+    std::chrono::nanoseconds ByteTime() const {
         unsigned baud = m_o.baud;
         if (baud == 0) {
             baud = m_lineBaud != 0 ? m_lineBaud : 9600;
         }
-        return std::chrono::microseconds(10'000'000 / baud);
+        return std::chrono::nanoseconds(10'000'000'000LL / baud);
     }
 
     void Take(const std::uint8_t* data, std::size_t count) {
@@ -487,11 +483,15 @@ class UnitRun {
                 WriteBytes(m_fd, bytes.data(), bytes.size());
                 continue;
             }
+            // A paced byte reaches the far end once it has crossed the line. The due times run
+            // on from the reply's start, so a late wake-up is not added again for every byte.
+            auto txDue = Clock::now();
             for (std::size_t k = 0; k < bytes.size() && g_stop == 0; ++k) {
-                WriteBytes(m_fd, &bytes[k], 1);
                 if (m_o.linePace) {
-                    SleepFor(ByteTime());
+                    txDue += ByteTime();
+                    std::this_thread::sleep_until(txDue);
                 }
+                WriteBytes(m_fd, &bytes[k], 1);
                 if (m_o.spreadMs != 0 && k + 1 < bytes.size()) {
                     std::this_thread::sleep_for(std::chrono::milliseconds(m_o.spreadMs));
                 }
