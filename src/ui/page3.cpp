@@ -237,8 +237,8 @@ QString PortHintText(const std::vector<PortProblem>& problems) {
                              .arg(devices, s.detail);
                 break;
             case Kind::AskAdmin:
-                lines << QStringLiteral("无权打开 %1：请让管理员为本用户开放它的读写权限。")
-                             .arg(devices);
+                lines
+                    << QStringLiteral("无权打开 %1：请让管理员为本用户开放读写权限。").arg(devices);
                 break;
             case Kind::Busy:
                 lines << QStringLiteral("%1被其他程序占用。").arg(devices);
@@ -248,7 +248,7 @@ QString PortHintText(const std::vector<PortProblem>& problems) {
                 break;
         }
     }
-    return lines.join(QLatin1Char('\n'));
+    return lines.join(QStringLiteral("\n\n"));
 }
 
 CPage3::CPage3(CTarvexDlg& dlg, QWidget* parent) : QWidget(parent), m_dlg(dlg) {

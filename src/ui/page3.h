@@ -42,7 +42,7 @@ std::vector<PortProblem> FindPortProblems(
     const QString& sysClassTty = QStringLiteral("/sys/class/tty"));
 
 // What the page says about `problems`: one sentence per remedy, devices with the same remedy
-// named together in COM order, the sentences on lines of their own; "" when nothing is worth
+// named together in COM order, the sentences parted by an empty line; "" when nothing is worth
 // saying.
 QString PortHintText(const std::vector<PortProblem>& problems);
 

@@ -214,7 +214,7 @@ void Page3HintsTest::hintsOnThePage_data() {
     const QString root = QStringLiteral("root");
     const QString join = QStringLiteral(
         "无权打开 %1：请把用户加入 dialout 组：sudo usermod -aG dialout $USER，然后重新登录。");
-    const QString askAdmin = QStringLiteral("无权打开 %1：请让管理员为本用户开放它的读写权限。");
+    const QString askAdmin = QStringLiteral("无权打开 %1：请让管理员为本用户开放读写权限。");
 
     // As a user without rights.
     QTest::newRow("a device of a group the user may join")
@@ -250,7 +250,7 @@ void Page3HintsTest::hintsOnThePage_data() {
         << QStringList{askAdmin.arg("{1}"), QStringLiteral("{2}被其他程序占用。"),
                        join.arg("{3}、{9}"), QStringLiteral("无法打开 {6}：它不是串口设备。"),
                        QStringLiteral("无法打开 {7}：设备没有响应（输入/输出错误）。")}
-               .join('\n');
+               .join("\n\n");
 
     // As root, who opens whatever exists and is not held.
     QTest::newRow("an available port says nothing")
@@ -289,7 +289,7 @@ void Page3HintsTest::hintsOnThePage_data() {
                        QStringLiteral("无法打开 %1：它不是串口设备。").arg(devNull.join("、")),
                        QStringLiteral("无法打开 %1：设备没有响应（输入/输出错误）。")
                            .arg(locked.join("、"))}
-               .join('\n');
+               .join("\n\n");
 }
 
 void Page3HintsTest::hintsOnThePage() {
@@ -461,7 +461,7 @@ void Page3HintsTest::hintText_data() {
                        Problem(usb0, GroupRemedy::Join)}
         << QStringLiteral(
                "无权打开 /dev/ttyUSB0（Com0）、/dev/ttyACM0（Com10）：请把用户加入 dialout 组："
-               "sudo usermod -aG dialout $USER，然后重新登录。\n"
+               "sudo usermod -aG dialout $USER，然后重新登录。\n\n"
                "无权打开 /dev/ttyUSB1（Com1）：请把用户加入 plugdev 组：sudo usermod -aG "
                "plugdev $USER，然后重新登录。");
     QTest::newRow("joined but not yet in this login")
@@ -472,8 +472,8 @@ void Page3HintsTest::hintText_data() {
     QTest::newRow("no group to join, whatever the groups are called")
         << ProblemList{Problem(usb0), Problem(usb1)}
         << QStringLiteral(
-               "无权打开 /dev/ttyUSB0（Com0）、/dev/ttyUSB1（Com1）：请让管理员为本用户开放它的读写"
-               "权限。");
+               "无权打开 /dev/ttyUSB0（Com0）、/dev/ttyUSB1（Com1）：请让管理员为本用户开放读写权限"
+               "。");
     QTest::newRow("held ports together")
         << ProblemList{Problem(busy3), Problem(busy2)}
         << QStringLiteral("/dev/ttyUSB2（Com2）、/dev/ttyUSB3（Com3）被其他程序占用。");
@@ -484,8 +484,8 @@ void Page3HintsTest::hintText_data() {
                        Problem(Info(7, "/dev/ttyUSB7", PortState::Unusable, ENXIO))}
         << QStringLiteral(
                "无法打开 "
-               "/dev/ttyUSB4（Com4）、/dev/ttyUSB6（Com6）：设备没有响应（输入/输出错误）。\n"
-               "无法打开 /dev/ttyUSB5（Com5）：它不是串口设备。\n"
+               "/dev/ttyUSB4（Com4）、/dev/ttyUSB6（Com6）：设备没有响应（输入/输出错误）。\n\n"
+               "无法打开 /dev/ttyUSB5（Com5）：它不是串口设备。\n\n"
                "无法打开 /dev/ttyUSB7（Com7）：设备已不存在。");
     QTest::newRow("another reason in the system's words")
         << ProblemList{Problem(Info(4, "/dev/ttyUSB4", PortState::Unusable, ENOMEM))}
@@ -503,8 +503,8 @@ void Page3HintsTest::hintText_data() {
                        Problem(usb1, GroupRemedy::Join), Problem(busy2)}
         << QStringLiteral(
                "无权打开 /dev/ttyUSB1（Com1）：请把用户加入 plugdev 组：sudo usermod -aG plugdev "
-               "$USER，然后重新登录。\n"
-               "/dev/ttyUSB2（Com2）、/dev/ttyUSB3（Com3）被其他程序占用。\n"
+               "$USER，然后重新登录。\n\n"
+               "/dev/ttyUSB2（Com2）、/dev/ttyUSB3（Com3）被其他程序占用。\n\n"
                "无法打开 /dev/ttyUSB9（Com9）：设备没有响应（输入/输出错误）。");
 }
 
@@ -558,8 +558,8 @@ void Page3HintsTest::onBoardNodesWithoutUartSayNothing() {
     QCOMPARE(real, (QStringList{"/tmp/no-such-tarvex-node", "/dev/ttyS4", "/dev/ttyS12345x"}));
     QCOMPARE(
         PortHintText(problems),
-        QStringLiteral("无权打开 /tmp/no-such-tarvex-node（Com0）：请让管理员为本用户开放它"
-                       "的读写权限。\n"
+        QStringLiteral("无权打开 /tmp/no-such-tarvex-node（Com0）：请让管理员为本用户开放读写"
+                       "权限。\n\n"
                        "无法打开 /dev/ttyS12345x（Com1）、/dev/ttyS4（Com24）：设备没有响应（输"
                        "入/输出错误）。"));
 }
