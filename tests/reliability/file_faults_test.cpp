@@ -487,9 +487,10 @@ int main(int argc, char** argv) {
     // Root: the permission cases first, in a child that is nobody; no thread exists yet.
     const pid_t child = ::fork();
     if (child == 0) {
+        // Where uid 65534 does not exist (a user namespace without it), the cases run as root
+        // and skip themselves, saying why.
         if (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0) {
             std::perror("dropping to uid 65534");
-            ::_exit(2);
         }
         ::_exit(RunCases(argc, argv, PERMISSION_CASES));
     }
