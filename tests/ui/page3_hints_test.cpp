@@ -44,13 +44,13 @@ enum class NodeKind {
     Held,     // a pseudo-terminal open to all that the test holds as another program would
     DevNull,  // /dev/null: opens, but is no terminal
     Locked,   // a pseudo-terminal whose slave was never unlocked: EIO
-    Gone,     // a link to a pseudo-terminal that no longer exists
+    Gone,     // a link to a pseudo-terminal that does not exist
 };
 
 struct Node {
     int com = 0;
     NodeKind kind = NodeKind::Pty;
-    QString group;  // Pty only
+    QString group;  // Pty only; none: open to all, whoever owns it
     int mode = 0;   // Pty only
     uid_t owner = 0;
 };
@@ -62,7 +62,7 @@ Node OwnedPty(int com, uid_t owner, const QString& group, int mode) {
     return {com, NodeKind::Pty, group, mode, owner};
 }
 Node Free(int com) {
-    return {com, NodeKind::Pty, QStringLiteral("root"), 0666};
+    return {com, NodeKind::Pty, QString(), 0666};
 }
 Node Of(int com, NodeKind kind) {
     return {com, kind, {}, 0};
@@ -301,13 +301,18 @@ void Page3HintsTest::hintsOnThePage() {
 
     VirtualPorts ports;
     QVERIFY(ports.Valid());
-    // A gone terminal's number is free again: the others are made first, so none of them takes it.
-    std::stable_partition(nodes.begin(), nodes.end(),
-                          [](const Node& node) { return node.kind != NodeKind::Gone; });
     for (const Node& node : nodes) {
         const unsigned n = static_cast<unsigned>(node.com);
         switch (node.kind) {
             case NodeKind::Pty: {
+                if (node.group.isEmpty()) {
+                    QVERIFY(ports.Publish(n));
+                    QVERIFY(ports.OpenToAll(n));
+                    break;
+                }
+                if (geteuid() != 0) {
+                    QSKIP("giving a device node another owner and group needs root, as in CI");
+                }
                 bool known = false;
                 const gid_t gid = GroupId(node.group, &known);
                 if (!known) {
@@ -320,7 +325,7 @@ void Page3HintsTest::hintsOnThePage() {
             }
             case NodeKind::Held:
                 QVERIFY(ports.Publish(n));
-                QVERIFY(ports.SetNode(n, 0, 0666));
+                QVERIFY(ports.OpenToAll(n));
                 QVERIFY(ports.Hold(n));
                 break;
             case NodeKind::DevNull:
@@ -328,7 +333,7 @@ void Page3HintsTest::hintsOnThePage() {
                 break;
             case NodeKind::Locked:
                 QVERIFY(ports.PublishLocked(n));
-                QVERIFY(ports.SetNode(n, 0, 0666));
+                QVERIFY(ports.OpenToAll(n));
                 break;
             case NodeKind::Gone:
                 QVERIFY(ports.PublishGone(n));
@@ -339,6 +344,9 @@ void Page3HintsTest::hintsOnThePage() {
 
     PageView view;
     if (asNobody) {
+        if (geteuid() != 0) {
+            QSKIP("dropping to another user needs root, as in CI");
+        }
         bool known = false;
         const gid_t gid = GroupId(childGroup, &known);
         if (!known) {
@@ -366,9 +374,6 @@ void Page3HintsTest::hintsOnThePage() {
 // Runs this program again as uid 65534 with `gid` and no supplementary groups, and reads back
 // what its window showed.
 void Page3HintsTest::RunAsNobody(gid_t gid, PageView* view) {
-    if (geteuid() != 0) {
-        QSKIP("dropping to another user needs root, as in CI");
-    }
     // Everything the child needs is made before fork: after it only system calls run.
     const QByteArray program = QCoreApplication::applicationFilePath().toLocal8Bit();
     QTemporaryDir home;

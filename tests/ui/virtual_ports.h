@@ -104,18 +104,16 @@ class VirtualPorts {
         return true;
     }
 
-    // Publishes as COM n a pseudo-terminal that is gone again: a link left behind by a unit that
-    // has ended.
+    // Publishes as COM n a pseudo-terminal that is gone: a link left behind by a unit that has
+    // ended. A freed number would be handed to the next pseudo-terminal made anywhere on the
+    // machine, so the link names one past the kernel's limit, which no terminal ever gets.
     bool PublishGone(unsigned n) {
-        int master = -1;
-        int slave = -1;
-        if (openpty(&master, &slave, nullptr, nullptr, nullptr) != 0) {
-            return false;
-        }
-        const QString name = QString::fromUtf8(ttyname(slave));
-        close(slave);
-        close(master);
-        return QFile::link(name, LinkPath(n));
+        QFile max(QStringLiteral("/proc/sys/kernel/pty/max"));
+        bool ok = false;
+        const qlonglong limit =
+            max.open(QIODevice::ReadOnly) ? max.readAll().trimmed().toLongLong(&ok) : 0;
+        const qlonglong beyond = ok ? limit : (qlonglong{1} << 20);
+        return QFile::link(QStringLiteral("/dev/pts/%1").arg(beyond), LinkPath(n));
     }
 
     // Gives COM n's device node this group and mode, as udev gives a serial adapter root:dialout
@@ -124,6 +122,12 @@ class VirtualPorts {
         const QByteArray node = Device(n).toUtf8();
         return !node.isEmpty() && chown(node.constData(), owner, group) == 0 &&
                chmod(node.constData(), mode) == 0;
+    }
+
+    // Lets every user read and write COM n's device node.
+    bool OpenToAll(unsigned n) {
+        const QByteArray node = Device(n).toUtf8();
+        return !node.isEmpty() && chmod(node.constData(), 0666) == 0;
     }
 
     // Hands the private directories to `uid`, so a window run as that user finds the links in a
