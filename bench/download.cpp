@@ -132,7 +132,6 @@ std::vector<std::uint8_t> ReadFile(const std::string& path) {
 }  // namespace
 
 int main(int argc, char** argv) {
-
     int baud = 115200;
     std::string unitPath;
     bool bytesRow = false;
