@@ -176,7 +176,7 @@ QHBoxLayout* Row(std::initializer_list<QWidget*> widgets) {
 
 }  // namespace
 
-CPage1::CPage1(CTarvexDlg& dlg, QWidget* parent) : QWidget(parent), m_dlg(dlg) {
+CPage1::CPage1(CTarvexDlg& dlg, QWidget* parent) : CTabPage(parent), m_dlg(dlg) {
     setObjectName(QStringLiteral("page129"));
     setAccessibleName(QStringLiteral("程序编辑"));
     CreateControls();
@@ -390,15 +390,6 @@ void CPage1::WireHandlers() {
     connect(m_download, &QPushButton::clicked, this, &CPage1::OnDownload);
     connect(m_list, &CScheduleList::MouseClicked, this, &CPage1::OnListClicked);
     connect(&m_dlg, &CTarvexDlg::TransferProgressed, this, &CPage1::OnTransferProgressed);
-}
-
-void CPage1::keyPressEvent(QKeyEvent* event) {
-    // Enter has no default action here: it neither presses a button nor closes the window.
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        event->accept();
-        return;
-    }
-    QWidget::keyPressEvent(event);
 }
 
 // --- positions ---------------------------------------------------------------------------------

@@ -14,6 +14,8 @@
 #include <QString>
 #include <QWidget>
 
+#include "ui/tab_page.h"
+
 #include "schedule/entry_controls.h"
 #include "schedule/program_table.h"
 
@@ -30,7 +32,7 @@ class QLineEdit;
 class QProgressBar;
 class QPushButton;
 
-class CPage1 : public QWidget {
+class CPage1 : public CTabPage {
     Q_OBJECT
 
   public:
@@ -53,9 +55,6 @@ class CPage1 : public QWidget {
     // The progress display's texts when no transfer runs; the display is found by the object
     // names "downloadProgressText" (the step) and "downloadProgress" (the bar, 0 to 40 blocks).
     static QString IdleProgressText();
-
-  protected:
-    void keyPressEvent(QKeyEvent* event) override;
 
   private:
     // The five track edits, in the order they stand from left to right.

@@ -51,7 +51,7 @@ QPushButton* MakeButton(const char* text, const char* objectName, QWidget* paren
 
 }  // namespace
 
-CPage2::CPage2(CTarvexDlg& dlg, QWidget* parent) : QWidget(parent), m_dlg(dlg) {
+CPage2::CPage2(CTarvexDlg& dlg, QWidget* parent) : CTabPage(parent), m_dlg(dlg) {
     setObjectName(QStringLiteral("page2"));
     CreateControls();
     for (const char* name : WEEKDAY_NAMES) {
@@ -213,13 +213,4 @@ void CPage2::AlignCalendarPopup(QWidget* popup) const {
         pos.setY(std::max(pos.y(), area.top()));
     }
     popup->move(pos);
-}
-
-void CPage2::keyPressEvent(QKeyEvent* event) {
-    // The page's default action is empty: Enter neither closes nor hides it.
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        event->accept();
-        return;
-    }
-    QWidget::keyPressEvent(event);
 }

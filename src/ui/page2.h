@@ -5,6 +5,8 @@
 #include <QDate>
 #include <QWidget>
 
+#include "ui/tab_page.h"
+
 class CTarvexDlg;
 class QComboBox;
 class QDateEdit;
@@ -12,7 +14,7 @@ class QLabel;
 class QPushButton;
 class QTimeEdit;
 
-class CPage2 : public QWidget {
+class CPage2 : public CTabPage {
     Q_OBJECT
 
   public:
@@ -40,7 +42,6 @@ class CPage2 : public QWidget {
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
 
   private:
     void CreateControls();

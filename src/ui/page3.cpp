@@ -251,7 +251,7 @@ QString PortHintText(const std::vector<PortProblem>& problems) {
     return lines.join(QStringLiteral("\n\n"));
 }
 
-CPage3::CPage3(CTarvexDlg& dlg, QWidget* parent) : QWidget(parent), m_dlg(dlg) {
+CPage3::CPage3(CTarvexDlg& dlg, QWidget* parent) : CTabPage(parent), m_dlg(dlg) {
     setObjectName(QStringLiteral("page3"));
     CreateControls();
     FillLists();
@@ -417,13 +417,4 @@ void CPage3::ShowChosenDevice() {
     m_deviceLabel->setText(device);
     m_deviceLabel->setToolTip(device);
     m_portCombo->setToolTip(device);
-}
-
-void CPage3::keyPressEvent(QKeyEvent* event) {
-    // The page's default action is empty: Enter neither closes nor hides it.
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        event->accept();
-        return;
-    }
-    QWidget::keyPressEvent(event);
 }

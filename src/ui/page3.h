@@ -10,6 +10,8 @@
 #include <QString>
 #include <QWidget>
 
+#include "ui/tab_page.h"
+
 #include "serial/com_ports.h"
 #include "serial/serial_port.h"
 
@@ -46,7 +48,7 @@ std::vector<PortProblem> FindPortProblems(
 // saying.
 QString PortHintText(const std::vector<PortProblem>& problems);
 
-class CPage3 : public QWidget {
+class CPage3 : public CTabPage {
     Q_OBJECT
 
   public:
@@ -76,7 +78,6 @@ class CPage3 : public QWidget {
     QLabel* HintLabel() const { return m_hintLabel; }
 
   protected:
-    void keyPressEvent(QKeyEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
   private:
