@@ -12,6 +12,7 @@
 #include "app/window_services.h"
 #include "link/clock.h"
 #include "schedule/program_table.h"
+#include "support/event_loop_wait.h"
 #include "support/recording_services.h"
 #include "support/unit_process.h"
 
@@ -44,31 +45,6 @@ void FillTable(tarvex::ProgramTable& table, unsigned seed) {
                 i <= p * 3 ? tarvex::PRESENCE_MARK : 0;
         }
     }
-}
-
-// Runs the event loop as the application does (it sleeps until an event comes) until `done`
-// holds or `boundMs` passed. QTest::qWaitFor would sleep 10 ms between its rounds, and since the
-// reader hands over one byte at a time that would stretch every reply far beyond its real time.
-template <typename Predicate>
-bool RunEventLoopUntil(Predicate done, int boundMs) {
-    if (done()) {
-        return true;
-    }
-    QEventLoop loop;
-    QTimer check;
-    check.setInterval(5);
-    QObject::connect(&check, &QTimer::timeout, &loop, [&] {
-        if (done()) {
-            loop.quit();
-        }
-    });
-    QTimer bound;
-    bound.setSingleShot(true);
-    QObject::connect(&bound, &QTimer::timeout, &loop, &QEventLoop::quit);
-    check.start();
-    bound.start(boundMs);
-    loop.exec();
-    return done();
 }
 
 int CountLines(const std::string& text, const std::string& line) {

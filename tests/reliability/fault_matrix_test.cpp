@@ -25,6 +25,7 @@
 #include "link/messages.h"
 #include "schedule/program_table.h"
 #include "serial/com_ports.h"
+#include "support/event_loop_wait.h"
 #include "support/recording_services.h"
 #include "support/unit_process.h"
 
@@ -86,33 +87,6 @@ void FillTable(tarvex::ProgramTable& table, unsigned seed) {
     for (std::uint8_t& b : table.bytes) {
         b = static_cast<std::uint8_t>(random());
     }
-}
-
-// Runs the event loop the way the application does until `done` holds or `boundMs` passed
-// (QTest::qWaitFor sleeps between rounds, which would slow the byte-by-byte hand-off).
-template <typename Predicate>
-bool RunUntil(Predicate done, int boundMs) {
-    if (done()) {
-        return true;
-    }
-    QEventLoop loop;
-    QTimer check;
-    check.setInterval(5);
-    QObject::connect(&check, &QTimer::timeout, &loop, [&] {
-        if (done()) {
-            loop.quit();
-        }
-    });
-    QTimer::singleShot(boundMs, &loop, &QEventLoop::quit);
-    check.start();
-    loop.exec();
-    return done();
-}
-
-void RunFor(int ms) {
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
 }
 
 QString OutcomeText(Outcome outcome) {
@@ -292,10 +266,10 @@ void FaultMatrixTest::row() {
     const auto outcomes = [&] {
         return std::count_if(services.messages.begin(), services.messages.end(), IsOutcome);
     };
-    QVERIFY2(RunUntil([&] { return outcomes() > 0; }, OUTCOME_BOUND_MS),
+    QVERIFY2(RunEventLoopUntil([&] { return outcomes() > 0; }, OUTCOME_BOUND_MS),
              ("no outcome; unit said: " + unit.Output()).c_str());
     const qint64 outcomeMs = elapsed.elapsed();
-    RunFor(QUIET_AFTER_MS);
+    RunEventLoopFor(QUIET_AFTER_MS);
     qInfo("%s: outcome after %lld ms: %s", row.name, static_cast<long long>(outcomeMs),
           qPrintable(services.Texts().join(" | ")));
 
@@ -325,7 +299,7 @@ void FaultMatrixTest::row() {
         case Outcome::Completed:
             // The unit writes its table once the end frame has arrived.
             QVERIFY2(
-                RunUntil(
+                RunEventLoopUntil(
                     [&] { return ReadAll(saved).size() == static_cast<int>(tarvex::TABLE_SIZE); },
                     10000),
                 unit.Output().c_str());
@@ -372,12 +346,13 @@ void FaultMatrixTest::ExpectNextDownloadWorks(CTarvexDlg& dlg, RecordingServices
     services.messages.clear();
     FillTable(dlg.m_table, 99);
     DownloadButton(dlg)->click();
-    QVERIFY2(RunUntil([&] { return !services.messages.empty(); }, OUTCOME_BOUND_MS),
+    QVERIFY2(RunEventLoopUntil([&] { return !services.messages.empty(); }, OUTCOME_BOUND_MS),
              unit.Output().c_str());
     QCOMPARE(services.Texts(), QStringList{OutcomeText(Outcome::Completed)});
-    QVERIFY2(RunUntil([&] { return ReadAll(saved).size() == static_cast<int>(tarvex::TABLE_SIZE); },
-                      10000),
-             unit.Output().c_str());
+    QVERIFY2(
+        RunEventLoopUntil(
+            [&] { return ReadAll(saved).size() == static_cast<int>(tarvex::TABLE_SIZE); }, 10000),
+        unit.Output().c_str());
     QCOMPARE(ReadAll(saved), TableBytes(dlg.m_table));
 }
 
@@ -393,7 +368,7 @@ void FaultMatrixTest::windowClosedMidDownload() {
     child.start(QStringLiteral(TARVEX_CLOSE_CHILD_PATH), {QString::number(COM)});
     QVERIFY2(child.waitForStarted(10000), qPrintable(child.errorString()));
     QByteArray out;
-    QVERIFY2(RunUntil(
+    QVERIFY2(RunEventLoopUntil(
                  [&] {
                      child.waitForReadyRead(1);
                      out += child.readAllStandardOutput();

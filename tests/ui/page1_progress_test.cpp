@@ -14,6 +14,7 @@
 
 #include "link/transfer.h"
 #include "page1_fixture.h"
+#include "support/event_loop_wait.h"
 #include "support/unit_process.h"
 
 using namespace tarvex;
@@ -23,31 +24,6 @@ namespace {
 // Long enough for any transfer here on a slow machine; a transfer that hangs fails the test
 // instead of hanging it.
 constexpr int TRANSFER_BOUND_MS = 60000;
-
-// Runs the event loop as the application does until `done` holds or `boundMs` passed.
-// QTest::qWaitFor sleeps between its rounds, which would stretch each byte's hand-off from the
-// reader and so the whole download far beyond its real time.
-template <typename Predicate>
-bool RunEventLoopUntil(Predicate done, int boundMs) {
-    if (done()) {
-        return true;
-    }
-    QEventLoop loop;
-    QTimer check;
-    check.setInterval(5);
-    QObject::connect(&check, &QTimer::timeout, &loop, [&] {
-        if (done()) {
-            loop.quit();
-        }
-    });
-    QTimer bound;
-    bound.setSingleShot(true);
-    QObject::connect(&bound, &QTimer::timeout, &loop, &QEventLoop::quit);
-    check.start();
-    bound.start(boundMs);
-    loop.exec();
-    return done();
-}
 
 // What the progress display shows at one moment.
 struct Shown {
