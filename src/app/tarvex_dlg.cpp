@@ -25,7 +25,9 @@ namespace {
 
 constexpr int WINDOW_WIDTH_DLU = 460;
 constexpr int WINDOW_HEIGHT_DLU = 395;
+constexpr int TAB_HEIGHT_DLU = 394;
 constexpr int PAGE_OFFSET_PX = 20;
+constexpr int DIALOG_FONT_POINTS = 8;
 
 }  // namespace
 
@@ -49,12 +51,17 @@ CTarvexDlg::CTarvexDlg(IWindowServices& services, QWidget* parent)
     m_retryTimer.setTimerType(Qt::PreciseTimer);
     connect(&m_retryTimer, &QTimer::timeout, this, [this] { OnTimer(RETRY_TIMER_ID); });
 
-    const DialogBaseUnits units(font());
-    setFixedSize(units.ToPixels(WINDOW_WIDTH_DLU, WINDOW_HEIGHT_DLU));
+    // The window keeps the classic dialog's 8-point font whatever size the desktop's font has, so
+    // its fixed size stays 460 x 395 dialog units of that font and fits the screens it always did.
+    QFont dialogFont = font();
+    dialogFont.setPointSize(DIALOG_FONT_POINTS);
+    setFont(dialogFont);
+    const DialogBaseUnits units(dialogFont);
+    const QSize classicSize = units.ToPixels(WINDOW_WIDTH_DLU, WINDOW_HEIGHT_DLU);
+    const int belowTabs = classicSize.height() - units.ToPixelsY(TAB_HEIGHT_DLU);
 
     m_tab = new QTabWidget(this);
     m_tab->setObjectName(QStringLiteral("tab1000"));
-    m_tab->setGeometry(0, 0, width(), units.ToPixelsY(394));
     // The tabs carry only their captions; the pages are children of the tab control placed below
     // the tab bar, as the window has always laid them out.
     m_tab->addTab(new QWidget(m_tab), QStringLiteral("程序编辑"));
@@ -67,6 +74,29 @@ CTarvexDlg::CTarvexDlg(IWindowServices& services, QWidget* parent)
     m_page3 = new CPage3(*this, m_tab);
     m_pages = {m_page1, m_page2, m_page3};
 
+    PlacePages(classicSize, belowTabs);
+    // Dialog units measure Latin letters. Where they are narrow beside the Chinese glyphs (the CJK
+    // fonts a Chinese desktop picks), 460 units give less room than the program page's controls
+    // need: the window then grows to its widest page instead of clipping it.
+    QSize fitted = classicSize;
+    for (QWidget* page : m_pages) {
+        const QSize needed = page->minimumSizeHint() + (classicSize - page->size());
+        fitted = fitted.expandedTo(needed);
+    }
+    if (fitted != classicSize) {
+        PlacePages(fitted, belowTabs);
+    }
+    m_page1->show();
+    m_page2->hide();
+    m_page3->hide();
+    m_curTab = 0;
+
+    connect(m_tab, &QTabWidget::currentChanged, this, &CTarvexDlg::OnTabChanged);
+}
+
+void CTarvexDlg::PlacePages(QSize windowSize, int belowTabs) {
+    setFixedSize(windowSize);
+    m_tab->setGeometry(0, 0, windowSize.width(), windowSize.height() - belowTabs);
     // 20 pixels clear the tab bar in the classic dialog font; a taller bar (larger fonts) keeps its
     // tabs clickable by moving the pages below it instead.
     QRect client = m_tab->contentsRect();
@@ -75,12 +105,6 @@ CTarvexDlg::CTarvexDlg(IWindowServices& services, QWidget* parent)
         page->setGeometry(client);
         page->raise();
     }
-    m_page1->show();
-    m_page2->hide();
-    m_page3->hide();
-    m_curTab = 0;
-
-    connect(m_tab, &QTabWidget::currentChanged, this, &CTarvexDlg::OnTabChanged);
 }
 
 CTarvexDlg::~CTarvexDlg() {

@@ -81,6 +81,8 @@ class CTarvexDlg : public QDialog, public tarvex::IPortOwner, public tarvex::ILi
 
   private:
     void OnTabChanged(int index);
+    // Gives the window its fixed size and lays the tab control and the pages out in it.
+    void PlacePages(QSize windowSize, int belowTabs);
 
     // tarvex::ILinkHost
     bool IsPortOpen() override;
