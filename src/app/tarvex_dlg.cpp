@@ -34,10 +34,11 @@ constexpr int DIALOG_FONT_POINTS = 8;
 CTarvexDlg::CTarvexDlg(IWindowServices& services, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
                           Qt::MSWindowsFixedSizeDialogHint),
-      m_icon((InitShellResources(), QIcon(QStringLiteral(":/tarvex/tarvex.svg")))),
       m_decoder(std::make_unique<DecUartStream>()),
       m_services(services),
       m_link(*this, *m_decoder) {
+    InitShellResources();
+    m_icon = QIcon(QStringLiteral(":/tarvex/tarvex.svg"));
     setWindowTitle(QStringLiteral("Tarvex"));
     setWindowIcon(m_icon);
     setSizeGripEnabled(false);
@@ -258,7 +259,8 @@ int CTarvexDlg::OpenScheduleFile() {
                     MessageIcon::Plain);
             return 1;
         case FileStatus::ReadFailed:
-            // The length was right but the bytes did not all arrive; the table is untouched.
+            // The file opened and had the right length, but its bytes did not all arrive: the
+            // table is untouched. The result stays 1, kept for files that could not be opened.
             ShowBox(QStringLiteral("打开文件失败"), MessageIcon::Plain);
             return 1;
         case FileStatus::OpenFailed:

@@ -357,8 +357,15 @@ void CPage3::PlaceHint() {
 }
 
 void CPage3::ShowPortHints() {
-    // Like the list, computed once: what is said is what was true when the list was made.
-    const QString hints = PortHintText(FindPortProblems(tarvex::ProbePorts()));
+    // Like the list, computed once: what is said is what was true when the list was made. A port
+    // the list offers is never also described as failing, should it have changed in between.
+    std::vector<tarvex::PortInfo> ports = tarvex::ProbePorts();
+    const auto offered = [this](const tarvex::PortInfo& info) {
+        return std::find(std::begin(m_portList), std::end(m_portList), info.comNumber) !=
+               std::end(m_portList);
+    };
+    ports.erase(std::remove_if(ports.begin(), ports.end(), offered), ports.end());
+    const QString hints = PortHintText(FindPortProblems(ports));
     m_hintLabel->setText(hints);
     m_hintLabel->setVisible(!hints.isEmpty());
 }
