@@ -323,8 +323,14 @@ TEST(CliShowTest, AnyNineThousandFiveHundredAndFourBytesAreAccepted) {
 TEST(CliShowTest, AFileThatDoesNotOpenGivesTheWindowsText) {
     TempDir dir;
     ::mkdir(dir.File("folder.tvx").c_str(), 0755);
-    for (const std::string& path : {dir.File("missing.tvx"), dir.File("folder.tvx")}) {
-        const RunResult r = RunProgram(CLI, {"show", path});
+    // A FIFO nobody writes to must not make the tool wait for a writer.
+    ASSERT_EQ(::mkfifo(dir.File("fifo.tvx").c_str(), 0644), 0);
+    for (const std::string& path :
+         {dir.File("missing.tvx"), dir.File("folder.tvx"), dir.File("fifo.tvx")}) {
+        RunOptions bounded;
+        bounded.limit = std::chrono::seconds(10);
+        const RunResult r = RunProgram(CLI, {"show", path}, bounded);
+        EXPECT_FALSE(r.timedOut) << path;
         EXPECT_EQ(r.exitCode, 3) << path;
         EXPECT_EQ(r.out, "");
         ASSERT_FALSE(Lines(r.err).empty());

@@ -30,15 +30,20 @@ std::string FullPath(const std::string& path) {
 }
 
 // Why a path does not open for reading, for the line after the window's text.
+// Why a schedule file could not be opened. Only looks: it never opens the path, so a FIFO or a
+// device cannot make it wait.
 std::string OpenFailureReason(const std::string& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
+    struct stat st;
+    if (::stat(path.c_str(), &st) != 0) {
         return std::strerror(errno);
     }
-    struct stat st;
-    const bool dir = ::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode);
-    ::close(fd);
-    return dir ? std::strerror(EISDIR) : "it could not be opened";
+    if (S_ISDIR(st.st_mode)) {
+        return std::strerror(EISDIR);
+    }
+    if (!S_ISREG(st.st_mode)) {
+        return "not a regular file";
+    }
+    return ::access(path.c_str(), R_OK) != 0 ? std::strerror(errno) : "it could not be opened";
 }
 
 LinkTarget TargetOf(const CliOptions& options) {
@@ -94,7 +99,8 @@ bool LoadScheduleFile(const std::string& path, ProgramTable& table, std::ostream
         case FileStatus::WriteFailed:
             break;
     }
-    err << PREFIX << path << ": the file could not be read completely\n";
+    err << TEXT_OPEN_FILE_FAILED << '\n'
+        << PREFIX << path << ": the file could not be read completely\n";
     return false;
 }
 
