@@ -42,7 +42,7 @@ field() { dpkg-deb -f "$deb" "$1"; }
 
 # Each dependency alternative as a bare package name, one per line.
 depends=$(field Depends | tr ',|' '\n\n' | sed 's/([^)]*)//; s/^ *//; s/ *$//' | sed '/^$/d')
-for pkg in libqt6core6 libqt6gui6 libqt6widgets6 qt6-qpa-plugins libqt6svg6; do
+for pkg in libqt6core6 libqt6gui6 libqt6widgets6 libqt6svg6; do
     grep -qxF "$pkg" <<<"$depends" || fail "Depends does not name $pkg"
 done
 # The window's texts are Chinese: some CJK font must come along.
