@@ -45,7 +45,14 @@ bool LinkTransfer::SendFrame(std::uint8_t n, std::uint8_t cmd, std::uint8_t sub,
         m_host.ShowLinkMessage(LinkMessage::OpenPortFirst);
         return false;
     }
+    const bool wasBusy = m_busy != 0;
     m_host.WritePort(frame, length);
+    if (arm && wasBusy && m_busy == 0) {
+        // The write showed a box (a port failure report), and the retry timer kept ticking in
+        // its event loop until the transfer failed. A failed transfer stays failed: arming now
+        // would start a second failure with nothing running.
+        return false;
+    }
     if (arm) {
         m_lastFrameLen = static_cast<std::int32_t>(length);
         std::memcpy(m_lastFrame, frame, length);

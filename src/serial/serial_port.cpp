@@ -135,6 +135,7 @@ CSerialPort::~CSerialPort() {
 
 int CSerialPort::Initialise(IPortOwner* owner, unsigned comNumber, int baudRate) {
     StopReader();
+    m_lineGone.store(false);
 
     if (m_shutdownEvent >= 0) {
         close(m_shutdownEvent);
@@ -354,7 +355,9 @@ void CSerialPort::ReaderLoop() {
                 }
             }
             CloseDevice();
-            ReportFailure("ReadFile()", error);
+            if (MarkLineGone()) {
+                ReportFailure("ReadFile()", error);
+            }
             break;
         }
     }
@@ -403,7 +406,9 @@ CSerialPort::DrainResult CSerialPort::DrainInput(int device) {
         // End of file or a read error: on a terminal either means the device has gone, and it
         // would repeat at once and forever. Report once and end the reader.
         CloseDevice();
-        ReportFailure("ReadFile()", got == 0 ? EIO : error);
+        if (MarkLineGone()) {
+            ReportFailure("ReadFile()", got == 0 ? EIO : error);
+        }
         return DrainResult::Failed;
     }
 }
@@ -460,8 +465,9 @@ void CSerialPort::Write() {
         std::lock_guard<std::recursive_mutex> guard(m_lock);
         const int device = m_device.load();
         // A closed port (never opened, or closed after a device fault that was reported once)
-        // sends nothing; the transfer's resend timer is what notices.
-        if (device < 0 || m_writeBuffer == nullptr) {
+        // or a line already found gone sends nothing; the transfer's resend timer is what
+        // notices.
+        if (device < 0 || m_lineGone.load()) {
             return;
         }
         const std::size_t length = std::min(m_writeLength, m_writeBufferSize);
@@ -490,6 +496,12 @@ void CSerialPort::Write() {
         }
         if (failedStep == nullptr && sent == length && !WaitSent(device, deadline, &error)) {
             failedStep = "GetOverlappedResults() in WriteFile()";
+        }
+        // A device that has gone is reported once. The reader, perhaps waiting on this very
+        // thread to take a byte, closes it when it comes back.
+        const bool gone = error == EIO || error == ENXIO || error == ENODEV || error == EPIPE;
+        if (failedStep != nullptr && gone && !MarkLineGone()) {
+            failedStep = nullptr;
         }
     }
     if (failedStep != nullptr) {

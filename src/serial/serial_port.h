@@ -90,6 +90,8 @@ class CSerialPort {
     bool HandOff(std::function<void()> task);
     void CloseDevice();
     bool ShutdownSignalled() const;
+    // True for the one caller that first marks the line gone (and should report it).
+    bool MarkLineGone() { return !m_lineGone.exchange(true); }
     const char* Configure(int device, int baudRate, int* error);
 
     IPortOwner* m_owner = nullptr;
@@ -98,6 +100,9 @@ class CSerialPort {
     std::atomic<bool> m_readerRunning{false};
     int m_shutdownEvent = -1;  // eventfd; readable once shutdown is signalled
     std::atomic<int> m_device{-1};
+    // Set by whichever thread first finds the device gone (a hang-up, EIO, ENXIO, ...), so that a
+    // line that dies is reported once, not by every write and the reader in turn.
+    std::atomic<bool> m_lineGone{false};
     struct termios m_lineSettings {};
     unsigned m_comNumber = 0;
     std::string m_devicePath;

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,12 @@ class FakeLinkHost : public tarvex::ILinkHost {
     void WritePort(const std::uint8_t* frame, std::size_t length) override {
         Record(Call::Write).frame.assign(frame, frame + length);
         written.emplace_back(frame, frame + length);
+        if (duringWrite) {
+            // As a failure box shown by the write runs the event loop, timer ticks and all.
+            auto run = std::move(duringWrite);
+            duringWrite = nullptr;
+            run();
+        }
     }
     void SignalPortShutdown() override {
         Record(Call::Shutdown);
@@ -94,7 +101,8 @@ class FakeLinkHost : public tarvex::ILinkHost {
 
     bool open = false;
     bool failOpen = false;
-    bool closeDuringPause = false;  // the port goes away during the next pause
+    bool closeDuringPause = false;      // the port goes away during the next pause
+    std::function<void()> duringWrite;  // runs once, inside the next write
     bool timerRunning = false;
     unsigned timerPeriod = 0;
     std::uint64_t timerDue = 0;

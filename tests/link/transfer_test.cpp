@@ -470,6 +470,24 @@ TEST_F(TransferTest, EndFrameThatCannotBeSentIsNoCompletion) {
     EXPECT_FALSE(link.Busy());
 }
 
+TEST_F(TransferTest, ATransferThatFailsWhileAWriteIsShowingABoxStaysFailed) {
+    link.StartDownload();
+    Feed(Reply(0, 1, 1));  // block 1:1 goes out
+    // The next write shows a port failure box; the operator leaves it open past the 8 s in
+    // which the resends run out, so the transfer fails inside that write.
+    host.duringWrite = [this] { host.Advance(8000, link); };
+    Feed(Reply(1, 1, 1));
+    EXPECT_EQ(host.messages, std::vector<LinkMessage>{LinkMessage::SendFailed});
+    EXPECT_FALSE(link.Busy());
+    EXPECT_FALSE(host.timerRunning);
+    // Nothing is left armed to fail a second time, and the next start works.
+    host.Advance(20000, link);
+    EXPECT_EQ(host.messages, std::vector<LinkMessage>{LinkMessage::SendFailed});
+    link.StartDownload();
+    EXPECT_TRUE(link.Busy());
+    EXPECT_TRUE(host.timerRunning);
+}
+
 // --- the clock set ---------------------------------------------------------------------------
 
 TEST_F(TransferTest, ClockSetSendsTheClockAsItIsAtTheHandshakeReplyAndEndsQuietly) {

@@ -588,5 +588,34 @@ TEST_F(SerialPortTest, FarEndClosingMidStreamGivesOneReportAClosedPortAndAnEnded
     EXPECT_EQ(ThreadCount(), Baseline() + 1);
 }
 
+TEST_F(SerialPortTest, ALineThatDiesDuringAWriteInsideAHandOffIsReportedOnce) {
+    // The owner answers a byte by writing (as a transfer answers a reply), and the far end is gone
+    // by then: the write fails, and the reader, which waits for this very hand-off, finds the
+    // hang-up afterwards. One fault, one report; later writes stay quiet.
+    constexpr unsigned COM = 6;
+    Pty& pty = NewPty();
+    ASSERT_EQ(Open(COM, pty), 1);
+    StartReader();
+    bool wrote = false;
+    owner.SetByteHook([&](std::uint8_t) {
+        if (wrote) {
+            return;
+        }
+        wrote = true;
+        pty.CloseMaster();
+        WriteOnOwnersThread({0xF5, 0xAA, 0x04, 0x00, 0x01, 0x01, 0x04});
+        WriteOnOwnersThread({0xF5, 0xAA, 0x04, 0x00, 0x01, 0x01, 0x04});
+    });
+    pty.Send({0x41});
+    ASSERT_TRUE(WaitUntil([&] { return !port->IsOpen(); }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    owner.Settle();
+    const std::vector<Report> reports = owner.Reports();
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_EQ(reports[0].text, FailureReport("WriteFile()", EIO, COM));
+    owner.Run([&] { WriteOnOwnersThread({0x01}); });
+    EXPECT_EQ(owner.ReportCount(), 1u);
+}
+
 }  // namespace
 }  // namespace tarvex::test
