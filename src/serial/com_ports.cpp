@@ -57,16 +57,28 @@ std::string TableDevicePath(unsigned n) {
     return "";
 }
 
+bool IsTrustedVirtualPortDir(const std::string& dir) {
+    struct stat st {};
+    return lstat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == geteuid() &&
+           (st.st_mode & (S_IWGRP | S_IWOTH)) == 0;
+}
+
 std::string ComDevicePath(unsigned n) {
     if (n >= COM_NUMBER_COUNT) {
         return "";
     }
-    // Any entry of that name wins, also a dangling link: a virtual port whose far end has gone
-    // must not quietly turn into the table's hardware device under the same number.
-    const std::string link = VirtualPortDir() + "/COM" + std::to_string(n);
-    struct stat st {};
-    if (lstat(link.c_str(), &st) == 0) {
-        return link;
+    // The links choose which device a COM number opens, and so where a schedule goes: only a
+    // directory of this user's own that nobody else can write counts (under /tmp another user
+    // could have made /tmp/tarvex-<uid> first and filled it).
+    const std::string dir = VirtualPortDir();
+    if (IsTrustedVirtualPortDir(dir)) {
+        // Any entry of that name wins, also a dangling link: a virtual port whose far end has
+        // gone must not quietly turn into the table's hardware device under the same number.
+        const std::string link = dir + "/COM" + std::to_string(n);
+        struct stat st {};
+        if (lstat(link.c_str(), &st) == 0) {
+            return link;
+        }
     }
     return TableDevicePath(n);
 }

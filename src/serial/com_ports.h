@@ -12,10 +12,15 @@ constexpr unsigned COM_NUMBER_COUNT = 40;
 // /tmp/tarvex-<uid> where XDG_RUNTIME_DIR is unset.
 std::string VirtualPortDir();
 
+// True when `dir` is a real directory (no link) owned by this user that no one else may write:
+// only then are the virtual port links in it used.
+bool IsTrustedVirtualPortDir(const std::string& dir);
+
 // The device from the fixed table for COM n ("" for n outside 0..39).
 std::string TableDevicePath(unsigned n);
 
-// The device COM n opens: the virtual port link when one exists, otherwise the table's device.
+// The device COM n opens: the virtual port link when one exists in a trusted virtual port
+// directory, otherwise the table's device.
 std::string ComDevicePath(unsigned n);
 
 // Opens `path` the way a port holds its device: read and write, no controlling terminal,

@@ -378,6 +378,8 @@ TEST(CliUnitTest, PortsGivesTheReasonADeviceCannotBeOpened) {
     ASSERT_TRUE(unit.StartOnCom(31)) << unit.Error();
     ASSERT_EQ(::chmod(runtime.Path().c_str(), 0755), 0);
     ASSERT_EQ(::chmod((runtime.Path() + "/tarvex").c_str(), 0755), 0);
+    // The other user trusts only a virtual port directory of its own.
+    ASSERT_EQ(::lchown((runtime.Path() + "/tarvex").c_str(), 65534, 65534), 0);
     const gid_t group = 5;  // any group but nobody's
     const struct group* entry = ::getgrgid(group);
     const std::string groupName = entry != nullptr ? entry->gr_name : std::to_string(group);

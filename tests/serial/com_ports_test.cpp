@@ -94,6 +94,42 @@ TEST(ComDevicePath, VirtualLinkTakesPrecedenceOverTheTable) {
     EXPECT_EQ(ComDevicePath(40), "") << "40 is not a COM number";
 }
 
+TEST(ComDevicePath, LinksCountOnlyInADirectoryOfOurOwnThatNobodyElseMayWrite) {
+    VirtualPorts ports;
+    Pty pty;
+    ports.Link(3, pty.path);
+    ASSERT_EQ(ComDevicePath(3), ports.LinkPath(3));
+    EXPECT_TRUE(IsTrustedVirtualPortDir(ports.Dir()));
+
+    const struct {
+        const char* name;
+        mode_t mode;
+    } writableByOthers[] = {{"group-writable", 0770}, {"world-writable", 0757}};
+    for (const auto& row : writableByOthers) {
+        ASSERT_EQ(chmod(ports.Dir().c_str(), row.mode), 0);
+        EXPECT_EQ(ComDevicePath(3), "/dev/ttyUSB3") << row.name;
+    }
+    ASSERT_EQ(chmod(ports.Dir().c_str(), 0700), 0);
+    EXPECT_EQ(ComDevicePath(3), ports.LinkPath(3));
+
+    // A link in place of the directory, to a directory someone else filled.
+    const std::string planted = ports.Base() + "/planted";
+    std::filesystem::rename(ports.Dir(), planted);
+    std::filesystem::create_directory_symlink(planted, ports.Dir());
+    EXPECT_FALSE(IsTrustedVirtualPortDir(ports.Dir()));
+    EXPECT_EQ(ComDevicePath(3), "/dev/ttyUSB3");
+    std::filesystem::remove(ports.Dir());
+    std::filesystem::rename(planted, ports.Dir());
+
+    if (geteuid() == 0) {
+        // Another user's directory, even one only that user may write.
+        ASSERT_EQ(lchown(ports.Dir().c_str(), 65534, 65534), 0);
+        EXPECT_EQ(ComDevicePath(3), "/dev/ttyUSB3") << "a directory of another user";
+        ASSERT_EQ(lchown(ports.Dir().c_str(), 0, 0), 0);
+        EXPECT_EQ(ComDevicePath(3), ports.LinkPath(3));
+    }
+}
+
 struct ListRow {
     const char* description;
     std::vector<unsigned> linked;    // numbers linked to a free pseudo-terminal each
@@ -292,6 +328,9 @@ TEST(ComPortsAsAnotherUser, HeldDeviceIsBusyAndForbiddenOneNamesItsGroup) {
 
     CSerialPort holder;
     ASSERT_EQ(holder.Initialise(nullptr, 1, 9600), 1);
+    // The other user trusts only a virtual port directory of its own (and root, from now on, no
+    // longer trusts this one).
+    ASSERT_EQ(lchown(ports.Dir().c_str(), 65534, 65534), 0);
 
     int pipeFds[2];
     ASSERT_EQ(pipe(pipeFds), 0);
