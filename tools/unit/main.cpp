@@ -468,7 +468,7 @@ class UnitRun {
         // Each byte is handed on only once it could have crossed the line. The whole read had
         // arrived when it returned: a late wake from one byte's sleep must not delay the next.
         const auto now = Clock::now();
-        for (std::size_t k = 0; k < count && !m_core.HangUpRequested(); ++k) {
+        for (std::size_t k = 0; k < count && !m_core.HangUpRequested() && g_stop == 0; ++k) {
             m_rxDue = std::max(m_rxDue, now) + ByteTime();
             std::this_thread::sleep_until(m_rxDue);
             Answer(m_core.Receive(data + k, 1));

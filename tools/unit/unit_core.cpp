@@ -112,6 +112,12 @@ void UnitCore::HandleFrame(const std::uint8_t* frame, std::int32_t length,
         Log("ignoring frame " + std::to_string(m_frames));
         return;
     }
+    if (length < static_cast<std::int32_t>(FRAME_OVERHEAD)) {
+        // LEN 1 or 2: no command and sub-command to answer; what lies there is the check byte
+        // or bytes of an earlier candidate.
+        Log("frame too short to answer ignored");
+        return;
+    }
     const std::uint8_t cmd = frame[FRAME_OFFSET_CMD];
     const std::uint8_t sub = frame[FRAME_OFFSET_SUB];
     const std::size_t payload = static_cast<std::size_t>(length) - FRAME_OVERHEAD;

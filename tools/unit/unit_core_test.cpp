@@ -82,6 +82,8 @@ INSTANTIATE_TEST_SUITE_P(
                       Hex("F5 AA 05 00 02 01 02 04"),
                       {"F5 AA 04 00 02 00 06"}},
         CatalogueCase{"unknown control frame", Hex("F5 AA 04 00 09 01 0C"), {}},
+        CatalogueCase{"LEN 2 has no sub-command to answer", Hex("F5 AA 02 03 01"), {}},
+        CatalogueCase{"LEN 1 has no command to answer", Hex("F5 AA 01 01"), {}},
         CatalogueCase{"unknown program", BlockFrame(5, 1, 240, 0), {}},
         CatalogueCase{"bad check", Hex("F5 AA 04 00 01 01 05"), {}},
         CatalogueCase{
