@@ -199,8 +199,7 @@ bool CTarvexDlg::InitialisePort() {
 }
 
 void CTarvexDlg::StartRetryTimer(unsigned periodMs) {
-    m_retryTimer.stop();
-    m_retryTimer.start(static_cast<int>(periodMs));
+    m_retryTimer.start(static_cast<int>(periodMs));  // restarts a running timer
 }
 
 void CTarvexDlg::StopRetryTimer() {

@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "schedule/program_table.h"
+
 namespace tarvex {
 
 constexpr std::uint8_t SYNC_FIRST = 0xF5;
@@ -37,8 +39,10 @@ constexpr std::uint8_t END_PAYLOAD = 0x01;
 // Download blocks: program p (1..4) goes out as blocks 1..10 of its 2376 bytes.
 constexpr unsigned BLOCKS_PER_PROGRAM = 10;
 constexpr std::size_t BLOCK_SIZE = 240;
-constexpr std::size_t LAST_BLOCK_SIZE = 216;
-constexpr unsigned DOWNLOAD_BLOCKS = 40;
+constexpr std::size_t LAST_BLOCK_SIZE =
+    PROGRAM_SIZE - (BLOCKS_PER_PROGRAM - 1) * BLOCK_SIZE;                 // 216
+constexpr unsigned DOWNLOAD_BLOCKS = PROGRAM_COUNT * BLOCKS_PER_PROGRAM;  // 40
+static_assert(LAST_BLOCK_SIZE == 216 && DOWNLOAD_BLOCKS == 40, "a program is ten blocks");
 
 // Length of block b (1..10).
 constexpr std::size_t BlockLength(unsigned b) {
@@ -46,7 +50,7 @@ constexpr std::size_t BlockLength(unsigned b) {
 }
 // Table offset of block b of program p (both counted from 1).
 constexpr std::size_t BlockOffset(unsigned p, unsigned b) {
-    return (p - 1) * 2376 + (b - 1) * BLOCK_SIZE;
+    return (p - 1) * PROGRAM_SIZE + (b - 1) * BLOCK_SIZE;
 }
 
 // XOR of LEN, CMD, SUB and the payload.

@@ -122,10 +122,10 @@ bool LinkTransfer::SendBlock(unsigned program, unsigned block, bool again) {
 }
 
 void LinkTransfer::HandleFrame(const std::uint8_t* frame, std::int32_t length) {
-    // A frame shorter than 7 bytes carries no status byte; reading one would mean reading past
-    // its end.
-    if (length < 0 || static_cast<std::size_t>(length) <= FRAME_OFFSET_DATA + 1 ||
-        frame[FRAME_OFFSET_LEN] < 4) {
+    // A frame shorter than 7 bytes (LEN below 4) carries no status byte; reading one would mean
+    // reading past its end. Both are asked, so a caller's length that disagrees with LEN is no
+    // way past the end either.
+    if (length <= static_cast<std::int32_t>(FRAME_OFFSET_DATA + 1) || frame[FRAME_OFFSET_LEN] < 4) {
         return;
     }
     const std::uint8_t cmd = frame[FRAME_OFFSET_CMD];
