@@ -1,8 +1,12 @@
 #include "app/tarvex_dlg.h"
 
+#include <sys/eventfd.h>
+#include <unistd.h>
+
 #include <QFile>
 #include <QFileInfo>
 #include <QKeyEvent>
+#include <QSocketNotifier>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -48,6 +52,12 @@ CTarvexDlg::CTarvexDlg(IWindowServices& services, QWidget* parent)
     InitProgramTable(m_table);
     m_clock.fill(0);
     m_port = std::make_unique<CSerialPort>();
+
+    m_wakeFd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    if (m_wakeFd >= 0) {
+        m_wakeNotifier = new QSocketNotifier(m_wakeFd, QSocketNotifier::Read, this);
+        connect(m_wakeNotifier, &QSocketNotifier::activated, this, &CTarvexDlg::RunPostedTasks);
+    }
 
     m_retryTimer.setTimerType(Qt::PreciseTimer);
     connect(&m_retryTimer, &QTimer::timeout, this, [this] { OnTimer(RETRY_TIMER_ID); });
@@ -112,6 +122,10 @@ CTarvexDlg::~CTarvexDlg() {
     m_retryTimer.stop();
     // Ends a running reader before the window goes away; a hand-off in flight is given up.
     m_port.reset();
+    delete m_wakeNotifier;
+    if (m_wakeFd >= 0) {
+        ::close(m_wakeFd);
+    }
 }
 
 void CTarvexDlg::OnTabChanged(int index) {
@@ -168,7 +182,39 @@ void CTarvexDlg::OnPortByte(std::uint8_t byte, unsigned /*comNumber*/) {
 }
 
 void CTarvexDlg::PostToOwner(std::function<void()> task) {
-    QMetaObject::invokeMethod(this, std::move(task), Qt::QueuedConnection);
+    {
+        std::lock_guard<std::mutex> guard(m_postedLock);
+        m_posted.push_back(std::move(task));
+    }
+    if (m_wakeFd < 0) {
+        // No eventfd could be had (descriptors exhausted): the event loop's own queue wakes it.
+        QMetaObject::invokeMethod(this, &CTarvexDlg::RunPostedTasks, Qt::QueuedConnection);
+        return;
+    }
+    const std::uint64_t one = 1;
+    // Only fails when the counter would overflow, and then the loop is awake anyway.
+    [[maybe_unused]] const ssize_t written = ::write(m_wakeFd, &one, sizeof one);
+}
+
+void CTarvexDlg::RunPostedTasks() {
+    if (m_wakeFd >= 0) {
+        std::uint64_t wakes = 0;
+        [[maybe_unused]] const ssize_t got = ::read(m_wakeFd, &wakes, sizeof wakes);
+    }
+    // A task may show a box whose event loop comes back here for the next one; each is taken out
+    // before it runs, so none runs twice and the order stays that of the posts.
+    for (;;) {
+        std::function<void()> task;
+        {
+            std::lock_guard<std::mutex> guard(m_postedLock);
+            if (m_posted.empty()) {
+                return;
+            }
+            task = std::move(m_posted.front());
+            m_posted.pop_front();
+        }
+        task();
+    }
 }
 
 void CTarvexDlg::ShowPortFailure(const std::string& report) {

@@ -4,7 +4,10 @@
 
 #include <array>
 #include <cstdint>
+#include <deque>
+#include <functional>
 #include <memory>
+#include <mutex>
 
 #include <QDialog>
 #include <QIcon>
@@ -17,6 +20,7 @@
 #include "schedule/program_table.h"
 #include "serial/serial_port.h"
 
+class QSocketNotifier;
 class QTabWidget;
 class CPage1;
 class CPage2;
@@ -97,7 +101,18 @@ class CTarvexDlg : public QDialog, public tarvex::IPortOwner, public tarvex::ILi
     const tarvex::ClockBytes& Clock() override { return m_clock; }
     void OnTransferProgress(const tarvex::TransferProgress& progress) override;
 
+    // Runs what the port's reader posted, in order, on this (the user-interface) thread.
+    void RunPostedTasks();
+
     IWindowServices& m_services;
     QTimer m_retryTimer;
+    // The reader's hand-offs: a queue under a plain mutex and an eventfd that wakes the event
+    // loop. Each task is created on the reader thread and run and destroyed on this one, and the
+    // mutex orders the two where the event loop's own locking could not be seen by the tools
+    // that check for data races.
+    std::mutex m_postedLock;
+    std::deque<std::function<void()>> m_posted;
+    int m_wakeFd = -1;
+    QSocketNotifier* m_wakeNotifier = nullptr;
     tarvex::LinkTransfer m_link;
 };
