@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <future>
 #include <memory>
 #include <random>
 
@@ -596,17 +597,26 @@ TEST_F(SerialPortTest, ALineThatDiesDuringAWriteInsideAHandOffIsReportedOnce) {
     Pty& pty = NewPty();
     ASSERT_EQ(Open(COM, pty), 1);
     StartReader();
+    // The far end is closed by this thread while the owner waits inside the hand-off, so the
+    // two threads never touch the pseudo-terminal at once.
+    std::atomic<bool> handOffReached{false};
+    std::promise<void> farEndClosed;
+    std::shared_future<void> closed = farEndClosed.get_future().share();
     bool wrote = false;
     owner.SetByteHook([&](std::uint8_t) {
         if (wrote) {
             return;
         }
         wrote = true;
-        pty.CloseMaster();
+        handOffReached = true;
+        closed.wait();
         WriteOnOwnersThread({0xF5, 0xAA, 0x04, 0x00, 0x01, 0x01, 0x04});
         WriteOnOwnersThread({0xF5, 0xAA, 0x04, 0x00, 0x01, 0x01, 0x04});
     });
     pty.Send({0x41});
+    ASSERT_TRUE(WaitUntil([&] { return handOffReached.load(); }));
+    pty.CloseMaster();
+    farEndClosed.set_value();
     ASSERT_TRUE(WaitUntil([&] { return !port->IsOpen(); }));
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     owner.Settle();
