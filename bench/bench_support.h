@@ -21,6 +21,7 @@
 #include <QString>
 
 #include "app/window_services.h"
+#include "full_schedule.h"
 #include "schedule/program_table.h"
 #include "serial/com_ports.h"
 
@@ -147,36 +148,5 @@ class BenchServices : public CQtWindowServices {
     std::function<void(const QString&)> onMessage;
     std::optional<QString> openPath;
 };
-
-// A schedule with every entry of every program in use and every list column filled.
-inline void FillFullTable(tarvex::ProgramTable& table) {
-    using namespace tarvex;
-    for (unsigned p = 0; p < PROGRAM_COUNT; ++p) {
-        for (unsigned i = 0; i < ENTRIES_PER_PROGRAM; ++i) {
-            EditorEntry e{};
-            e.inUse = 1;
-            e.hour = static_cast<std::uint8_t>((i + p) % 24);
-            e.minute = static_cast<std::uint8_t>(i % 60);
-            e.second = static_cast<std::uint8_t>((i * 7) % 60);
-            for (unsigned d = 0; d < 7; ++d) {
-                e.weekdays[d] = (i + d) % 2 == 0 ? 1 : 0;
-            }
-            e.type = static_cast<std::uint8_t>(i % 3 == 1 ? TYPE_FM : TYPE_MP3);
-            e.command = static_cast<std::uint8_t>(i % 5);
-            for (unsigned t = 0; t < 5; ++t) {
-                e.tracks[t] = static_cast<std::uint16_t>(i % 40 + t + 1);
-            }
-            for (unsigned k = 0; k < 4; ++k) {
-                e.power[k] = 1;
-            }
-            for (unsigned k = 0; k < 16; ++k) {
-                e.zones[k] = 1;
-            }
-            DeviceEntry record{};
-            PackEntry(e, record);
-            StoreEntry(table, p, i, record);
-        }
-    }
-}
 
 }  // namespace bench

@@ -8,6 +8,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "full_schedule.h"
 #include "link/decoder.h"
 #include "link/frame.h"
 #include "schedule/list_text.h"
@@ -108,36 +109,8 @@ void BM_DecodeHostileNoise(benchmark::State& state) {
     FeedStream(state, HostileStream());
 }
 
-// A full program of entries in use, with every list column filled: the heaviest texts a refresh
-// formats.
-EditorEntries FullProgram() {
-    EditorEntries entries{};
-    for (unsigned i = 0; i < ENTRIES_PER_PROGRAM; ++i) {
-        EditorEntry& e = entries[i];
-        e.inUse = 1;
-        e.hour = static_cast<std::uint8_t>(i % 24);
-        e.minute = static_cast<std::uint8_t>(i % 60);
-        e.second = static_cast<std::uint8_t>((i * 7) % 60);
-        for (unsigned d = 0; d < 7; ++d) {
-            e.weekdays[d] = (i + d) % 2 == 0 ? 1 : 0;
-        }
-        e.type = static_cast<std::uint8_t>(i % 3 == 1 ? TYPE_FM : TYPE_MP3);
-        e.command = static_cast<std::uint8_t>(i % 5);
-        for (unsigned t = 0; t < 5; ++t) {
-            e.tracks[t] = static_cast<std::uint16_t>(i * 5 + t + 1);
-        }
-        for (unsigned k = 0; k < 4; ++k) {
-            e.power[k] = 1;
-        }
-        for (unsigned k = 0; k < 16; ++k) {
-            e.zones[k] = 1;
-        }
-    }
-    return entries;
-}
-
 void BM_PackProgram(benchmark::State& state) {
-    const EditorEntries entries = FullProgram();
+    const EditorEntries entries = bench::FullProgram();
     std::array<DeviceEntry, ENTRIES_PER_PROGRAM> records{};
     for (auto _ : state) {
         for (unsigned i = 0; i < ENTRIES_PER_PROGRAM; ++i) {
@@ -152,7 +125,7 @@ void BM_PackProgram(benchmark::State& state) {
 void BM_UnpackProgram(benchmark::State& state) {
     ProgramTable table;
     InitProgramTable(table);
-    const EditorEntries full = FullProgram();
+    const EditorEntries full = bench::FullProgram();
     for (unsigned i = 0; i < ENTRIES_PER_PROGRAM; ++i) {
         DeviceEntry record{};
         PackEntry(full[i], record);
@@ -171,7 +144,7 @@ void BM_UnpackProgram(benchmark::State& state) {
 void BM_RefreshProgram(benchmark::State& state) {
     ProgramTable table;
     InitProgramTable(table);
-    const EditorEntries entries = FullProgram();
+    const EditorEntries entries = bench::FullProgram();
     for (auto _ : state) {
         for (unsigned i = 0; i < ENTRIES_PER_PROGRAM; ++i) {
             DeviceEntry record{};
