@@ -133,12 +133,7 @@ QComboBox* MakeSelector(QWidget* parent, int id, const QStringList& items, const
 }
 
 QPushButton* MakeButton(QWidget* parent, int id, const QString& caption, const QString& group) {
-    auto* button = new QPushButton(caption, parent);
-    button->setObjectName(QString::number(id));
-    // Enter must never press a button of the page.
-    button->setAutoDefault(false);
-    button->setDefault(false);
-    button->setAccessibleName(caption);
+    QPushButton* button = CTabPage::NewButton(caption, QString::number(id), parent);
     button->setAccessibleDescription(group);
     return button;
 }

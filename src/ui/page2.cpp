@@ -39,16 +39,6 @@ constexpr int BUTTON_HEIGHT = 24;
 const char* const WEEKDAY_NAMES[] = {"星期日", "星期一", "星期二", "星期三",
                                      "星期四", "星期五", "星期六"};
 
-QPushButton* MakeButton(const char* text, const char* objectName, QWidget* parent) {
-    auto* button = new QPushButton(QString::fromUtf8(text), parent);
-    button->setObjectName(QString::fromUtf8(objectName));
-    button->setAccessibleName(button->text());
-    // The page has no default action: Enter on a focused button must not press it.
-    button->setAutoDefault(false);
-    button->setDefault(false);
-    return button;
-}
-
 }  // namespace
 
 CPage2::CPage2(CTarvexDlg& dlg, QWidget* parent) : CTabPage(parent), m_dlg(dlg) {
@@ -90,8 +80,8 @@ void CPage2::CreateControls() {
     m_timePicker->setTime(now.time());
     m_timePicker->setAccessibleName(QStringLiteral("时间设置"));
 
-    m_saveButton = MakeButton("保存", "button1006", this);
-    m_exitButton = MakeButton("退出", "button1005", this);
+    m_saveButton = NewButton(QStringLiteral("保存"), QStringLiteral("button1006"), this);
+    m_exitButton = NewButton(QStringLiteral("退出"), QStringLiteral("button1005"), this);
 
     // A long date in the system's language can be wider than the classic field; widen rather
     // than clip it. The field must hold the widest date of a year, not just today's.

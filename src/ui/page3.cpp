@@ -282,11 +282,7 @@ void CPage3::CreateControls() {
     // Every transfer runs at 115200; the list shows the rate but cannot change it.
     m_baudCombo->setEnabled(false);
 
-    m_openButton = new QPushButton(QStringLiteral("打开串口"), this);
-    m_openButton->setObjectName(QStringLiteral("button1003"));
-    m_openButton->setAccessibleName(m_openButton->text());
-    m_openButton->setAutoDefault(false);
-    m_openButton->setDefault(false);
+    m_openButton = NewButton(QStringLiteral("打开串口"), QStringLiteral("button1003"), this);
     // Every transfer opens and closes the port itself; the button stays out of the way.
     m_openButton->hide();
 
