@@ -1,8 +1,8 @@
-// What every tab page shares: its default (Enter) action is empty, so Enter neither presses a
-// button nor closes or hides the page.
+// What every tab page shares. Their default (Enter) action is empty: their buttons are never
+// default buttons, and Enter that reaches the main window is swallowed there, so it neither
+// presses a button nor closes or hides a page.
 #pragma once
 
-#include <QKeyEvent>
 #include <QPushButton>
 #include <QWidget>
 
@@ -20,14 +20,5 @@ class CTabPage : public QWidget {
         button->setAutoDefault(false);
         button->setDefault(false);
         return button;
-    }
-
-  protected:
-    void keyPressEvent(QKeyEvent* event) override {
-        if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-            event->accept();
-            return;
-        }
-        QWidget::keyPressEvent(event);
     }
 };
