@@ -97,7 +97,50 @@ def table():
     write("table", "present_noise", bytes(noisy))
 
 
+def entry(p, i, hour, minute, second, days, type_, command, tracks, channel, zones, power):
+    body = bytes([i + 1, 1 << p, type_, 0x1F, second, minute, hour, days])
+    for t in tracks:
+        body += bytes([t & 0xFF, t >> 8])
+    body += bytes([command, channel, zones & 0xFF, zones >> 8, power, 0xAA])
+    return body
+
+
+def checks():
+    fresh = transfer_table()
+    write("checks", "fresh", bytes(fresh))
+    kinds = bytearray(fresh)
+    week = 0x3E
+    rows = (
+        (0, 0, entry(0, 0, 8, 0, 0, week, 0, 0, (1, 0, 0, 0, 0), 0, 1, 0)),       # good
+        (0, 1, entry(0, 1, 8, 0, 0, 0x00, 0, 0, (1, 0, 0, 0, 0), 0, 1, 0)),       # no weekday
+        (0, 2, entry(0, 2, 8, 0, 0, 0x02, 0, 0, (2, 0, 0, 0, 0), 0, 1, 0)),       # clash with 1
+        (1, 0, entry(1, 0, 9, 0, 0, week, 0, 0, (0, 0, 0, 0, 0), 0, 1, 0)),       # track 0
+        (1, 1, entry(1, 1, 9, 0, 1, week, 0, 4, (0, 0, 0, 0, 0), 0, 1, 0)),       # group, 0s
+        (2, 0, entry(2, 0, 10, 0, 0, week, 1, 0, (0, 0, 0, 0, 0), 7, 0, 0)),      # FM nowhere
+        (2, 1, entry(2, 1, 10, 0, 5, week, 2, 0, (0, 0, 0, 0, 0), 0, 0, 0)),      # off, fine
+        (3, 0, entry(3, 0, 24, 60, 60, week, 3, 5, (1, 0, 0, 0, 0), 0, 1, 0)),    # unshown
+        (3, 1, entry(3, 1, 11, 0, 0, week, 1, 0, (0, 0, 0, 0, 0), 49, 0, 0xF0)),  # FM 49
+    )
+    for p, i, record in rows:
+        at = (p * 99 + i) * 24
+        kinds[at:at + 24] = record
+    write("checks", "every_kind", bytes(kinds))
+    storm = bytearray(9504)
+    for p in range(4):
+        for i in range(99):
+            at = (p * 99 + i) * 24
+            storm[at:at + 24] = entry(p, i, 7, 45, 0, 0xFE, 0, 0, (i, 0, 0, 0, 0), 0, 0, 0)
+    write("checks", "same_time_everywhere", bytes(storm))
+    rng = random.Random(13)
+    noisy = bytearray(rng.randrange(256) for _ in range(9504))
+    for k in range(23, 9504, 24):
+        noisy[k] = 0xAA
+        noisy[k - 17] = rng.choice((6, 7))  # few hours, so clashes are common
+    write("checks", "present_noise", bytes(noisy))
+
+
 if __name__ == "__main__":
     decoder()
     transfer()
     table()
+    checks()
