@@ -8,6 +8,7 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 namespace tarvex {
@@ -72,15 +73,47 @@ bool WriteFully(int fd, const std::uint8_t* from, std::size_t size) {
     return true;
 }
 
-// The file a save really replaces: a link is followed so that the link itself survives.
+// The file a save really writes: links are followed, a dangling one to the file it names (which
+// the save then creates), so the links themselves survive. Returns "" for a loop of links.
 std::string ResolveTarget(const std::string& path) {
-    char resolved[PATH_MAX];
-    struct stat st;
-    if (::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode) &&
-        ::realpath(path.c_str(), resolved) != nullptr) {
-        return resolved;
+    std::string current = path;
+    for (int hops = 0; hops < 40; ++hops) {  // the kernel's own limit on links in a row
+        struct stat st;
+        if (::lstat(current.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) {
+            return current;
+        }
+        char buffer[PATH_MAX];
+        const ssize_t n = ::readlink(current.c_str(), buffer, sizeof buffer);
+        if (n <= 0 || static_cast<std::size_t>(n) >= sizeof buffer) {
+            return current;  // changed under us; the open below reports what is there now
+        }
+        const std::string link(buffer, static_cast<std::size_t>(n));
+        const std::size_t slash = current.rfind('/');
+        if (link.front() == '/' || slash == std::string::npos) {
+            current = link;
+        } else {
+            current = current.substr(0, slash + 1) + link;
+        }
     }
-    return path;
+    return "";
+}
+
+// A hidden name beside the target, short enough for the file system even when the target's own
+// name uses all of the NAME_MAX bytes a plain save may use.
+std::string TemporaryName(const std::string& dir, const std::string& base) {
+    static constexpr std::size_t SUFFIX = sizeof(".XXXXXX") - 1;
+    const std::string stem = base.substr(0, NAME_MAX - 1 - SUFFIX);
+    return dir + (dir.back() == '/' ? "" : "/") + "." + stem + ".XXXXXX";
+}
+
+// Writes into the existing file itself: all bytes first, flushed, and only then cut to the
+// table's length, so a longer old file loses its tail only once the new bytes are down.
+FileStatus WriteInPlace(Fd& fd, const ProgramTable& table) {
+    const bool written =
+        ::lseek(fd.Get(), 0, SEEK_SET) == 0 && WriteFully(fd.Get(), table.bytes, TABLE_SIZE) &&
+        ::fdatasync(fd.Get()) == 0 && ::ftruncate(fd.Get(), static_cast<off_t>(TABLE_SIZE)) == 0 &&
+        ::fsync(fd.Get()) == 0;
+    return fd.Close() && written ? FileStatus::Ok : FileStatus::WriteFailed;
 }
 
 }  // namespace
@@ -118,30 +151,58 @@ FileStatus ReadScheduleFile(const std::string& path, ProgramTable& table) {
 
 FileStatus WriteScheduleFile(const std::string& path, const ProgramTable& table) {
     const std::string target = ResolveTarget(path);
+    if (target.empty()) {
+        return FileStatus::WriteFailed;
+    }
     const std::size_t slash = target.rfind('/');
     const std::string dir = slash == std::string::npos ? "." : target.substr(0, slash + 1);
     const std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
-    std::string temp = dir + (dir.back() == '/' ? "" : "/") + "." + base + ".XXXXXX";
+    std::string temp = TemporaryName(dir, base);
 
     // A new file gets the mode an ordinary create would give it; a replaced one keeps its own.
     mode_t mode;
+    bool inPlace = false;
     struct stat st;
+    std::optional<Fd> existing;
     if (::stat(target.c_str(), &st) == 0) {
         // The rename would put a regular file in place of a device or a FIFO (as root even of
-        // /dev/null), and a file the operator may not write must not be replaced behind their back.
-        if (!S_ISREG(st.st_mode) || ::access(target.c_str(), W_OK) != 0) {
+        // /dev/null), so only a regular file is ever opened, and only one that may be written:
+        // opening it for writing is the very test a plain save makes.
+        if (!S_ISREG(st.st_mode)) {
+            return FileStatus::WriteFailed;
+        }
+        existing.emplace(::open(target.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+        if (existing->Get() < 0 || ::fstat(existing->Get(), &st) != 0 || !S_ISREG(st.st_mode)) {
             return FileStatus::WriteFailed;
         }
         mode = st.st_mode & 07777;
+        // A rename would leave the other names of a hard link with the old bytes, and would hand
+        // another user's file over to us (and, in a sticky folder, is refused outright).
+        inPlace = st.st_nlink > 1 || st.st_uid != ::geteuid();
     } else {
         const mode_t mask = ::umask(0);
         ::umask(mask);
         mode = 0666 & ~mask;
     }
+    if (inPlace) {
+        return WriteInPlace(*existing, table);
+    }
 
     Fd fd(::mkostemp(temp.data(), O_CLOEXEC));
     if (fd.Get() < 0) {
+        // A file we may write in a folder we may not (a shared folder) is still saved, as a plain
+        // save would, only without the safety of the rename.
+        if (existing && (errno == EACCES || errno == EPERM)) {
+            return WriteInPlace(*existing, table);
+        }
         return FileStatus::WriteFailed;
+    }
+    // The replaced file keeps its group where we may give it; where not, it is written in place.
+    if (existing && st.st_gid != ::getegid() &&
+        ::fchown(fd.Get(), static_cast<uid_t>(-1), st.st_gid) != 0) {
+        fd.Close();
+        ::unlink(temp.c_str());
+        return WriteInPlace(*existing, table);
     }
     const bool written = ::fchmod(fd.Get(), mode) == 0 &&
                          WriteFully(fd.Get(), table.bytes, TABLE_SIZE) && ::fsync(fd.Get()) == 0;

@@ -19,9 +19,14 @@ enum class FileStatus {
 // 9504 bytes have been read. The table is unchanged on every status but Ok.
 FileStatus ReadScheduleFile(const std::string& path, ProgramTable& table);
 
-// Writes the table next to the target under a temporary name, flushes it to the disk and renames
-// it over the target, so a failure at any point leaves an existing file as it was. Returns Ok or
-// WriteFailed.
+// Saves the table wherever a plain create-or-truncate save could, and more safely where it can.
+// Links are followed (a dangling one's file is created), and only a regular file is ever written.
+// Normally the table goes into a temporary file beside the target, flushed to the disk and renamed
+// over it, so a failure at any point leaves an existing file as it was. An existing file that
+// cannot be replaced that way without changing what it is (the folder may not be written, it has
+// other hard links, it belongs to another user or a group we cannot give a new file) is written
+// in place instead: its bytes first, flushed, then cut to 9504 bytes; a failure there can leave
+// it partly written, as it would a plain save. Returns Ok or WriteFailed.
 FileStatus WriteScheduleFile(const std::string& path, const ProgramTable& table);
 
 }  // namespace tarvex

@@ -2,6 +2,8 @@
 // device in place of a file, read-only and vanished folders, directories, FIFOs, unreadable files
 // and files that change length while they are read. Each case must give its message, leave the
 // table as it was and leave any old file intact; afterwards a plain save and open still work.
+// And the other way round: whatever a plain create-or-truncate save could write (a writable file
+// in a folder that is not, a hard link, a dangling link, another user's file) is saved.
 //
 // Run without arguments as root, the cases that depend on permissions run first in a child that
 // has dropped to uid 65534 (root may read and write everything); the rest run as root, in a
@@ -49,6 +51,7 @@ const QString OPEN_FAILED = QStringLiteral("打开文件失败");
 
 // Cases that only mean something for a user without root's powers.
 const QStringList PERMISSION_CASES = {"saveIntoReadOnlyFolder", "saveOverReadOnlyFile",
+                                      "saveWritableFileInReadOnlyFolder", "saveSucceeds",
                                       "openUnreadableFile"};
 
 QByteArray Bytes(const tarvex::ProgramTable& table) {
@@ -101,6 +104,10 @@ class FileFaultsTest : public QObject {
     void saveToAFullDisk();
     void saveIntoReadOnlyFolder();
     void saveOverReadOnlyFile();
+    void saveWritableFileInReadOnlyFolder();
+    void saveSucceeds_data();
+    void saveSucceeds();
+    void saveOverAnotherUsersFile();
 
     void openFails_data();
     void openFails();
@@ -114,6 +121,9 @@ class FileFaultsTest : public QObject {
     // Opens `path` through the window and checks the result, one plain box "打开文件失败" and an
     // unchanged table.
     void ExpectOpenFailure(const QString& path, int result);
+    // Saves through the window into `path` and checks the success: result 1, no box, the table
+    // unchanged and `file` (the path itself, or where its links lead) holding exactly the table.
+    void ExpectSaveSuccess(const QString& path, const QString& file);
     // A plain save and open afterwards still work and give the table back.
     void ExpectSaveAndOpenStillWork();
     QStringList Leftovers(const QString& dir, const QStringList& expected) const;
@@ -168,6 +178,15 @@ void FileFaultsTest::ExpectSaveFailure(const QString& path) {
     QVERIFY(m_services->messages.front().owned);
     QCOMPARE(Bytes(m_dlg->m_table), m_before);
     m_services->messages.clear();
+}
+
+void FileFaultsTest::ExpectSaveSuccess(const QString& path, const QString& file) {
+    m_services->messages.clear();
+    m_services->savePaths.push_back(path);
+    QCOMPARE(m_dlg->SaveScheduleFile(), 1);
+    QCOMPARE(m_services->Texts(), QStringList());
+    QCOMPARE(Bytes(m_dlg->m_table), m_before);
+    QCOMPARE(ReadAll(file), m_before);
 }
 
 void FileFaultsTest::ExpectOpenFailure(const QString& path, int result) {
@@ -320,6 +339,8 @@ void FileFaultsTest::saveIntoReadOnlyFolder() {
     QVERIFY(QDir().mkpath(folder));
     const QByteArray old(static_cast<int>(tarvex::TABLE_SIZE), '\x11');
     QVERIFY(WriteAll(folder + "/target.tvx", old));
+    // The old file is read-only too: a writable one in this folder is saved (below).
+    QCOMPARE(::chmod(QFile::encodeName(folder + "/target.tvx").constData(), 0444), 0);
     QCOMPARE(::chmod(QFile::encodeName(folder).constData(), 0555), 0);
     ExpectSaveFailure(folder + "/target.tvx");
     ExpectSaveFailure(folder + "/new.tvx");
@@ -340,6 +361,143 @@ void FileFaultsTest::saveOverReadOnlyFile() {
     QCOMPARE(ReadAll(target), old);
     QCOMPARE(QFileInfo(target).permissions() & QFileDevice::WriteOwner, QFileDevice::Permissions());
     QCOMPARE(Leftovers(m_dir->path(), {"locked.tvx"}), QStringList());
+    ExpectSaveAndOpenStillWork();
+}
+
+void FileFaultsTest::saveWritableFileInReadOnlyFolder() {
+    if (::geteuid() == 0) {
+        QSKIP("root writes into read-only folders; run without arguments to run this as uid 65534");
+    }
+    // A shared folder: the file may be written, the folder may not, so no temporary file can be
+    // made beside it; the file itself is written, longer and shorter old files alike.
+    const QString folder = m_dir->path() + "/ro";
+    QVERIFY(QDir().mkpath(folder));
+    QVERIFY(WriteAll(folder + "/longer.tvx", QByteArray(20000, '\x33')));
+    QVERIFY(WriteAll(folder + "/shorter.tvx", QByteArray(100, '\x34')));
+    QCOMPARE(::chmod(QFile::encodeName(folder + "/shorter.tvx").constData(), 0620), 0);
+    QCOMPARE(::chmod(QFile::encodeName(folder).constData(), 0555), 0);
+    ExpectSaveSuccess(folder + "/longer.tvx", folder + "/longer.tvx");
+    ExpectSaveSuccess(folder + "/shorter.tvx", folder + "/shorter.tvx");
+    QCOMPARE(QFileInfo(folder + "/shorter.tvx").permissions() & 0x7777,
+             QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser |
+                 QFileDevice::WriteUser | QFileDevice::WriteGroup);
+    QCOMPARE(Leftovers(folder, {"longer.tvx", "shorter.tvx"}), QStringList());
+    // A new file still cannot be made there.
+    ExpectSaveFailure(folder + "/new.tvx");
+    QCOMPARE(Leftovers(folder, {"longer.tvx", "shorter.tvx"}), QStringList());
+    ExpectSaveAndOpenStillWork();
+}
+
+enum class SaveOkCase {
+    HardLink,
+    DanglingLink,
+    DanglingRelativeLink,
+    LinkToAFile,
+    LinkChain,
+    LongName
+};
+
+void FileFaultsTest::saveSucceeds_data() {
+    QTest::addColumn<SaveOkCase>("which");
+    QTest::newRow("a file with a second hard link") << SaveOkCase::HardLink;
+    QTest::newRow("a dangling link") << SaveOkCase::DanglingLink;
+    QTest::newRow("a dangling relative link") << SaveOkCase::DanglingRelativeLink;
+    QTest::newRow("a link to a file") << SaveOkCase::LinkToAFile;
+    QTest::newRow("a link to a link to a file") << SaveOkCase::LinkChain;
+    QTest::newRow("a name of 255 bytes") << SaveOkCase::LongName;
+}
+
+void FileFaultsTest::saveSucceeds() {
+    QFETCH(SaveOkCase, which);
+    const QString dir = m_dir->path();
+    QVERIFY(QDir(dir).mkdir("real"));
+    const QString real = dir + "/real/schedule.tvx";
+    const QByteArray old(5000, '\x66');
+    const auto isLink = [](const QString& path) {
+        struct stat st {};
+        return ::lstat(QFile::encodeName(path).constData(), &st) == 0 && S_ISLNK(st.st_mode);
+    };
+
+    switch (which) {
+        case SaveOkCase::HardLink: {
+            // Both names are one file: both must show the new bytes.
+            QVERIFY(WriteAll(real, old));
+            QCOMPARE(::link(QFile::encodeName(real).constData(),
+                            QFile::encodeName(dir + "/other.tvx").constData()),
+                     0);
+            ExpectSaveSuccess(dir + "/other.tvx", real);
+            QCOMPARE(ReadAll(dir + "/other.tvx"), m_before);
+            struct stat a {
+            }, b{};
+            QCOMPARE(::stat(QFile::encodeName(real).constData(), &a), 0);
+            QCOMPARE(::stat(QFile::encodeName(dir + "/other.tvx").constData(), &b), 0);
+            QCOMPARE(a.st_ino, b.st_ino);
+            QCOMPARE(a.st_nlink, nlink_t{2});
+            QCOMPARE(Leftovers(dir, {"real", "other.tvx"}), QStringList());
+            break;
+        }
+        case SaveOkCase::DanglingLink:
+        case SaveOkCase::DanglingRelativeLink: {
+            // The link names a file not made yet: the save makes it and keeps the link.
+            const QString to = which == SaveOkCase::DanglingLink ? real : "real/schedule.tvx";
+            QCOMPARE(::symlink(QFile::encodeName(to).constData(),
+                               QFile::encodeName(dir + "/link.tvx").constData()),
+                     0);
+            ExpectSaveSuccess(dir + "/link.tvx", real);
+            QVERIFY2(isLink(dir + "/link.tvx"), "the link must stay a link");
+            QCOMPARE(QFileInfo(dir + "/link.tvx").symLinkTarget(), real);
+            QCOMPARE(Leftovers(dir, {"real", "link.tvx"}), QStringList());
+            break;
+        }
+        case SaveOkCase::LinkToAFile:
+        case SaveOkCase::LinkChain: {
+            QVERIFY(WriteAll(real, old));
+            QString link = dir + "/link.tvx";
+            QVERIFY(QFile::link(real, link));
+            QStringList kept{"real", "link.tvx"};
+            if (which == SaveOkCase::LinkChain) {
+                QVERIFY(QFile::link("link.tvx", dir + "/chain.tvx"));
+                link = dir + "/chain.tvx";
+                kept << "chain.tvx";
+            }
+            ExpectSaveSuccess(link, real);
+            QVERIFY(isLink(dir + "/link.tvx"));
+            QVERIFY(isLink(link));
+            QCOMPARE(Leftovers(dir, kept), QStringList());
+            break;
+        }
+        case SaveOkCase::LongName: {
+            // The longest name a plain save may use leaves no room to add to it for a temporary.
+            const QString name = QString(251, QLatin1Char('n')) + ".tvx";
+            QVERIFY(WriteAll(dir + "/" + name, old));
+            ExpectSaveSuccess(dir + "/" + name, dir + "/" + name);
+            ExpectSaveSuccess(dir + "/real/" + name, dir + "/real/" + name);
+            QCOMPARE(Leftovers(dir, {"real", name}), QStringList());
+            break;
+        }
+    }
+    QCOMPARE(Leftovers(dir + "/real", {"schedule.tvx", QString(251, QLatin1Char('n')) + ".tvx"}),
+             QStringList());
+    ExpectSaveAndOpenStillWork();
+}
+
+void FileFaultsTest::saveOverAnotherUsersFile() {
+    if (::geteuid() != 0) {
+        QSKIP("giving a file to another user needs root");
+    }
+    // Replacing the file by a rename would make it ours: it is written in place, and stays theirs.
+    const QString target = m_dir->path() + "/theirs.tvx";
+    QVERIFY(WriteAll(target, QByteArray(9504, '\x55')));
+    const QByteArray file = QFile::encodeName(target);
+    QCOMPARE(::chown(file.constData(), 65534, 65534), 0);
+    QCOMPARE(::chmod(file.constData(), 0664), 0);
+    ExpectSaveSuccess(target, target);
+    struct stat st {};
+    QCOMPARE(::stat(file.constData(), &st), 0);
+    QCOMPARE(st.st_uid, uid_t{65534});
+    QCOMPARE(st.st_gid, gid_t{65534});
+    QCOMPARE(st.st_mode & 07777, mode_t{0664});
+    QCOMPARE(Leftovers(m_dir->path(), {"theirs.tvx"}), QStringList());
     ExpectSaveAndOpenStillWork();
 }
 

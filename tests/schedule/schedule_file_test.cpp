@@ -113,6 +113,8 @@ TEST_F(ScheduleFile, SaveKeepsTheOldFileWhenTheFolderIsReadOnly) {
     }
     const fs::path path = dir / "keep.tvx";
     WriteBytes(path, 10, 'k');
+    // Read-only itself too: a file that may be written is saved in place whatever its folder.
+    fs::permissions(path, fs::perms::owner_read);
     fs::permissions(dir, fs::perms::owner_read | fs::perms::owner_exec);
     EXPECT_EQ(WriteScheduleFile(path, table), FileStatus::WriteFailed);
     EXPECT_EQ(Contents(path), std::vector<char>(10, 'k'));
