@@ -134,6 +134,15 @@ CSerialPort::~CSerialPort() {
 }
 
 int CSerialPort::Initialise(IPortOwner* owner, unsigned comNumber, int baudRate) {
+    return Open(owner, ComDevicePath(comNumber), comNumber, baudRate);
+}
+
+int CSerialPort::InitialisePath(IPortOwner* owner, const std::string& path, int baudRate) {
+    return Open(owner, path, NO_PORT, baudRate);
+}
+
+int CSerialPort::Open(IPortOwner* owner, const std::string& path, unsigned comNumber,
+                      int baudRate) {
     StopReader();
     m_lineGone.store(false);
 
@@ -150,7 +159,7 @@ int CSerialPort::Initialise(IPortOwner* owner, unsigned comNumber, int baudRate)
     std::unique_lock<std::recursive_mutex> guard(m_lock);
     CloseDevice();
 
-    const std::string path = ComDevicePath(comNumber);
+    m_openedPath = path;
     m_devicePath = path;
     if (m_shutdownEvent < 0) {
         // Without its shutdown event a reader could never be stopped: do not open.
@@ -511,13 +520,16 @@ void CSerialPort::Write() {
 
 void CSerialPort::ReportFailure(const char* step, int error) {
     const std::string text = ErrorText(error);
+    // A device opened by its path has no number to show; its path says which line failed.
+    const std::string port =
+        m_comNumber == NO_PORT ? m_openedPath : std::to_string(static_cast<int>(m_comNumber));
     const int size =
-        std::snprintf(nullptr, 0, "WARNING:  %s Failed with the following error: \n%s\nPort: %d\n",
-                      step, text.c_str(), static_cast<int>(m_comNumber));
+        std::snprintf(nullptr, 0, "WARNING:  %s Failed with the following error: \n%s\nPort: %s\n",
+                      step, text.c_str(), port.c_str());
     std::string report(static_cast<std::size_t>(std::max(size, 0)), '\0');
     std::snprintf(report.data(), report.size() + 1,
-                  "WARNING:  %s Failed with the following error: \n%s\nPort: %d\n", step,
-                  text.c_str(), static_cast<int>(m_comNumber));
+                  "WARNING:  %s Failed with the following error: \n%s\nPort: %s\n", step,
+                  text.c_str(), port.c_str());
     if (m_owner == nullptr) {
         return;
     }

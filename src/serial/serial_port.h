@@ -42,11 +42,16 @@ class CSerialPort {
     CSerialPort(const CSerialPort&) = delete;
     CSerialPort& operator=(const CSerialPort&) = delete;
 
-    // Owner's thread. Stops a running reader (waiting for it to end), then opens COM `comNumber`
-    // exclusively and configures it raw 8N1 at `baudRate`. Returns 1 when the device was opened,
-    // also when a configuration step then failed (that step is reported, the later ones skipped);
-    // 0 when it could not be opened, with nothing reported.
+    // Owner's thread. Opens the device COM `comNumber` stands for (ComDevicePath: a virtual port
+    // link first, then the fixed table) as InitialisePath does; bytes and reports carry the number.
     int Initialise(IPortOwner* owner, unsigned comNumber, int baudRate);
+
+    // Owner's thread. Stops a running reader (waiting for it to end), then opens the device at
+    // `path` exclusively and configures it raw 8N1 at `baudRate`. Returns 1 when the device was
+    // opened, also when a configuration step then failed (that step is reported, the later ones
+    // skipped); 0 when it could not be opened, with nothing reported. A port opened by path has no
+    // COM number: ComNumber() and every byte's number are NO_PORT, and reports name `path`.
+    int InitialisePath(IPortOwner* owner, const std::string& path, int baudRate);
 
     // Owner's thread, after Initialise returned 1: starts the reader thread (ReaderLoop).
     void StartReader();
@@ -67,6 +72,7 @@ class CSerialPort {
     // returns how many were found. Nothing is configured or reported.
     static int ListPorts(std::uint8_t list[PORT_LIST_SIZE]);
 
+    // The COM number of the last Initialise; NO_PORT after an InitialisePath.
     unsigned ComNumber() const { return m_comNumber; }
     // The device the port opened, for reports and hints ("" before the first Initialise).
     const std::string& DevicePath() const { return m_devicePath; }
@@ -93,6 +99,7 @@ class CSerialPort {
     // True for the one caller that first marks the line gone (and should report it).
     bool MarkLineGone() { return !m_lineGone.exchange(true); }
     const char* Configure(int device, int baudRate, int* error);
+    int Open(IPortOwner* owner, const std::string& path, unsigned comNumber, int baudRate);
 
     IPortOwner* m_owner = nullptr;
     std::thread m_readerThread;
@@ -105,6 +112,7 @@ class CSerialPort {
     std::atomic<bool> m_lineGone{false};
     struct termios m_lineSettings {};
     unsigned m_comNumber = 0;
+    std::string m_openedPath;  // as the caller gave it, for the reports of a port opened by path
     std::string m_devicePath;
     int m_openError = 0;
     std::unique_ptr<std::uint8_t[]> m_writeStorage;

@@ -11,8 +11,10 @@
 
 #include <chrono>
 #include <ctime>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <random>
 #include <sstream>
 #include <string>
@@ -84,9 +86,14 @@ class CliDownloadTest : public ::testing::TestWithParam<DownloadCase> {};
 
 TEST_P(CliDownloadTest, TheUnitReceivesTheFileByteForByte) {
     const DownloadCase& c = GetParam();
-    ScopedRuntimeDir runtime;
+    // Only a COM number needs a virtual-port directory; a device path is opened as it is.
+    std::optional<ScopedRuntimeDir> runtime;
+    if (c.viaCom) {
+        runtime.emplace();
+        ASSERT_TRUE(runtime->Ok());
+    }
     TempDir dir;
-    ASSERT_TRUE(runtime.Ok() && dir.Ok());
+    ASSERT_TRUE(dir.Ok());
     const std::string file = WriteRandomSchedule(dir, 10);
     const std::string saved = dir.File("received.bin");
 
@@ -130,6 +137,7 @@ INSTANTIATE_TEST_SUITE_P(
 struct ClockCase {
     const char* at;
     std::vector<std::uint8_t> bytes;  // as the clock page composes them
+    bool viaCom = false;              // --com N through a published link, otherwise --device
 };
 
 void PrintTo(const ClockCase& c, std::ostream* os) {
@@ -140,14 +148,24 @@ class CliClockTest : public ::testing::TestWithParam<ClockCase> {};
 
 TEST_P(CliClockTest, TheUnitGetsTheBytesTheClockPageComposes) {
     const ClockCase& c = GetParam();
-    ScopedRuntimeDir runtime;
+    std::optional<ScopedRuntimeDir> runtime;
+    if (c.viaCom) {
+        runtime.emplace();
+        ASSERT_TRUE(runtime->Ok());
+    }
     TempDir dir;
     const std::string saved = dir.File("clock.bin");
     UnitProcess unit;
-    ASSERT_TRUE(unit.StartOnCom(11, {"--save-clock", saved, "--exit-after", "clock"}))
-        << unit.Error();
+    const std::vector<std::string> unitArgs = {"--save-clock", saved, "--exit-after", "clock"};
+    ASSERT_TRUE(c.viaCom ? unit.StartOnCom(11, unitArgs) : unit.Start(unitArgs)) << unit.Error();
 
-    const RunResult r = RunProgram(CLI, {"set-clock", "--at", c.at, "--com", "11"});
+    std::vector<std::string> cli = {"set-clock", "--at", c.at};
+    if (c.viaCom) {
+        cli.insert(cli.end(), {"--com", "11"});
+    } else {
+        cli.insert(cli.end(), {"--device", unit.DevicePath()});
+    }
+    const RunResult r = RunProgram(CLI, cli);
     ASSERT_FALSE(r.timedOut) << r.err;
     EXPECT_EQ(r.exitCode, 0) << r.err << "\nunit:\n" << unit.Output();
     EXPECT_EQ(unit.Wait(10s), std::optional<int>(0)) << unit.Output();
@@ -163,12 +181,12 @@ TEST_P(CliClockTest, TheUnitGetsTheBytesTheClockPageComposes) {
 
 INSTANTIATE_TEST_SUITE_P(
     Dates, CliClockTest,
-    ::testing::Values(ClockCase{"2016-03-07 14:30:00", {0x10, 0x03, 0x07, 0x0E, 0x1E, 0x00, 0x01}},
-                      ClockCase{"2024-05-01 13:45:30", {0x18, 0x05, 0x01, 0x0D, 0x2D, 0x1E, 0x03}},
-                      ClockCase{"2023-01-01 00:00:00", {0x17, 0x01, 0x01, 0x00, 0x00, 0x00, 0x07}},
-                      ClockCase{"2024-02-29 23:59:59", {0x18, 0x02, 0x1D, 0x17, 0x3B, 0x3B, 0x04}},
-                      ClockCase{"2255-12-31 12:00:00",
-                                {0xFF, 0x0C, 0x1F, 0x0C, 0x00, 0x00, 0x01}}));
+    ::testing::Values(
+        ClockCase{"2016-03-07 14:30:00", {0x10, 0x03, 0x07, 0x0E, 0x1E, 0x00, 0x01}, true},
+        ClockCase{"2024-05-01 13:45:30", {0x18, 0x05, 0x01, 0x0D, 0x2D, 0x1E, 0x03}},
+        ClockCase{"2023-01-01 00:00:00", {0x17, 0x01, 0x01, 0x00, 0x00, 0x00, 0x07}},
+        ClockCase{"2024-02-29 23:59:59", {0x18, 0x02, 0x1D, 0x17, 0x3B, 0x3B, 0x04}},
+        ClockCase{"2255-12-31 12:00:00", {0xFF, 0x0C, 0x1F, 0x0C, 0x00, 0x00, 0x01}}));
 
 std::time_t LocalTimeOf(const std::vector<std::uint8_t>& clock) {
     std::tm t{};
@@ -411,20 +429,29 @@ TEST(CliUnitTest, PortsGivesTheReasonADeviceCannotBeOpened) {
     }
 }
 
-TEST(CliUnitTest, ADeviceLinkLeavesNothingBehind) {
-    // --device publishes the path as a COM link in a private directory of its own; neither that
-    // directory nor a link in the caller's virtual-port directory outlives the run.
+TEST(CliUnitTest, ADeviceIsOpenedWhereItIsWithNothingMadeOnTheWay) {
+    // --device opens the path itself: no directory of its own, no link in the caller's
+    // virtual-port directory, and a COM link that the caller's directory holds is not what opens.
     ScopedRuntimeDir runtime;
+    ASSERT_TRUE(runtime.Ok());
     TempDir tmp;
     UnitProcess unit;
     ASSERT_TRUE(unit.Start({"--exit-after", "clock"})) << unit.Error();
+    UnitProcess decoy;
+    ASSERT_TRUE(decoy.StartOnCom(0, {"--exit-after", "clock"})) << decoy.Error();
     test::RunOptions options;
     options.env = {{"TMPDIR", tmp.Path()}};
     const RunResult r =
         RunProgram(CLI, {"set-clock", "--now", "--device", unit.DevicePath()}, options);
     EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(unit.Wait(10s), std::optional<int>(0)) << unit.Output();
+    EXPECT_EQ(decoy.Wait(100ms), std::nullopt) << decoy.Output();
     EXPECT_TRUE(std::filesystem::is_empty(tmp.Path()));
-    EXPECT_FALSE(std::filesystem::exists(runtime.Path() + "/tarvex"));
+    std::vector<std::string> links;
+    for (const auto& entry : std::filesystem::directory_iterator(runtime.Path() + "/tarvex")) {
+        links.push_back(entry.path().filename().string());
+    }
+    EXPECT_EQ(links, std::vector<std::string>{"COM0"}) << "only the decoy's own link";
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "cli_host.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
@@ -97,17 +99,9 @@ void CCliHost::SignalPortShutdown() {
 }
 
 bool CCliHost::InitialisePort() {
-    unsigned com = m_target.comNumber;
-    m_deviceError.clear();
-    if (!m_target.device.empty()) {
-        com = DEVICE_COM_NUMBER;
-        if (!m_deviceLink.Publish(m_target.device, com, m_deviceError)) {
-            return false;
-        }
-    }
-    const bool opened = m_port.Initialise(this, com, m_target.baud) == 1;
-    // The device is open by now (or will not be): the link has done its work.
-    m_deviceLink.Remove();
+    const bool opened = (m_target.device.empty()
+                             ? m_port.Initialise(this, m_target.comNumber, m_target.baud)
+                             : m_port.InitialisePath(this, m_target.device, m_target.baud)) == 1;
     if (opened) {
         m_port.StartReader();
     }
@@ -129,8 +123,11 @@ void CCliHost::Pause(unsigned ms) {
 void CCliHost::ExplainOpenFailure() {
     if (!m_target.device.empty()) {
         m_err << PREFIX << "cannot open " << m_target.device;
-        if (!m_deviceError.empty()) {
-            m_err << " (" << m_deviceError << ")";
+        struct stat st {};
+        if (::stat(m_target.device.c_str(), &st) != 0) {
+            m_err << " (" << std::strerror(errno) << ")";
+        } else if (S_ISDIR(st.st_mode) || S_ISREG(st.st_mode)) {
+            m_err << " (not a device)";
         } else if (m_port.OpenError() == EBUSY) {
             m_err << " (another program holds it)";
         } else if (m_port.OpenError() != 0) {

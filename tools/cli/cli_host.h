@@ -6,7 +6,6 @@
 #include <ostream>
 #include <string>
 
-#include "device_link.h"
 #include "event_loop.h"
 #include "link/clock.h"
 #include "link/decoder.h"
@@ -76,14 +75,12 @@ class CCliHost : public ILinkHost, public IPortOwner {
     ProgramTable m_table{};
     ClockBytes m_clock{};
     std::function<ClockBytes()> m_clockSource;
-    CDeviceLink m_deviceLink;
     CSerialPort m_port;
     LinkTransfer m_transfer;
 
     Outcome m_outcome = Outcome::Running;
     bool m_openFailed = false;
     bool m_clockFrameSent = false;
-    std::string m_deviceError;
 };
 
 // "2024-05-01 13:45:30, weekday 3" for progress lines.
