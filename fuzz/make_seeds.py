@@ -139,8 +139,51 @@ def checks():
     write("checks", "present_noise", bytes(noisy))
 
 
+CSV_HEADER = ("程序,序号,时间,星期,曲目类型,控制命令,曲目1,曲目2,曲目3,曲目4,曲目5,FM频道,"
+              "电源开关,分区开关")
+
+
+def csv():
+    bom = "\ufeff"
+
+    def text(rows, end="\r\n", mark=bom):
+        return (mark + end.join([CSV_HEADER] + rows) + end).encode("utf-8")
+
+    worked = ["1,1,08:30:00,周一-周五,MP3,单曲播放,12,,,,,,\"1,2\",\"1,16\"",
+              "3,99,18:00:05,\"周日,周六\",FM,单曲播放,,,,,,7,4,",
+              "4,10,07:00:00,,MP3,分组播放,1,2,3,4,5,,,9-16"]
+    write("csv", "worked_rows", text(worked))
+    write("csv", "lf_no_bom", text(worked, "\n", ""))
+    write("csv", "raw_values", text(["1,1,00:00:00,,FM,分组播放,,,,,,!200,,",
+                                     "2,5,!25:61:255,,9,200,4660,,,,,,,"]))
+    write("csv", "other_spellings", text([
+        "第二套程序,003,8:00,\"1，3\",mp3,0,0003,0,,,,0,,\"1-3, 4 ,7\"",
+        "1,99,12:05,,2,单曲播放,0,,,,,,\"1、3\","]))
+    write("csv", "reordered_with_notes", (
+        "分区开关,备注,程序,序号,时间,星期,曲目类型,控制命令,曲目1,曲目2,曲目3,曲目4,曲目5,FM频道,电源开关\n"
+        "\"1-4,7\",\"a, \"\"quoted\"\"\n note\",2,3,08:00:00,\"周一,周三\",MP3,单曲播放,3,,,,,,\n"
+    ).encode("utf-8"))
+    rng = random.Random(5)
+    rows = []
+    for n in range(40):
+        kind = rng.choice(["MP3", "FM", "关闭"])
+        tracks = ",".join(str(rng.randrange(1000)) for _ in range(5)) if kind == "MP3" else ",,,,"
+        channel = str(rng.randrange(49)) if kind == "FM" else ""
+        rows.append("%d,%d,%02d:%02d:%02d,周一-周五,%s,%s,%s,%s,\"1,3\",\"1-4,7\"" % (
+            rng.randrange(1, 5), n + 1, rng.randrange(24), rng.randrange(60), rng.randrange(60),
+            kind, "分组播放" if kind == "MP3" else "单曲播放", tracks, channel))
+    write("csv", "forty_rows", text(rows))
+    write("csv", "refused_time", text(["1,1,25:00:00,,MP3,单曲播放,1,,,,,,,"]))
+    write("csv", "refused_quote", text(["1,1,08:00:00,,MP3,单曲\"播放,1,,,,,,,"]))
+    write("csv", "refused_gbk", (CSV_HEADER + "\r\n1,1,08:00:00,").encode("utf-8") +
+          "周一".encode("gbk") + ",MP3,单曲播放,1,,,,,,,\r\n".encode("utf-8"))
+    write("csv", "refused_duplicate", text(["1,7,08:00:00,,关闭,,,,,,,,,",
+                                            "1,7,09:00:00,,关闭,,,,,,,,,"]))
+
+
 if __name__ == "__main__":
     decoder()
     transfer()
     table()
     checks()
+    csv()

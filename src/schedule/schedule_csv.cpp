@@ -1,0 +1,821 @@
+#include "schedule/schedule_csv.h"
+
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "schedule/list_text.h"
+
+namespace tarvex {
+namespace {
+
+constexpr std::string_view BOM = "\xEF\xBB\xBF";
+constexpr unsigned FM_CHANNEL_LIMIT = 48;  // the highest channel the page lets the operator type
+constexpr unsigned POWER_OUTPUTS = 4;
+constexpr unsigned ZONE_COUNT = 16;
+
+// --- writing -------------------------------------------------------------------------------------
+
+std::string Number(unsigned value) {
+    return std::to_string(value);
+}
+
+// Members 0..count-1 that are set, as "1,3" or "1-4,7": three or more in a row become a range.
+template <typename Name>
+std::string JoinSet(const std::uint8_t* flags, unsigned count, Name name) {
+    std::string text;
+    unsigned k = 0;
+    while (k < count) {
+        if (flags[k] != 1) {
+            ++k;
+            continue;
+        }
+        unsigned end = k;
+        while (end + 1 < count && flags[end + 1] == 1) {
+            ++end;
+        }
+        if (!text.empty()) {
+            text += ',';
+        }
+        text += name(k);
+        if (end >= k + 2) {
+            text += '-';
+            text += name(end);
+        } else if (end == k + 1) {
+            text += ',';
+            text += name(end);
+        }
+        k = end + 1;
+    }
+    return text;
+}
+
+void AppendCell(std::string& out, const std::string& cell) {
+    if (cell.find_first_of(",\"\r\n") == std::string::npos) {
+        out += cell;
+        return;
+    }
+    out += '"';
+    for (char c : cell) {
+        if (c == '"') {
+            out += '"';
+        }
+        out += c;
+    }
+    out += '"';
+}
+
+std::array<std::string, CSV_COLUMN_COUNT> EntryCells(unsigned p, unsigned i, const EditorEntry& e) {
+    std::array<std::string, CSV_COLUMN_COUNT> cells;
+    cells[CSV_PROGRAM] = Number(p + 1);
+    cells[CSV_SEQUENCE] = Number(i + 1);
+    char time[24];
+    const bool inDay = e.hour < 24 && e.minute < 60 && e.second < 60;
+    std::snprintf(time, sizeof time, "%s%02u:%02u:%02u", inDay ? "" : "!", unsigned{e.hour},
+                  unsigned{e.minute}, unsigned{e.second});
+    cells[CSV_TIME] = time;
+    cells[CSV_WEEKDAYS] = JoinSet(e.weekdays, 7, [](unsigned d) { return WEEKDAY_NAMES[d]; });
+    cells[CSV_TYPE] = TypeText(e.type);
+    cells[CSV_COMMAND] = CommandText(e.command);
+    if (e.type == TYPE_FM) {
+        const unsigned channel = e.tracks[0];
+        cells[CSV_CHANNEL] = (channel > FM_CHANNEL_LIMIT ? "!" : "") + Number(channel);
+    } else {
+        for (unsigned k = 0; k < 5; ++k) {
+            if (k == 0 || e.command == CMD_GROUP || e.tracks[k] != 0) {
+                cells[CSV_TRACK1 + k] = Number(e.tracks[k]);
+            }
+        }
+    }
+    cells[CSV_POWER] = JoinSet(e.power, POWER_OUTPUTS, [](unsigned k) { return Number(k + 1); });
+    cells[CSV_ZONES] = JoinSet(e.zones, ZONE_COUNT, [](unsigned k) { return Number(k + 1); });
+    return cells;
+}
+
+void AppendRow(std::string& out, const std::array<std::string, CSV_COLUMN_COUNT>& cells) {
+    for (int c = 0; c < CSV_COLUMN_COUNT; ++c) {
+        if (c != 0) {
+            out += ',';
+        }
+        AppendCell(out, cells[c]);
+    }
+    out += "\r\n";
+}
+
+// --- reading the CSV structure -------------------------------------------------------------------
+
+struct Record {
+    unsigned line = 0;  // where the record starts
+    std::vector<std::string> cells;
+};
+
+// Splits the text into records as RFC 4180 describes them, also taking LF or CR alone as a line
+// end. Counts physical lines so that a refusal points where a text editor shows it.
+class CsvReader {
+  public:
+    explicit CsvReader(std::string_view text) : m_text(text) {}
+
+    // The next record, or false at the end of the text or on a fault (then `error` is set).
+    bool Next(Record& record, std::optional<CsvError>& error) {
+        if (m_pos >= m_text.size()) {
+            return false;
+        }
+        record.line = m_line;
+        record.cells.clear();
+        for (;;) {
+            std::string cell;
+            const unsigned cellNumber = static_cast<unsigned>(record.cells.size()) + 1;
+            bool endOfRecord = false;
+            if (m_pos < m_text.size() && m_text[m_pos] == '"') {
+                ++m_pos;
+                for (;;) {
+                    if (m_pos >= m_text.size()) {
+                        error = Fault(CsvProblem::UnclosedQuote, record.line, cellNumber);
+                        return false;
+                    }
+                    const char c = m_text[m_pos];
+                    if (c == '"') {
+                        if (m_pos + 1 < m_text.size() && m_text[m_pos + 1] == '"') {
+                            cell += '"';
+                            m_pos += 2;
+                            continue;
+                        }
+                        ++m_pos;
+                        break;
+                    }
+                    if (c == '\r' || c == '\n') {
+                        cell += LineBreak();
+                        continue;
+                    }
+                    cell += c;
+                    ++m_pos;
+                }
+                if (m_pos < m_text.size() && m_text[m_pos] != ',' && m_text[m_pos] != '\r' &&
+                    m_text[m_pos] != '\n') {
+                    error = Fault(CsvProblem::StrayQuote, m_line, cellNumber);
+                    return false;
+                }
+            } else {
+                while (m_pos < m_text.size()) {
+                    const char c = m_text[m_pos];
+                    if (c == ',' || c == '\r' || c == '\n') {
+                        break;
+                    }
+                    if (c == '"') {
+                        error = Fault(CsvProblem::StrayQuote, m_line, cellNumber);
+                        return false;
+                    }
+                    cell += c;
+                    ++m_pos;
+                }
+            }
+            record.cells.push_back(std::move(cell));
+            if (m_pos >= m_text.size()) {
+                endOfRecord = true;
+            } else if (m_text[m_pos] == ',') {
+                ++m_pos;
+            } else {
+                LineBreak();
+                endOfRecord = true;
+            }
+            if (endOfRecord) {
+                return true;
+            }
+        }
+    }
+
+  private:
+    // Consumes CRLF, LF or CR and returns it as it stood.
+    std::string LineBreak() {
+        ++m_line;
+        if (m_text[m_pos] == '\r' && m_pos + 1 < m_text.size() && m_text[m_pos + 1] == '\n') {
+            m_pos += 2;
+            return "\r\n";
+        }
+        return std::string(1, m_text[m_pos++]);
+    }
+
+    static CsvError Fault(CsvProblem problem, unsigned line, unsigned cell) {
+        CsvError error;
+        error.problem = problem;
+        error.line = line;
+        error.cell = cell;
+        return error;
+    }
+
+    std::string_view m_text;
+    std::size_t m_pos = 0;
+    unsigned m_line = 1;
+};
+
+bool IsUtf8(std::string_view text) {
+    std::size_t i = 0;
+    while (i < text.size()) {
+        const auto b = static_cast<unsigned char>(text[i]);
+        unsigned length;
+        std::uint32_t code;
+        if (b < 0x80) {
+            ++i;
+            continue;
+        } else if (b >= 0xC2 && b <= 0xDF) {
+            length = 2;
+            code = b & 0x1F;
+        } else if (b >= 0xE0 && b <= 0xEF) {
+            length = 3;
+            code = b & 0x0F;
+        } else if (b >= 0xF0 && b <= 0xF4) {
+            length = 4;
+            code = b & 0x07;
+        } else {
+            return false;
+        }
+        if (i + length > text.size()) {
+            return false;
+        }
+        for (unsigned k = 1; k < length; ++k) {
+            const auto c = static_cast<unsigned char>(text[i + k]);
+            if ((c & 0xC0) != 0x80) {
+                return false;
+            }
+            code = (code << 6) | (c & 0x3F);
+        }
+        // Overlong forms, UTF-16 surrogates and code points past U+10FFFF are no text.
+        if ((length == 3 && code < 0x800) || (length == 4 && (code < 0x10000 || code > 0x10FFFF)) ||
+            (code >= 0xD800 && code <= 0xDFFF)) {
+            return false;
+        }
+        i += length;
+    }
+    return true;
+}
+
+// Blanks around a value, also the line breaks a spreadsheet cell may hold, mean nothing.
+bool IsBlankChar(char c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
+
+std::string_view Trim(std::string_view text) {
+    while (!text.empty() && IsBlankChar(text.front())) {
+        text.remove_prefix(1);
+    }
+    while (!text.empty() && IsBlankChar(text.back())) {
+        text.remove_suffix(1);
+    }
+    return text;
+}
+
+// --- reading the cells ---------------------------------------------------------------------------
+
+// A decimal number of digits alone (no sign, leading zeros allowed) that is at most `max`.
+bool ParseNumber(std::string_view text, unsigned max, unsigned& value) {
+    if (text.empty()) {
+        return false;
+    }
+    unsigned long long v = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9') {
+            return false;
+        }
+        v = v * 10 + static_cast<unsigned>(c - '0');
+        if (v > max) {
+            return false;
+        }
+    }
+    value = static_cast<unsigned>(v);
+    return true;
+}
+
+bool EqualsAsciiFold(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) {
+        return false;
+    }
+    for (std::size_t k = 0; k < a.size(); ++k) {
+        char x = a[k];
+        char y = b[k];
+        if (x >= 'a' && x <= 'z') {
+            x = static_cast<char>(x - 'a' + 'A');
+        }
+        if (y >= 'a' && y <= 'z') {
+            y = static_cast<char>(y - 'a' + 'A');
+        }
+        if (x != y) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// A name of `names` (ASCII letters in any case), or a number up to `max`.
+template <std::size_t N>
+bool ParseNameOrNumber(std::string_view text, const std::array<const char*, N>& names, unsigned max,
+                       unsigned& value) {
+    for (std::size_t k = 0; k < N; ++k) {
+        if (EqualsAsciiFold(text, names[k])) {
+            value = static_cast<unsigned>(k);
+            return true;
+        }
+    }
+    return ParseNumber(text, max, value);
+}
+
+// "H:M" or "H:M:S"; within the day unless marked, then each part up to 255.
+bool ParseTime(std::string_view text, std::uint8_t& hour, std::uint8_t& minute,
+               std::uint8_t& second) {
+    bool raw = false;
+    if (!text.empty() && text.front() == CSV_RAW_MARK) {
+        raw = true;
+        text.remove_prefix(1);
+    }
+    unsigned parts[3] = {0, 0, 0};
+    unsigned count = 0;
+    while (count < 3) {
+        const std::size_t colon = text.find(':');
+        const std::string_view part = text.substr(0, colon);
+        if (part.empty() || part.size() > (raw ? 3u : 2u) ||
+            !ParseNumber(part, 255, parts[count])) {
+            return false;
+        }
+        ++count;
+        if (colon == std::string_view::npos) {
+            break;
+        }
+        text.remove_prefix(colon + 1);
+        if (count == 3) {
+            return false;  // a fourth part
+        }
+    }
+    if (count < 2) {
+        return false;
+    }
+    if (!raw && (parts[0] >= 24 || parts[1] >= 60 || parts[2] >= 60)) {
+        return false;
+    }
+    hour = static_cast<std::uint8_t>(parts[0]);
+    minute = static_cast<std::uint8_t>(parts[1]);
+    second = static_cast<std::uint8_t>(parts[2]);
+    return true;
+}
+
+// Splits at ",", "，" or "、" (what a Chinese keyboard gives).
+std::vector<std::string_view> SplitList(std::string_view text) {
+    std::vector<std::string_view> items;
+    std::size_t start = 0;
+    std::size_t k = 0;
+    while (k <= text.size()) {
+        std::size_t width = 0;
+        if (k == text.size()) {
+            width = 1;
+        } else if (text[k] == ',') {
+            width = 1;
+        } else if (text.substr(k, 3) == "，" || text.substr(k, 3) == "、") {
+            width = 3;
+        }
+        if (width == 0) {
+            ++k;
+            continue;
+        }
+        items.push_back(Trim(text.substr(start, k - start)));
+        k += width;
+        start = k;
+    }
+    return items;
+}
+
+// A set as "1,3" or "1-4,7": each item one member or an increasing range, read by `member`
+// (which gives the flag's index). Sets the flags of `flags`; an empty text is the empty set.
+template <typename Member>
+bool ParseSet(std::string_view text, std::uint8_t* flags, unsigned count, Member member) {
+    if (text.empty()) {
+        return true;
+    }
+    for (std::string_view item : SplitList(text)) {
+        unsigned first;
+        unsigned last;
+        const std::size_t dash = item.find('-');
+        if (dash == std::string_view::npos) {
+            if (!member(item, first)) {
+                return false;
+            }
+            last = first;
+        } else if (!member(Trim(item.substr(0, dash)), first) ||
+                   !member(Trim(item.substr(dash + 1)), last) || last < first) {
+            return false;
+        }
+        for (unsigned k = first; k <= last && k < count; ++k) {
+            flags[k] = 1;
+        }
+    }
+    return true;
+}
+
+bool ParseWeekday(std::string_view text, unsigned& day) {
+    for (unsigned d = 0; d < 7; ++d) {
+        if (text == WEEKDAY_NAMES[d]) {
+            day = d;
+            return true;
+        }
+    }
+    // The list's own numbering: Sunday 0 to Saturday 6.
+    return ParseNumber(text, 6, day);
+}
+
+bool ParseOneBased(std::string_view text, unsigned count, unsigned& index) {
+    unsigned number;
+    if (!ParseNumber(text, count, number) || number == 0) {
+        return false;
+    }
+    index = number - 1;
+    return true;
+}
+
+struct RowContext {
+    const Record& record;
+    const std::array<int, CSV_COLUMN_COUNT>& cellOf;  // cell index of each of our columns
+
+    std::string_view Cell(int column) const {
+        const auto at = static_cast<std::size_t>(cellOf[column]);
+        return at < record.cells.size() ? Trim(record.cells[at]) : std::string_view();
+    }
+
+    CsvError Fault(CsvProblem problem, int column) const {
+        CsvError error;
+        error.problem = problem;
+        error.line = record.line;
+        error.column = column;
+        error.cell = static_cast<unsigned>(cellOf[column]) + 1;
+        error.text = std::string(Cell(column));
+        return error;
+    }
+};
+
+struct ParsedRow {
+    unsigned program = 0;
+    unsigned index = 0;
+    EditorEntry entry{};
+};
+
+std::optional<CsvError> ParseRow(const RowContext& row, ParsedRow& parsed) {
+    EditorEntry& e = parsed.entry;
+    e = EditorEntry{};
+    e.inUse = 1;
+
+    const auto required = [&](int column, CsvProblem bad, auto parse) -> std::optional<CsvError> {
+        const std::string_view text = row.Cell(column);
+        if (text.empty()) {
+            return row.Fault(CsvProblem::MissingValue, column);
+        }
+        if (!parse(text)) {
+            return row.Fault(bad, column);
+        }
+        return std::nullopt;
+    };
+
+    std::optional<CsvError> fault;
+    if ((fault = required(CSV_PROGRAM, CsvProblem::BadProgram, [&](std::string_view t) {
+             unsigned number;
+             if (ParseNameOrNumber(t, PROGRAM_NAMES, PROGRAM_COUNT, number)) {
+                 // A name gives its position, a number counts from 1.
+                 const bool byName = number < PROGRAM_COUNT && t == PROGRAM_NAMES[number];
+                 if (byName) {
+                     parsed.program = number;
+                     return true;
+                 }
+                 if (number >= 1) {
+                     parsed.program = number - 1;
+                     return true;
+                 }
+             }
+             return false;
+         }))) {
+        return fault;
+    }
+    if ((fault = required(CSV_SEQUENCE, CsvProblem::BadSequence, [&](std::string_view t) {
+             return ParseOneBased(t, ENTRIES_PER_PROGRAM, parsed.index);
+         }))) {
+        return fault;
+    }
+    if ((fault = required(CSV_TIME, CsvProblem::BadTime, [&](std::string_view t) {
+             return ParseTime(t, e.hour, e.minute, e.second);
+         }))) {
+        return fault;
+    }
+    if (!ParseSet(row.Cell(CSV_WEEKDAYS), e.weekdays, 7, ParseWeekday)) {
+        return row.Fault(CsvProblem::BadWeekday, CSV_WEEKDAYS);
+    }
+    if ((fault = required(CSV_TYPE, CsvProblem::BadType, [&](std::string_view t) {
+             unsigned type;
+             if (!ParseNameOrNumber(t, TYPE_NAMES, 255, type)) {
+                 return false;
+             }
+             e.type = static_cast<std::uint8_t>(type);
+             return true;
+         }))) {
+        return fault;
+    }
+    // Only "MP3" offers a command on the page; the others store "单曲播放" unless a file says else.
+    if (!row.Cell(CSV_COMMAND).empty()) {
+        unsigned command;
+        if (!ParseNameOrNumber(row.Cell(CSV_COMMAND), COMMAND_NAMES, 255, command)) {
+            return row.Fault(CsvProblem::BadCommand, CSV_COMMAND);
+        }
+        e.command = static_cast<std::uint8_t>(command);
+    }
+
+    const bool fm = e.type == TYPE_FM;
+    for (unsigned k = 0; k < 5; ++k) {
+        const int column = CSV_TRACK1 + static_cast<int>(k);
+        const std::string_view text = row.Cell(column);
+        if (text.empty()) {
+            continue;
+        }
+        unsigned track;
+        if (!ParseNumber(text, 0xFFFF, track)) {
+            return row.Fault(CsvProblem::BadTrack, column);
+        }
+        if (fm && track != 0) {
+            return row.Fault(CsvProblem::TrackOnFm, column);
+        }
+        if (!fm) {
+            e.tracks[k] = static_cast<std::uint16_t>(track);
+        }
+    }
+    const std::string_view channelText = row.Cell(CSV_CHANNEL);
+    if (fm) {
+        if (channelText.empty()) {
+            return row.Fault(CsvProblem::MissingValue, CSV_CHANNEL);
+        }
+        const bool raw = channelText.front() == CSV_RAW_MARK;
+        unsigned channel;
+        if (!ParseNumber(raw ? channelText.substr(1) : channelText, raw ? 255u : FM_CHANNEL_LIMIT,
+                         channel)) {
+            return row.Fault(CsvProblem::BadChannel, CSV_CHANNEL);
+        }
+        e.tracks[0] = static_cast<std::uint16_t>(channel);
+    } else if (!channelText.empty() && channelText != "0") {
+        return row.Fault(CsvProblem::ChannelNotFm, CSV_CHANNEL);
+    }
+
+    if (!ParseSet(row.Cell(CSV_POWER), e.power, POWER_OUTPUTS, [](std::string_view t, unsigned& k) {
+            return ParseOneBased(t, POWER_OUTPUTS, k);
+        })) {
+        return row.Fault(CsvProblem::BadPower, CSV_POWER);
+    }
+    if (!ParseSet(row.Cell(CSV_ZONES), e.zones, ZONE_COUNT, [](std::string_view t, unsigned& k) {
+            return ParseOneBased(t, ZONE_COUNT, k);
+        })) {
+        return row.Fault(CsvProblem::BadZone, CSV_ZONES);
+    }
+    return std::nullopt;
+}
+
+bool IsBlank(const Record& record) {
+    for (const std::string& cell : record.cells) {
+        if (!Trim(cell).empty()) {
+            return false;
+        }
+    }
+    return true;
+}
+
+std::optional<CsvError> NotUtf8Cell(const Record& record) {
+    for (std::size_t k = 0; k < record.cells.size(); ++k) {
+        if (!IsUtf8(record.cells[k])) {
+            CsvError error;
+            error.problem = CsvProblem::NotUtf8;
+            error.line = record.line;
+            error.cell = static_cast<unsigned>(k) + 1;
+            return error;
+        }
+    }
+    return std::nullopt;
+}
+
+// --- refusal texts -------------------------------------------------------------------------------
+
+// What a refusal quotes of a cell: enough to recognise it, cut at a character boundary.
+std::string Quoted(const std::string& text) {
+    constexpr std::size_t LIMIT = 40;
+    if (text.size() <= LIMIT) {
+        return text;
+    }
+    std::size_t cut = LIMIT;
+    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) {
+        --cut;
+    }
+    return text.substr(0, cut) + "…";
+}
+
+std::string Format(const char* format, const std::string& a, const std::string& b = {},
+                   const std::string& c = {}) {
+    std::string out;
+    for (const char* f = format; *f != '\0'; ++f) {
+        if (f[0] == '%' && f[1] >= '1' && f[1] <= '3') {
+            out += f[1] == '1' ? a : f[1] == '2' ? b : c;
+            ++f;
+        } else {
+            out += *f;
+        }
+    }
+    return out;
+}
+
+struct ProblemTexts {
+    CsvProblem problem;
+    const char* chinese;  // %1 the cell's text, %2 a line, %3 a program
+    const char* english;
+};
+
+constexpr ProblemTexts PROBLEM_TEXTS[] = {
+    {CsvProblem::Empty, "文件是空的，没有标题行", "the file is empty; it has no header row"},
+    {CsvProblem::TooLarge, "文件太大，不是程序表", "the file is too large to be a schedule"},
+    {CsvProblem::NotUtf8, "不是 UTF-8 文本，请以 UTF-8 编码保存",
+     "not UTF-8 text; save the file as UTF-8"},
+    {CsvProblem::StrayQuote, "引号用得不对（单元格中的引号要写成两个）",
+     "a stray quote (a quote inside a cell is written twice)"},
+    {CsvProblem::UnclosedQuote, "引号到文件结尾也没有结束",
+     "a quote left open to the end of the file"},
+    {CsvProblem::DuplicateColumn, "这一列出现了两次", "this column appears twice"},
+    {CsvProblem::MissingColumn, "标题行缺少这一列", "the header row lacks this column"},
+    {CsvProblem::ExtraCell, "%1 在标题行以外的列里", "%1 lies beyond the header row's columns"},
+    {CsvProblem::MissingValue, "不能为空", "must not be empty"},
+    {CsvProblem::BadProgram, "%1 不是有效的程序（1 到 4）", "%1 is not a valid program (1 to 4)"},
+    {CsvProblem::BadSequence, "%1 不是有效的序号（1 到 99）",
+     "%1 is not a valid sequence number (1 to 99)"},
+    {CsvProblem::BadTime, "%1 不是有效的时间", "%1 is not a valid time"},
+    {CsvProblem::BadWeekday, "%1 不是有效的星期（周日 到 周六）",
+     "%1 is not a valid list of weekdays (周日 to 周六)"},
+    {CsvProblem::BadType, "%1 不是有效的曲目类型（MP3、FM、关闭）",
+     "%1 is not a valid type (MP3, FM, 关闭)"},
+    {CsvProblem::BadCommand, "%1 不是有效的控制命令", "%1 is not a valid play command"},
+    {CsvProblem::BadTrack, "%1 不是有效的曲目号（0 到 65535）",
+     "%1 is not a valid track number (0 to 65535)"},
+    {CsvProblem::BadChannel, "%1 不是有效的FM频道（0 到 48）",
+     "%1 is not a valid FM channel (0 to 48)"},
+    {CsvProblem::BadPower, "%1 不是有效的电源开关（1 到 4）",
+     "%1 is not a valid list of power outputs (1 to 4)"},
+    {CsvProblem::BadZone, "%1 不是有效的分区（1 到 16）",
+     "%1 is not a valid list of zones (1 to 16)"},
+    {CsvProblem::DuplicateSequence, "%3的序号 %1 已在第 %2 行用过",
+     "sequence number %1 of program %3 is already used on line %2"},
+    {CsvProblem::TrackOnFm, "FM 节目没有曲目号，频道写在“FM频道”列",
+     "an FM entry has no track numbers; its channel goes into FM频道"},
+    {CsvProblem::ChannelNotFm, "只有 FM 节目有频道", "only an FM entry has a channel"},
+};
+
+std::string ErrorText(const CsvError& error, bool chinese) {
+    const char* reason = "";
+    for (const ProblemTexts& texts : PROBLEM_TEXTS) {
+        if (texts.problem == error.problem) {
+            reason = chinese ? texts.chinese : texts.english;
+        }
+    }
+    const unsigned p = error.program < PROGRAM_COUNT ? error.program : 0;
+    const std::string program = chinese ? PROGRAM_NAMES[p] : Number(p + 1);
+    std::string where = chinese ? "第 " + Number(error.line) + " 行" : "line " + Number(error.line);
+    if (error.column != CSV_NO_COLUMN) {
+        where += chinese ? std::string("，") + CSV_HEADINGS[error.column]
+                         : std::string(", ") + CSV_HEADINGS_ENGLISH[error.column];
+    } else if (error.cell != 0) {
+        where += chinese ? "，第 " + Number(error.cell) + " 列" : ", column " + Number(error.cell);
+    }
+    return where + (chinese ? "：" : ": ") +
+           Format(reason, Quoted(error.text), Number(error.firstLine), program);
+}
+
+}  // namespace
+
+std::string ExportCsv(const ProgramTable& table) {
+    std::string out(BOM);
+    std::array<std::string, CSV_COLUMN_COUNT> headings;
+    for (int c = 0; c < CSV_COLUMN_COUNT; ++c) {
+        headings[c] = CSV_HEADINGS[c];
+    }
+    AppendRow(out, headings);
+    for (unsigned p = 0; p < PROGRAM_COUNT; ++p) {
+        for (unsigned i = 0; i < ENTRIES_PER_PROGRAM; ++i) {
+            const DeviceEntry record = ReadEntry(table, p, i);
+            if (!IsPresent(record)) {
+                continue;
+            }
+            EditorEntry entry{};
+            UnpackEntry(record, entry);
+            AppendRow(out, EntryCells(p, i, entry));
+        }
+    }
+    return out;
+}
+
+std::optional<CsvError> ImportCsv(std::string_view text, ProgramTable& table) {
+    if (text.size() > CSV_MAX_SIZE) {
+        CsvError error;
+        error.problem = CsvProblem::TooLarge;
+        return error;
+    }
+    if (text.substr(0, BOM.size()) == BOM) {
+        text.remove_prefix(BOM.size());
+    }
+    CsvReader reader(text);
+    std::optional<CsvError> error;
+    Record header;
+    bool haveHeader = false;
+    while (reader.Next(header, error)) {
+        if (!IsBlank(header)) {
+            haveHeader = true;
+            break;
+        }
+    }
+    if (error) {
+        return error;
+    }
+    if (!haveHeader) {
+        CsvError empty;
+        empty.problem = CsvProblem::Empty;
+        return empty;
+    }
+    if ((error = NotUtf8Cell(header))) {
+        return error;
+    }
+
+    std::array<int, CSV_COLUMN_COUNT> cellOf;
+    cellOf.fill(-1);
+    for (std::size_t k = 0; k < header.cells.size(); ++k) {
+        const std::string_view heading = Trim(header.cells[k]);
+        for (int c = 0; c < CSV_COLUMN_COUNT; ++c) {
+            if (heading != CSV_HEADINGS[c]) {
+                continue;
+            }
+            if (cellOf[c] >= 0) {
+                CsvError twice;
+                twice.problem = CsvProblem::DuplicateColumn;
+                twice.line = header.line;
+                twice.column = c;
+                twice.cell = static_cast<unsigned>(k) + 1;
+                return twice;
+            }
+            cellOf[c] = static_cast<int>(k);
+        }
+    }
+    for (int c = 0; c < CSV_COLUMN_COUNT; ++c) {
+        if (cellOf[c] < 0) {
+            CsvError missing;
+            missing.problem = CsvProblem::MissingColumn;
+            missing.line = header.line;
+            missing.column = c;
+            return missing;
+        }
+    }
+
+    ProgramTable scratch;
+    InitProgramTable(scratch);
+    std::array<std::array<unsigned, ENTRIES_PER_PROGRAM>, PROGRAM_COUNT> usedOn{};
+    Record record;
+    while (reader.Next(record, error)) {
+        if (IsBlank(record)) {
+            continue;
+        }
+        if ((error = NotUtf8Cell(record))) {
+            return error;
+        }
+        for (std::size_t k = header.cells.size(); k < record.cells.size(); ++k) {
+            if (!Trim(record.cells[k]).empty()) {
+                CsvError extra;
+                extra.problem = CsvProblem::ExtraCell;
+                extra.line = record.line;
+                extra.cell = static_cast<unsigned>(k) + 1;
+                extra.text = std::string(Trim(record.cells[k]));
+                return extra;
+            }
+        }
+        const RowContext row{record, cellOf};
+        ParsedRow parsed;
+        if ((error = ParseRow(row, parsed))) {
+            return error;
+        }
+        unsigned& first = usedOn[parsed.program][parsed.index];
+        if (first != 0) {
+            CsvError twice = row.Fault(CsvProblem::DuplicateSequence, CSV_SEQUENCE);
+            twice.firstLine = first;
+            twice.program = parsed.program;
+            return twice;
+        }
+        first = record.line;
+        DeviceEntry packed{};
+        PackEntry(parsed.entry, packed);
+        StoreEntry(scratch, parsed.program, parsed.index, packed);
+    }
+    if (error) {
+        return error;
+    }
+    std::memcpy(table.bytes, scratch.bytes, TABLE_SIZE);
+    return std::nullopt;
+}
+
+std::string CsvErrorText(const CsvError& error) {
+    return ErrorText(error, true);
+}
+
+std::string CsvErrorTextEnglish(const CsvError& error) {
+    return ErrorText(error, false);
+}
+
+}  // namespace tarvex
