@@ -107,12 +107,12 @@ std::string TemporaryName(const std::string& dir, const std::string& base) {
 }
 
 // Writes into the existing file itself: all bytes first, flushed, and only then cut to the
-// table's length, so a longer old file loses its tail only once the new bytes are down.
-FileStatus WriteInPlace(Fd& fd, const ProgramTable& table) {
-    const bool written =
-        ::lseek(fd.Get(), 0, SEEK_SET) == 0 && WriteFully(fd.Get(), table.bytes, TABLE_SIZE) &&
-        ::fdatasync(fd.Get()) == 0 && ::ftruncate(fd.Get(), static_cast<off_t>(TABLE_SIZE)) == 0 &&
-        ::fsync(fd.Get()) == 0;
+// new length, so a longer old file loses its tail only once the new bytes are down.
+FileStatus WriteInPlace(Fd& fd, const std::uint8_t* bytes, std::size_t size) {
+    const bool written = ::lseek(fd.Get(), 0, SEEK_SET) == 0 && WriteFully(fd.Get(), bytes, size) &&
+                         ::fdatasync(fd.Get()) == 0 &&
+                         ::ftruncate(fd.Get(), static_cast<off_t>(size)) == 0 &&
+                         ::fsync(fd.Get()) == 0;
     return fd.Close() && written ? FileStatus::Ok : FileStatus::WriteFailed;
 }
 
@@ -149,7 +149,8 @@ FileStatus ReadScheduleFile(const std::string& path, ProgramTable& table) {
     return FileStatus::Ok;
 }
 
-FileStatus WriteScheduleFile(const std::string& path, const ProgramTable& table) {
+FileStatus WriteFileReplacing(const std::string& path, const void* bytes, std::size_t size) {
+    const auto* data = static_cast<const std::uint8_t*>(bytes);
     const std::string target = ResolveTarget(path);
     if (target.empty()) {
         return FileStatus::WriteFailed;
@@ -185,7 +186,7 @@ FileStatus WriteScheduleFile(const std::string& path, const ProgramTable& table)
         mode = 0666 & ~mask;
     }
     if (inPlace) {
-        return WriteInPlace(*existing, table);
+        return WriteInPlace(*existing, data, size);
     }
 
     Fd fd(::mkostemp(temp.data(), O_CLOEXEC));
@@ -193,7 +194,7 @@ FileStatus WriteScheduleFile(const std::string& path, const ProgramTable& table)
         // A file we may write in a folder we may not (a shared folder) is still saved, as a plain
         // save would, only without the safety of the rename.
         if (existing && (errno == EACCES || errno == EPERM)) {
-            return WriteInPlace(*existing, table);
+            return WriteInPlace(*existing, data, size);
         }
         return FileStatus::WriteFailed;
     }
@@ -202,10 +203,10 @@ FileStatus WriteScheduleFile(const std::string& path, const ProgramTable& table)
         ::fchown(fd.Get(), static_cast<uid_t>(-1), st.st_gid) != 0) {
         fd.Close();
         ::unlink(temp.c_str());
-        return WriteInPlace(*existing, table);
+        return WriteInPlace(*existing, data, size);
     }
-    const bool written = ::fchmod(fd.Get(), mode) == 0 &&
-                         WriteFully(fd.Get(), table.bytes, TABLE_SIZE) && ::fsync(fd.Get()) == 0;
+    const bool written =
+        ::fchmod(fd.Get(), mode) == 0 && WriteFully(fd.Get(), data, size) && ::fsync(fd.Get()) == 0;
     if (!fd.Close() || !written || ::rename(temp.c_str(), target.c_str()) != 0) {
         ::unlink(temp.c_str());
         return FileStatus::WriteFailed;
@@ -215,6 +216,37 @@ FileStatus WriteScheduleFile(const std::string& path, const ProgramTable& table)
     if (dirFd.Get() >= 0) {
         ::fsync(dirFd.Get());
     }
+    return FileStatus::Ok;
+}
+
+FileStatus WriteScheduleFile(const std::string& path, const ProgramTable& table) {
+    return WriteFileReplacing(path, table.bytes, TABLE_SIZE);
+}
+
+FileStatus ReadTextFile(const std::string& path, std::size_t limit, std::string& text) {
+    Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    if (fd.Get() < 0) {
+        return FileStatus::OpenFailed;
+    }
+    struct stat st;
+    if (::fstat(fd.Get(), &st) != 0 || !S_ISREG(st.st_mode)) {
+        return FileStatus::OpenFailed;
+    }
+    if (st.st_size < 0 || static_cast<std::size_t>(st.st_size) > limit) {
+        return FileStatus::WrongLength;
+    }
+    // One byte beyond the limit shows a file that grew past it while being read.
+    std::string scratch(limit + 1, '\0');
+    const ssize_t got =
+        ReadFully(fd.Get(), reinterpret_cast<std::uint8_t*>(scratch.data()), scratch.size());
+    if (got < 0) {
+        return FileStatus::ReadFailed;
+    }
+    if (static_cast<std::size_t>(got) > limit) {
+        return FileStatus::WrongLength;
+    }
+    scratch.resize(static_cast<std::size_t>(got));
+    text = std::move(scratch);
     return FileStatus::Ok;
 }
 

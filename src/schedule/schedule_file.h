@@ -1,6 +1,7 @@
 // Schedule files: the raw 9504-byte image of the program table, nothing else.
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 #include "schedule/program_table.h"
@@ -28,5 +29,12 @@ FileStatus ReadScheduleFile(const std::string& path, ProgramTable& table);
 // in place instead: its bytes first, flushed, then cut to 9504 bytes; a failure there can leave
 // it partly written, as it would a plain save. Returns Ok or WriteFailed.
 FileStatus WriteScheduleFile(const std::string& path, const ProgramTable& table);
+
+// The same careful replacement for any other content (an exported CSV file).
+FileStatus WriteFileReplacing(const std::string& path, const void* bytes, std::size_t size);
+
+// Reads a whole regular file of at most `limit` bytes into `text` (unchanged unless Ok). A longer
+// file gives WrongLength without being read; a FIFO, device or folder gives OpenFailed.
+FileStatus ReadTextFile(const std::string& path, std::size_t limit, std::string& text);
 
 }  // namespace tarvex

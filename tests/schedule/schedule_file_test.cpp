@@ -152,3 +152,34 @@ TEST_F(ScheduleFile, SaveThroughALinkReplacesTheTargetAndKeepsTheLink) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ScheduleFile, ATextFileIsReadWholeUpToItsLimit) {
+    const fs::path path = dir / "a.csv";
+    WriteBytes(path, 100, 'x');
+    std::string text = "before";
+    EXPECT_EQ(ReadTextFile(path, 99, text), FileStatus::WrongLength);
+    EXPECT_EQ(text, "before");
+    EXPECT_EQ(ReadTextFile(path, 100, text), FileStatus::Ok);
+    EXPECT_EQ(text, std::string(100, 'x'));
+    EXPECT_EQ(ReadTextFile(dir / "none.csv", 100, text), FileStatus::OpenFailed);
+    EXPECT_EQ(ReadTextFile(dir, 100, text), FileStatus::OpenFailed);
+    const fs::path fifo = dir / "fifo.csv";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    EXPECT_EQ(ReadTextFile(fifo, 100, text), FileStatus::OpenFailed);  // and does not hang
+    EXPECT_EQ(text, std::string(100, 'x'));
+}
+
+TEST_F(ScheduleFile, AnyContentReplacesAFileWhole) {
+    const fs::path path = dir / "out.csv";
+    WriteBytes(path, 5000, 'o');
+    const std::string text = "程序,序号\r\n";
+    ASSERT_EQ(WriteFileReplacing(path, text.data(), text.size()), FileStatus::Ok);
+    const std::vector<char> got = Contents(path);
+    EXPECT_EQ(std::string(got.begin(), got.end()), text);
+    EXPECT_EQ(WriteFileReplacing(dir / "no" / "x.csv", text.data(), text.size()),
+              FileStatus::WriteFailed);
+}
+
+}  // namespace
