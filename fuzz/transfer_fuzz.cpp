@@ -26,8 +26,9 @@ void Require(bool condition) {
 class FakeHost : public tarvex::ILinkHost {
   public:
     bool IsPortOpen() override { return open; }
-    void WritePort(const std::uint8_t* frame, std::size_t length) override {
-        writes.emplace_back(frame, frame + length);
+    std::size_t WritePort(std::span<const std::uint8_t> frame) override {
+        writes.emplace_back(frame.begin(), frame.end());
+        return frame.size();
     }
     void SignalPortShutdown() override {
         // A real reader closes the device a little later; until then the port still counts as

@@ -176,6 +176,9 @@ void CTarvexDlg::HandleFrame(const std::uint8_t* frame, std::int32_t length) {
 void CTarvexDlg::OnTimer(int timerId) {
     m_link.OnTimer(timerId);
 }
+void CTarvexDlg::CancelTransfer() {
+    m_link.Cancel();
+}
 
 void CTarvexDlg::OnPortByte(std::uint8_t byte, unsigned /*comNumber*/) {
     m_link.OnPortByte(byte);
@@ -226,10 +229,14 @@ bool CTarvexDlg::IsPortOpen() {
     return m_port->IsOpen();
 }
 
-void CTarvexDlg::WritePort(const std::uint8_t* frame, std::size_t length) {
-    std::copy(frame, frame + length, m_port->m_writeBuffer);
-    m_port->m_writeLength = static_cast<std::uint32_t>(length);
-    m_port->Write();
+std::size_t CTarvexDlg::WritePort(std::span<const std::uint8_t> frame) {
+    const CSerialPort::WriteResult result = m_port->Write(frame);
+    if (!result.report.empty()) {
+        // Shown from the event loop once the rules' call has returned, so that no box (with its
+        // own event loop, in which the retry timer ticks) ever opens in the middle of a send.
+        QTimer::singleShot(0, this, [this, report = result.report] { ShowPortFailure(report); });
+    }
+    return result.sent;
 }
 
 void CTarvexDlg::SignalPortShutdown() {

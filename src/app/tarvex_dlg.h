@@ -43,6 +43,9 @@ class CTarvexDlg : public QDialog, public tarvex::IPortOwner, public tarvex::ILi
     void StartDownload();
     void HandleFrame(const std::uint8_t* frame, std::int32_t length);
     void OnTimer(int timerId);
+    // The operator's "取消": ends a running transfer of either kind as a failure would, without
+    // a box; the progress says "已取消". Does nothing when none runs.
+    void CancelTransfer();
 
     // The schedule file. 0 when the chosen file could not be opened, 1 otherwise.
     int SaveScheduleFile();
@@ -90,7 +93,7 @@ class CTarvexDlg : public QDialog, public tarvex::IPortOwner, public tarvex::ILi
 
     // tarvex::ILinkHost
     bool IsPortOpen() override;
-    void WritePort(const std::uint8_t* frame, std::size_t length) override;
+    std::size_t WritePort(std::span<const std::uint8_t> frame) override;
     void SignalPortShutdown() override;
     bool InitialisePort() override;
     void StartRetryTimer(unsigned periodMs) override;

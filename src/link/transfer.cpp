@@ -1,5 +1,6 @@
 #include "link/transfer.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace tarvex {
@@ -7,13 +8,14 @@ namespace tarvex {
 LinkTransfer::LinkTransfer(ILinkHost& host, DecUartStream& decoder)
     : m_host(host), m_decoder(decoder) {}
 
-void LinkTransfer::Report(TransferEvent event, unsigned program, unsigned block) {
+void LinkTransfer::Report(TransferEvent event, unsigned program, unsigned block, bool wentBack) {
     TransferProgress progress;
     progress.event = event;
     progress.mode = Mode();
     progress.program = program;
     progress.block = block;
     progress.resends = m_retryCount;
+    progress.wentBack = wentBack;
     m_host.OnTransferProgress(progress);
 }
 
@@ -45,12 +47,14 @@ bool LinkTransfer::SendFrame(std::uint8_t n, std::uint8_t cmd, std::uint8_t sub,
         m_host.ShowLinkMessage(LinkMessage::OpenPortFirst);
         return false;
     }
-    const bool wasBusy = m_busy != 0;
-    m_host.WritePort(frame, length);
-    if (arm && wasBusy && m_busy == 0) {
-        // The write showed a box (a port failure report), and the retry timer kept ticking in
-        // its event loop until the transfer failed. A failed transfer stays failed: arming now
-        // would start a second failure with nothing running.
+    const std::size_t sent = m_host.WritePort({frame, length});
+    if (sent != 0 && sent < length) {
+        // The unit got the head of a frame and will take what comes next as its rest: no resend
+        // can mend that, and a lucky check byte would store a block made of two.
+        if (m_busy != 0) {
+            EndTransfer(TransferEvent::Failed);
+            m_host.ShowLinkMessage(LinkMessage::SendFailed);
+        }
         return false;
     }
     if (arm) {
@@ -82,6 +86,8 @@ void LinkTransfer::Start(TransferMode mode) {
     m_mode = mode;
     m_lastProgram = 0;
     m_lastBlock = 0;
+    m_furthestBlock = 0;
+    m_clockSent = false;
     const std::uint8_t handshake = HANDSHAKE_PAYLOAD;
     if (!SendFrame(1, CMD_CONTROL, SUB_HANDSHAKE, &handshake, true)) {
         // The port went away during the settle pause. No timer runs for a handshake that never
@@ -117,7 +123,10 @@ bool LinkTransfer::SendBlock(unsigned program, unsigned block, bool again) {
     }
     m_lastProgram = program;
     m_lastBlock = block;
-    Report(again ? TransferEvent::BlockResent : TransferEvent::BlockSent, program, block);
+    const unsigned ordinal = (program - 1u) * BLOCKS_PER_PROGRAM + block;
+    const bool wentBack = !again && ordinal <= m_furthestBlock;
+    m_furthestBlock = std::max(m_furthestBlock, ordinal);
+    Report(again ? TransferEvent::BlockResent : TransferEvent::BlockSent, program, block, wentBack);
     return true;
 }
 
@@ -142,16 +151,21 @@ void LinkTransfer::HandleFrame(const std::uint8_t* frame, std::int32_t length) {
                               SUB_CLOCK, m_host.Clock().data(), true)) {
                     m_lastProgram = 0;
                     m_lastBlock = 0;
+                    m_clockSent = true;
                     Report(TransferEvent::ClockSent);
                 }
             } else {
                 SendBlock(1, 1, false);
             }
         } else if (sub == SUB_CLOCK || sub == SUB_END) {
+            const bool wasBusy = m_busy != 0;
+            const bool accepted = m_mode == ClockSet && sub == SUB_CLOCK && m_clockSent;
             m_busy = 0;
             ClosePort();
             m_host.StopRetryTimer();
-            Report(TransferEvent::Completed);
+            if (wasBusy) {
+                Report(accepted ? TransferEvent::Completed : TransferEvent::EndedEarly);
+            }
         }
         return;
     }
@@ -191,7 +205,13 @@ void LinkTransfer::OnTimer(int timerId) {
     }
     if (m_retryCount < MAX_RESENDS) {
         ++m_retryCount;
-        m_host.WritePort(m_lastFrame, static_cast<std::size_t>(m_lastFrameLen));
+        const std::size_t length = static_cast<std::size_t>(m_lastFrameLen);
+        const std::size_t sent = m_host.WritePort({m_lastFrame, length});
+        if (sent != 0 && sent < length) {
+            EndTransfer(TransferEvent::Failed);
+            m_host.ShowLinkMessage(LinkMessage::SendFailed);
+            return;
+        }
         if (m_lastBlock != 0) {
             Report(TransferEvent::BlockResent, m_lastProgram, m_lastBlock);
         } else {
@@ -199,6 +219,11 @@ void LinkTransfer::OnTimer(int timerId) {
         }
         return;
     }
+    EndTransfer(TransferEvent::Failed);
+    m_host.ShowLinkMessage(LinkMessage::SendFailed);
+}
+
+void LinkTransfer::EndTransfer(TransferEvent event) {
     m_host.StopRetryTimer();
     m_retryCount = 0;
     m_busy = 0;
@@ -207,8 +232,15 @@ void LinkTransfer::OnTimer(int timerId) {
         m_host.SignalPortShutdown();
     }
     m_host.Pause(PORT_SETTLE_MS);
-    Report(TransferEvent::Failed);
-    m_host.ShowLinkMessage(LinkMessage::SendFailed);
+    Report(event);
+}
+
+bool LinkTransfer::Cancel() {
+    if (m_busy == 0) {
+        return false;
+    }
+    EndTransfer(TransferEvent::Cancelled);
+    return true;
 }
 
 }  // namespace tarvex

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 
 #include "link/clock.h"
 #include "link/decoder.h"
@@ -28,8 +29,12 @@ enum class TransferEvent {
     BlockResent,    // a block went out again: status 2, or a timer resend
     ControlResent,  // the handshake or the clock frame went out again after a time-out
     ClockSent,
-    Completed,  // download completed or clock accepted
-    Failed,     // the resends ran out
+    Completed,  // the reply accepting block 10 of program 4, or the clock reply to a sent clock
+    // A clock or end reply ended the transfer out of turn: before the download's last block was
+    // accepted, or before the clock frame went out. The unit does not have what was sent.
+    EndedEarly,
+    Failed,     // the resends ran out, or a frame could not be written whole
+    Cancelled,  // the operator (or the tool's time limit, or a signal) ended it
 };
 
 struct TransferProgress {
@@ -38,6 +43,9 @@ struct TransferProgress {
     unsigned program = 0;  // 1..4 for block events, 0 otherwise
     unsigned block = 0;    // 1..10 for block events, 0 otherwise
     unsigned resends = 0;  // resends of the current armed frame so far
+    // BlockSent only: the download went back to a block it had already passed (a reply naming an
+    // earlier block, or a restart status), so a slow unit can be told from a stuck one.
+    bool wentBack = false;
 };
 
 // What the rules need of their surroundings. Every call comes on the thread that runs the rules.
@@ -45,8 +53,11 @@ class ILinkHost {
   public:
     virtual ~ILinkHost() = default;
     virtual bool IsPortOpen() = 0;
-    // Copies the frame into the port's write buffer and writes it; returns once it has gone out.
-    virtual void WritePort(const std::uint8_t* frame, std::size_t length) = 0;
+    // Writes the frame and returns how many of its bytes went out: all of them, none (the port
+    // was closed, or refused at once: the resends cover it), or some (the frame is cut, and the
+    // rules fail the transfer). A failure report the port gives is the host's to show, after
+    // the rules' call has returned; no event loop runs inside this call.
+    virtual std::size_t WritePort(std::span<const std::uint8_t> frame) = 0;
     virtual void SignalPortShutdown() = 0;
     // Initialises the port with the host's port number and baud rate and, when that opened it,
     // starts its reader. Returns true when opened.
@@ -74,12 +85,16 @@ class LinkTransfer {
     // One complete frame of `length` bytes as the decoder returned it.
     void HandleFrame(const std::uint8_t* frame, std::int32_t length);
     void OnTimer(int timerId);
+    // Ends a running transfer with the failure's steps (timer stopped, busy cleared, decoder
+    // reset, port shut down, settle pause) but no message; reports Cancelled. False, and nothing
+    // done, when no transfer runs.
+    bool Cancel();
     // 1 opened (after the settle pause), 0 failed with the warning shown.
     int OpenPort();
     int ClosePort();
     // Builds and writes one frame; armed, it is saved and the retry timer restarts, unarmed it
     // ends the transfer. False when the port was found closed (the warning was shown, nothing
-    // changed).
+    // changed) or when the frame went out cut (the transfer has failed).
     bool SendFrame(std::uint8_t n, std::uint8_t cmd, std::uint8_t sub, const std::uint8_t* payload,
                    bool arm);
 
@@ -92,7 +107,10 @@ class LinkTransfer {
   private:
     void Start(TransferMode mode);
     bool SendBlock(unsigned program, unsigned block, bool again);
-    void Report(TransferEvent event, unsigned program = 0, unsigned block = 0);
+    void Report(TransferEvent event, unsigned program = 0, unsigned block = 0,
+                bool wentBack = false);
+    // The failure's steps, shared by the time-out, a cut frame and a cancel.
+    void EndTransfer(TransferEvent event);
 
     ILinkHost& m_host;
     DecUartStream& m_decoder;
@@ -103,6 +121,8 @@ class LinkTransfer {
     std::int32_t m_mode = ClockSet;
     unsigned m_lastProgram = 0;  // the block the saved frame carries, for progress reports
     unsigned m_lastBlock = 0;
+    unsigned m_furthestBlock = 0;  // of this download, counted 1..40, for "went back" reports
+    bool m_clockSent = false;      // the clock frame of this clock set went out
 };
 
 }  // namespace tarvex

@@ -117,13 +117,8 @@ struct CSerialPort::HandOffChannel {
 };
 
 CSerialPort::CSerialPort()
-    : m_writeStorage(std::make_unique<std::uint8_t[]>(WRITE_BUFFER_SIZE)),
-      m_channel(std::make_shared<HandOffChannel>()) {
-    // The buffer is there from the start, so a caller that fills it before the first Initialise
-    // writes into memory rather than through a null pointer; Write sends nothing while closed.
-    m_writeBuffer = m_writeStorage.get();
-    m_writeBufferSize = WRITE_BUFFER_SIZE;
-}
+    : m_writeBuffer(std::make_unique<std::uint8_t[]>(WRITE_BUFFER_SIZE)),
+      m_channel(std::make_shared<HandOffChannel>()) {}
 
 CSerialPort::~CSerialPort() {
     StopReader();
@@ -154,7 +149,6 @@ int CSerialPort::Open(IPortOwner* owner, const std::string& path, unsigned comNu
 
     m_owner = owner;
     m_comNumber = comNumber;
-    m_writeBufferSize = WRITE_BUFFER_SIZE;
 
     std::unique_lock<std::recursive_mutex> guard(m_lock);
     CloseDevice();
@@ -467,7 +461,8 @@ bool CSerialPort::HandOff(std::function<void()> task) {
     return !channel->stopping;
 }
 
-void CSerialPort::Write() {
+CSerialPort::WriteResult CSerialPort::Write(std::span<const std::uint8_t> bytes) {
+    WriteResult result;
     int error = 0;
     const char* failedStep = nullptr;
     {
@@ -477,16 +472,20 @@ void CSerialPort::Write() {
         // or a line already found gone sends nothing; the transfer's resend timer is what
         // notices.
         if (device < 0 || m_lineGone.load()) {
-            return;
+            return result;
         }
-        const std::size_t length = std::min(m_writeLength, m_writeBufferSize);
-        tcflush(device, TCIOFLUSH);
+        const std::size_t length = std::min<std::size_t>(bytes.size(), WRITE_BUFFER_SIZE);
+        std::copy_n(bytes.begin(), length, m_writeBuffer.get());
+        // Only what came in: output still on its way belongs to frames already written, and
+        // dropping it would hand a late reader the head of one frame and the next frame.
+        tcflush(device, TCIFLUSH);
 
         const auto deadline =
             Clock::now() + WRITE_TIMEOUT_PER_BYTE * length + WRITE_TIMEOUT_CONSTANT;
         std::size_t sent = 0;
-        while (sent < length && failedStep == nullptr) {
-            const ssize_t n = write(device, m_writeBuffer + sent, length - sent);
+        bool timedOut = false;
+        while (sent < length && failedStep == nullptr && !timedOut) {
+            const ssize_t n = write(device, m_writeBuffer.get() + sent, length - sent);
             if (n > 0) {
                 sent += static_cast<std::size_t>(n);
             } else if (n < 0 && errno == EINTR) {
@@ -496,7 +495,7 @@ void CSerialPort::Write() {
                     if (error != 0) {
                         failedStep = "GetOverlappedResults() in WriteFile()";
                     }
-                    break;  // the write time-out passed: what is out is out
+                    timedOut = true;
                 }
             } else {
                 error = n < 0 ? errno : EIO;
@@ -506,6 +505,9 @@ void CSerialPort::Write() {
         if (failedStep == nullptr && sent == length && !WaitSent(device, deadline, &error)) {
             failedStep = "GetOverlappedResults() in WriteFile()";
         }
+        result.sent = sent;
+        result.status = failedStep == nullptr && sent == bytes.size() ? WriteStatus::Written
+                                                                      : WriteStatus::Failed;
         // A device that has gone is reported once. The reader, perhaps waiting on this very
         // thread to take a byte, closes it when it comes back.
         const bool gone = error == EIO || error == ENXIO || error == ENODEV || error == EPIPE;
@@ -514,11 +516,12 @@ void CSerialPort::Write() {
         }
     }
     if (failedStep != nullptr) {
-        ReportFailure(failedStep, error);
+        result.report = FailureReport(failedStep, error);
     }
+    return result;
 }
 
-void CSerialPort::ReportFailure(const char* step, int error) {
+std::string CSerialPort::FailureReport(const char* step, int error) const {
     const std::string text = ErrorText(error);
     // A device opened by its path has no number to show; its path says which line failed.
     const std::string port =
@@ -530,6 +533,11 @@ void CSerialPort::ReportFailure(const char* step, int error) {
     std::snprintf(report.data(), report.size() + 1,
                   "WARNING:  %s Failed with the following error: \n%s\nPort: %s\n", step,
                   text.c_str(), port.c_str());
+    return report;
+}
+
+void CSerialPort::ReportFailure(const char* step, int error) {
+    const std::string report = FailureReport(step, error);
     if (m_owner == nullptr) {
         return;
     }

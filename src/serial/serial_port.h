@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <span>
 #include <string>
 #include <thread>
 
@@ -63,10 +64,25 @@ class CSerialPort {
     // reader has closed it.
     void SignalShutdown();
 
-    // Owner's thread. Discards unread input and unsent output, writes the first m_writeLength
-    // bytes of m_writeBuffer and returns once they have left (or the write time-out passed). A
-    // failure is reported; the caller learns nothing of it.
-    void Write();
+    // What became of one Write.
+    enum class WriteStatus {
+        Written,  // every byte went to the device
+        Closed,   // no device, or a line already found gone: nothing was sent
+        Failed,   // the device refused, or the write time-out passed before every byte went
+    };
+    struct WriteResult {
+        WriteStatus status = WriteStatus::Closed;
+        std::size_t sent = 0;  // bytes handed to the device, also when the write failed later
+        // The failure report for the owner to show (caption "Application Error"); empty when
+        // there is nothing to tell, or when this dead line has already been reported once.
+        std::string report;
+    };
+
+    // Owner's thread. Discards input the reader has not taken yet, then writes `bytes` (at most
+    // WRITE_BUFFER_SIZE of them) and returns once they have left or the write time-out (10 ms a
+    // byte and 200 ms) has passed. Output already written is never dropped, so a far end that
+    // reads late still gets every frame whole. Shows nothing: the caller shows the report.
+    WriteResult Write(std::span<const std::uint8_t> bytes);
 
     // Fills `list` with the COM numbers 0..39 that can be opened now, ascending, then NO_PORT;
     // returns how many were found. Nothing is configured or reported.
@@ -80,17 +96,13 @@ class CSerialPort {
     // has it), 0 after a successful one; for the owner's hints.
     int OpenError() const { return m_openError; }
 
-    // Filled by the caller before every Write.
-    std::uint32_t m_writeLength = 0;
-    std::uint8_t* m_writeBuffer = nullptr;
-    std::uint32_t m_writeBufferSize = 0;
-
   private:
     struct HandOffChannel;
     enum class DrainResult { Empty, Stopped, Failed };
 
     void ReaderLoop();
     DrainResult DrainInput(int device);
+    std::string FailureReport(const char* step, int error) const;
     void ReportFailure(const char* step, int error);
     void StopReader();
     bool HandOff(std::function<void()> task);
@@ -115,7 +127,8 @@ class CSerialPort {
     std::string m_openedPath;  // as the caller gave it, for the reports of a port opened by path
     std::string m_devicePath;
     int m_openError = 0;
-    std::unique_ptr<std::uint8_t[]> m_writeStorage;
+    // Allocated once with the port; Write copies each frame here before it goes out.
+    std::unique_ptr<std::uint8_t[]> m_writeBuffer;
 
     // The synchronous hand-off. Shared with every task posted to the owner, so a task that runs
     // after the port is gone, or after its hand-off was given up, finds out and does nothing.

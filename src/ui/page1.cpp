@@ -49,6 +49,9 @@ constexpr unsigned WIDEST_RESENDS = 99;
 constexpr const char* PROGRESS_IDLE = "就绪";
 constexpr const char* PROGRESS_CONNECTING = "联机…";
 constexpr const char* PROGRESS_CLOCK = "校时…";
+constexpr const char* PROGRESS_CANCELLED = "已取消";
+constexpr const char* PROGRESS_DOWNLOAD_INCOMPLETE = "下载未完成";
+constexpr const char* PROGRESS_CLOCK_INCOMPLETE = "校时未完成";
 
 QString Utf8(const char* text) {
     return QString::fromUtf8(text);
@@ -101,6 +104,11 @@ std::uint16_t NumericValue(const QString& text) {
 // "第2套程序 第3/10块": the program and block a download is sending.
 QString BlockStep(unsigned program, unsigned block) {
     return QStringLiteral("第%1套程序 第%2/%3块").arg(program).arg(block).arg(BLOCKS_PER_PROGRAM);
+}
+
+// "重新从第2套程序 第1块": the download went back to a block it had already passed.
+QString BackStep(unsigned program, unsigned block) {
+    return QStringLiteral("重新从第%1套程序 第%2块").arg(program).arg(block);
 }
 
 // Where block `block` of program `program` stands among the 40 of a download, 1 to 40.
@@ -228,14 +236,24 @@ void CPage1::CreateControls() {
     m_save = MakeButton(this, 1102, QStringLiteral("保存"), QStringLiteral("文件操作"));
     m_open = MakeButton(this, 1101, QStringLiteral("打开"), QStringLiteral("文件操作"));
     m_download = MakeButton(this, 1104, QStringLiteral("下载"), QStringLiteral("联机操作"));
+    m_cancel = MakeButton(this, 0, QStringLiteral("取消"), QStringLiteral("联机操作"));
+    m_cancel->setObjectName(QStringLiteral("cancelTransfer"));
+    // Shown only while a transfer runs; its place is kept, so nothing moves when it comes.
+    QSizePolicy keepPlace = m_cancel->sizePolicy();
+    keepPlace.setRetainSizeWhenHidden(true);
+    m_cancel->setSizePolicy(keepPlace);
+    m_cancel->hide();
 
     // Sized for their widest text once, so that a running download never moves the layout.
     m_progressText = new QLabel(this);
     m_progressText->setObjectName(QStringLiteral("downloadProgressText"));
     m_progressText->setAccessibleName(QStringLiteral("下载进度"));
     int widestStep = 0;
-    for (const QString& step : {BlockStep(PROGRAM_COUNT, BLOCKS_PER_PROGRAM), Utf8(PROGRESS_IDLE),
-                                Utf8(PROGRESS_CONNECTING), Utf8(PROGRESS_CLOCK)}) {
+    for (const QString& step :
+         {BlockStep(PROGRAM_COUNT, BLOCKS_PER_PROGRAM), BackStep(PROGRAM_COUNT, BLOCKS_PER_PROGRAM),
+          Utf8(PROGRESS_IDLE), Utf8(PROGRESS_CONNECTING), Utf8(PROGRESS_CLOCK),
+          Utf8(PROGRESS_CANCELLED), Utf8(PROGRESS_DOWNLOAD_INCOMPLETE),
+          Utf8(PROGRESS_CLOCK_INCOMPLETE)}) {
         widestStep = std::max(widestStep, m_progressText->fontMetrics().horizontalAdvance(step));
     }
     m_progressText->setMinimumWidth(widestStep);
@@ -320,7 +338,7 @@ void CPage1::LayOutControls() {
     progress->setSpacing(1);
     progress->addWidget(m_progressText);
     progress->addWidget(m_progressBar);
-    auto* online = Row({m_download});
+    auto* online = Row({m_download, m_cancel});
     online->addLayout(progress, 1);
     actions->addWidget(MakeGroup(QStringLiteral("联机操作"), online), 1);
 
@@ -383,6 +401,7 @@ void CPage1::WireHandlers() {
     connect(m_save, &QPushButton::clicked, this, &CPage1::OnSaveFile);
     connect(m_open, &QPushButton::clicked, this, &CPage1::OnOpenFile);
     connect(m_download, &QPushButton::clicked, this, &CPage1::OnDownload);
+    connect(m_cancel, &QPushButton::clicked, this, &CPage1::OnCancelTransfer);
     connect(m_list, &CScheduleList::MouseClicked, this, &CPage1::OnListClicked);
     connect(&m_dlg, &CTarvexDlg::TransferProgressed, this, &CPage1::OnTransferProgressed);
 }
@@ -648,6 +667,10 @@ void CPage1::OnDownload() {
     m_dlg.StartDownload();
 }
 
+void CPage1::OnCancelTransfer() {
+    m_dlg.CancelTransfer();
+}
+
 // --- transfer progress ---------------------------------------------------------------------------
 
 QString CPage1::IdleProgressText() {
@@ -673,6 +696,7 @@ void CPage1::ShowProgress(const QString& step, int blocks, bool counting) {
 }
 
 void CPage1::OnTransferProgressed(const TransferProgress& progress) {
+    m_cancel->setVisible(m_dlg.IsBusy());
     const bool download = progress.mode == Download;
     switch (progress.event) {
         case TransferEvent::Started:
@@ -690,12 +714,23 @@ void CPage1::OnTransferProgressed(const TransferProgress& progress) {
             ++m_transferResends;
             [[fallthrough]];
         case TransferEvent::BlockSent:
-            ShowProgress(BlockStep(progress.program, progress.block),
+            ShowProgress(progress.wentBack ? BackStep(progress.program, progress.block)
+                                           : BlockStep(progress.program, progress.block),
                          BlocksSoFar(progress.program, progress.block), true);
             return;
         case TransferEvent::Completed:
         case TransferEvent::Failed:
             ShowIdleProgress();
+            return;
+        case TransferEvent::EndedEarly:
+            // The unit ended it without a word; the page at least does not say all is well.
+            m_transferResends = 0;
+            ShowProgress(Utf8(download ? PROGRESS_DOWNLOAD_INCOMPLETE : PROGRESS_CLOCK_INCOMPLETE),
+                         0, false);
+            return;
+        case TransferEvent::Cancelled:
+            m_transferResends = 0;
+            ShowProgress(Utf8(PROGRESS_CANCELLED), 0, false);
             return;
     }
 }

@@ -93,6 +93,7 @@ class CPage1 : public CTabPage {
     void OnDownload();
     void OnListClicked();
     void OnTransferProgressed(const tarvex::TransferProgress& progress);
+    void OnCancelTransfer();
 
     void ShowEnables(const tarvex::ControlEnables& enables);
     tarvex::ControlEnables ShownEnables() const;
@@ -143,6 +144,7 @@ class CPage1 : public CTabPage {
     QPushButton* m_save = nullptr;                   // 1102
     QPushButton* m_open = nullptr;                   // 1101
     QPushButton* m_download = nullptr;               // 1104
+    QPushButton* m_cancel = nullptr;                 // beside 1104, while a transfer runs
     QLabel* m_progressText = nullptr;                // beside 1104: the step being sent
     QProgressBar* m_progressBar = nullptr;           // beside 1104: blocks out of 40
     CScheduleList* m_list = nullptr;                 // 1107

@@ -32,6 +32,7 @@ constexpr int TIME_Y = 72;
 constexpr int BUTTON_Y = 107;
 constexpr int SAVE_X = 37;
 constexpr int EXIT_X = 159;
+constexpr int CANCEL_X = (SAVE_X + EXIT_X) / 2;
 constexpr int BUTTON_WIDTH = 46;
 constexpr int BUTTON_HEIGHT = 24;
 
@@ -82,6 +83,8 @@ void CPage2::CreateControls() {
 
     m_saveButton = NewButton(QStringLiteral("保存"), QStringLiteral("button1006"), this);
     m_exitButton = NewButton(QStringLiteral("退出"), QStringLiteral("button1005"), this);
+    m_cancelButton = NewButton(QStringLiteral("取消"), QStringLiteral("cancelClockSet"), this);
+    m_cancelButton->hide();  // only while a clock set runs
 
     // A long date in the system's language can be wider than the classic field; widen rather
     // than clip it. The field must hold the widest date of a year, not just today's.
@@ -118,10 +121,13 @@ void CPage2::CreateControls() {
                               buttonHeight);
     m_exitButton->setGeometry(units.ToPixelsX(EXIT_X), units.ToPixelsY(BUTTON_Y), buttonWidth,
                               buttonHeight);
+    m_cancelButton->setGeometry(units.ToPixelsX(CANCEL_X), units.ToPixelsY(BUTTON_Y), buttonWidth,
+                                buttonHeight);
 
     setTabOrder(m_datePicker, m_timePicker);
     setTabOrder(m_timePicker, m_saveButton);
-    setTabOrder(m_saveButton, m_exitButton);
+    setTabOrder(m_saveButton, m_cancelButton);
+    setTabOrder(m_cancelButton, m_exitButton);
 }
 
 int CPage2::WidestDateFieldWidth() const {
@@ -149,6 +155,8 @@ void CPage2::ConnectSignals() {
     connect(m_datePicker, &QDateEdit::dateChanged, this, &CPage2::OnDateChanged);
     connect(m_saveButton, &QPushButton::clicked, this, &CPage2::OnSaveButton);
     connect(m_exitButton, &QPushButton::clicked, this, &CPage2::OnExitButton);
+    connect(m_cancelButton, &QPushButton::clicked, this, &CPage2::OnCancelButton);
+    connect(&m_dlg, &CTarvexDlg::TransferProgressed, this, &CPage2::OnTransferProgressed);
 }
 
 void CPage2::OnDateChanged() {
@@ -203,4 +211,12 @@ void CPage2::AlignCalendarPopup(QWidget* popup) const {
         pos.setY(std::max(pos.y(), area.top()));
     }
     popup->move(pos);
+}
+
+void CPage2::OnCancelButton() {
+    m_dlg.CancelTransfer();
+}
+
+void CPage2::OnTransferProgressed(const tarvex::TransferProgress& progress) {
+    m_cancelButton->setVisible(m_dlg.IsBusy() && progress.mode == tarvex::ClockSet);
 }

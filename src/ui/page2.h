@@ -8,6 +8,9 @@
 #include "ui/tab_page.h"
 
 class CTarvexDlg;
+namespace tarvex {
+struct TransferProgress;
+}
 class QComboBox;
 class QDateEdit;
 class QLabel;
@@ -39,6 +42,8 @@ class CPage2 : public CTabPage {
     QTimeEdit* TimePicker() const { return m_timePicker; }
     QPushButton* SaveButton() const { return m_saveButton; }
     QPushButton* ExitButton() const { return m_exitButton; }
+    // "取消", shown while a clock set runs.
+    QPushButton* CancelButton() const { return m_cancelButton; }
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -49,6 +54,8 @@ class CPage2 : public CTabPage {
     void OnDateChanged();
     void OnSaveButton();
     void OnExitButton();
+    void OnCancelButton();
+    void OnTransferProgressed(const tarvex::TransferProgress& progress);
     void AlignCalendarPopup(QWidget* popup) const;
     int WidestDateFieldWidth() const;
 
@@ -61,4 +68,5 @@ class CPage2 : public CTabPage {
     QTimeEdit* m_timePicker = nullptr;
     QPushButton* m_saveButton = nullptr;
     QPushButton* m_exitButton = nullptr;
+    QPushButton* m_cancelButton = nullptr;
 };

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -27,15 +29,15 @@ class FakeLinkHost : public tarvex::ILinkHost {
   public:
     // --- ILinkHost
     bool IsPortOpen() override { return open; }
-    void WritePort(const std::uint8_t* frame, std::size_t length) override {
-        Record(Call::Write).frame.assign(frame, frame + length);
-        written.emplace_back(frame, frame + length);
-        if (duringWrite) {
-            // As a failure box shown by the write runs the event loop, timer ticks and all.
-            auto run = std::move(duringWrite);
-            duringWrite = nullptr;
-            run();
+    std::size_t WritePort(std::span<const std::uint8_t> frame) override {
+        Record(Call::Write).frame.assign(frame.begin(), frame.end());
+        written.emplace_back(frame.begin(), frame.end());
+        if (cutNextWriteAt) {
+            const std::size_t sent = std::min(*cutNextWriteAt, frame.size());
+            cutNextWriteAt.reset();
+            return sent;
         }
+        return frame.size();
     }
     void SignalPortShutdown() override {
         Record(Call::Shutdown);
@@ -101,8 +103,8 @@ class FakeLinkHost : public tarvex::ILinkHost {
 
     bool open = false;
     bool failOpen = false;
-    bool closeDuringPause = false;      // the port goes away during the next pause
-    std::function<void()> duringWrite;  // runs once, inside the next write
+    bool closeDuringPause = false;              // the port goes away during the next pause
+    std::optional<std::size_t> cutNextWriteAt;  // the next write sends only this many bytes
     bool timerRunning = false;
     unsigned timerPeriod = 0;
     std::uint64_t timerDue = 0;

@@ -470,22 +470,195 @@ TEST_F(TransferTest, EndFrameThatCannotBeSentIsNoCompletion) {
     EXPECT_FALSE(link.Busy());
 }
 
-TEST_F(TransferTest, ATransferThatFailsWhileAWriteIsShowingABoxStaysFailed) {
-    link.StartDownload();
-    Feed(Reply(0, 1, 1));  // block 1:1 goes out
-    // The next write shows a port failure box; the operator leaves it open past the 8 s in
-    // which the resends run out, so the transfer fails inside that write.
-    host.duringWrite = [this] { host.Advance(8000, link); };
-    Feed(Reply(1, 1, 1));
-    EXPECT_EQ(host.messages, std::vector<LinkMessage>{LinkMessage::SendFailed});
+// --- frames cut on the way out, cancels, ends out of turn, going back ----------------------
+
+// The failure's closing steps, in order, at the end of the host's log: stop, shutdown, pause,
+// then the event (and, for a failure, the message after it).
+void ExpectEndedLikeAFailure(const FakeLinkHost& host, const DecUartStream& decoder,
+                             const LinkTransfer& link) {
     EXPECT_FALSE(link.Busy());
+    EXPECT_EQ(link.RetryCount(), 0);
     EXPECT_FALSE(host.timerRunning);
-    // Nothing is left armed to fail a second time, and the next start works.
-    host.Advance(20000, link);
+    EXPECT_FALSE(host.open);
+    EXPECT_EQ(decoder.Count(), 0u);
+    std::vector<Call> tail;
+    for (const HostEvent& e : host.events) {
+        if (e.call != Call::Write) {
+            tail.push_back(e.call);
+        }
+    }
+    ASSERT_GE(tail.size(), 3u);
+    const std::size_t n = tail.size();
+    const std::size_t last = tail.back() == Call::Message ? n - 1 : n;
+    EXPECT_EQ(tail[last - 3], Call::TimerStop);
+    EXPECT_EQ(tail[last - 2], Call::Shutdown);
+    EXPECT_EQ(tail[last - 1], Call::Pause);
+}
+
+struct CutCase {
+    const char* name;
+    unsigned repliesBeforeCut;  // frames answered with status 1 before the cut write
+    bool cutAResend;            // the cut falls on a timer resend rather than a first send
+};
+
+class CutFrameTest : public TransferTest, public testing::WithParamInterface<CutCase> {};
+
+TEST_P(CutFrameTest, AFrameThatWentOutCutFailsTheTransferAtOnce) {
+    const CutCase c = GetParam();
+    link.StartDownload();
+    for (unsigned k = 0; k < c.repliesBeforeCut; ++k) {
+        const Bytes& last = host.written.back();
+        if (k + 1 == c.repliesBeforeCut && !c.cutAResend) {
+            host.cutNextWriteAt = 5;
+        }
+        Feed(Reply(last[3], last[4], STATUS_ACCEPTED));
+    }
+    if (c.cutAResend) {
+        host.cutNextWriteAt = 5;
+        host.Advance(RETRY_PERIOD_MS, link);
+    }
     EXPECT_EQ(host.messages, std::vector<LinkMessage>{LinkMessage::SendFailed});
+    ExpectEndedLikeAFailure(host, decoder, link);
+    EXPECT_EQ(host.progressLog.back().event, TransferEvent::Failed);
+    for (const TransferProgress& p : host.progressLog) {
+        EXPECT_NE(p.event, TransferEvent::Completed) << "a cut end frame is no completion";
+    }
+    // Nothing is left armed to fail a second time, and the next start works.
+    const std::size_t writes = host.written.size();
+    host.Advance(20000, link);
+    EXPECT_EQ(host.messages.size(), 1u);
+    EXPECT_EQ(host.written.size(), writes);
     link.StartDownload();
     EXPECT_TRUE(link.Busy());
-    EXPECT_TRUE(host.timerRunning);
+    EXPECT_EQ(host.written.back(), HANDSHAKE);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cuts, CutFrameTest,
+    testing::Values(CutCase{"handshake_resend", 0, true}, CutCase{"first_block", 1, false},
+                    CutCase{"block_resend", 3, true}, CutCase{"block_4_10", 40, false},
+                    CutCase{"end_frame", 41, false}),
+    [](const testing::TestParamInfo<CutCase>& info) { return std::string(info.param.name); });
+
+TEST_F(TransferTest, AWriteThatSentNothingLeavesItToTheResends) {
+    StartAndReachFirstBlock();
+    host.cutNextWriteAt = 0;
+    Feed(Reply(1, 1, STATUS_ACCEPTED));
+    EXPECT_TRUE(link.Busy());
+    EXPECT_TRUE(host.messages.empty());
+    EXPECT_EQ(link.LastFrame()[4], 2) << "block 1:2 is armed and will be resent";
+    host.Advance(RETRY_PERIOD_MS, link);
+    EXPECT_EQ(host.written.back(), BlockFrame(1, 2));
+    host.Advance(3 * RETRY_PERIOD_MS, link);
+    EXPECT_EQ(host.messages, std::vector<LinkMessage>{LinkMessage::SendFailed});
+}
+
+TEST_F(TransferTest, CancelEndsEitherKindQuietlyAndTheNextStartWorks) {
+    for (TransferMode mode : {Download, ClockSet}) {
+        host.events.clear();
+        host.messages.clear();
+        mode == Download ? link.StartDownload() : link.StartClockSet();
+        Feed(Reply(0, 1, 1));
+        ASSERT_TRUE(link.Busy());
+        EXPECT_TRUE(link.Cancel());
+        ExpectEndedLikeAFailure(host, decoder, link);
+        EXPECT_TRUE(host.messages.empty());
+        EXPECT_EQ(host.progressLog.back().event, TransferEvent::Cancelled);
+        EXPECT_EQ(host.progressLog.back().mode, mode);
+        // No resend and no failure follow.
+        host.Advance(20000, link);
+        EXPECT_TRUE(host.messages.empty());
+    }
+    const std::size_t events = host.events.size();
+    EXPECT_FALSE(link.Cancel()) << "nothing runs";
+    EXPECT_EQ(host.events.size(), events);
+    link.StartDownload();
+    AcceptAll();
+    EXPECT_EQ(host.messages, std::vector<LinkMessage>{LinkMessage::DownloadComplete});
+}
+
+struct EarlyEndCase {
+    const char* name;
+    TransferMode mode;
+    unsigned acceptedBefore;  // frames accepted before the out-of-turn end reply
+    std::uint8_t sub;         // SUB of the end reply
+    TransferEvent expected;
+};
+
+class EarlyEndTest : public TransferTest, public testing::WithParamInterface<EarlyEndCase> {};
+
+TEST_P(EarlyEndTest, OnlyARealCompletionIsReportedAsOne) {
+    const EarlyEndCase c = GetParam();
+    c.mode == Download ? link.StartDownload() : link.StartClockSet();
+    for (unsigned k = 0; k < c.acceptedBefore; ++k) {
+        const Bytes& last = host.written.back();
+        Feed(Reply(last[3], last[4], STATUS_ACCEPTED));
+    }
+    Feed(Reply(0, c.sub, STATUS_ACCEPTED));
+    // The rules end the transfer as they always have, quietly; only the report differs.
+    EXPECT_FALSE(link.Busy());
+    EXPECT_FALSE(host.timerRunning);
+    EXPECT_TRUE(host.messages.empty());
+    EXPECT_EQ(host.progressLog.back().event, c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ends, EarlyEndTest,
+    testing::Values(EarlyEndCase{"download_block_answered_by_end", Download, 12, SUB_END,
+                                 TransferEvent::EndedEarly},
+                    EarlyEndCase{"download_handshake_answered_by_clock", Download, 0, SUB_CLOCK,
+                                 TransferEvent::EndedEarly},
+                    EarlyEndCase{"clock_handshake_answered_by_end", ClockSet, 0, SUB_END,
+                                 TransferEvent::EndedEarly},
+                    EarlyEndCase{"clock_handshake_answered_by_clock_reply", ClockSet, 0, SUB_CLOCK,
+                                 TransferEvent::EndedEarly},
+                    EarlyEndCase{"clock_frame_answered_by_end", ClockSet, 1, SUB_END,
+                                 TransferEvent::EndedEarly},
+                    EarlyEndCase{"clock_frame_answered_by_clock_reply", ClockSet, 1, SUB_CLOCK,
+                                 TransferEvent::Completed}),
+    [](const testing::TestParamInfo<EarlyEndCase>& info) { return std::string(info.param.name); });
+
+TEST_F(TransferTest, AReplyNamingAnEarlierBlockIsReportedAsGoingBack) {
+    StartAndReachFirstBlock();
+    for (unsigned b = 1; b <= 5; ++b) {
+        Feed(Reply(1, static_cast<std::uint8_t>(b), STATUS_ACCEPTED));  // up to block 1:6
+    }
+    auto lastSent = [&] {
+        for (auto it = host.progressLog.rbegin(); it != host.progressLog.rend(); ++it) {
+            if (it->event == TransferEvent::BlockSent) {
+                return *it;
+            }
+        }
+        return TransferProgress{};
+    };
+    EXPECT_FALSE(lastSent().wentBack);
+    EXPECT_EQ(lastSent().block, 6u);
+
+    Feed(Reply(1, 2, STATUS_ACCEPTED));  // a late reply: block 1:3 again
+    EXPECT_TRUE(lastSent().wentBack);
+    EXPECT_EQ(lastSent().block, 3u);
+    Feed(Reply(1, 3, STATUS_ACCEPTED));  // 1:4, still behind the furthest
+    EXPECT_TRUE(lastSent().wentBack);
+    Feed(Reply(1, 3, STATUS_RESEND));  // a resend is no going back
+    EXPECT_EQ(host.progressLog.back().event, TransferEvent::BlockResent);
+    EXPECT_FALSE(host.progressLog.back().wentBack);
+    for (unsigned b = 4; b <= 6; ++b) {
+        Feed(Reply(1, static_cast<std::uint8_t>(b), STATUS_ACCEPTED));
+    }
+    EXPECT_EQ(lastSent().block, 7u);
+    EXPECT_FALSE(lastSent().wentBack) << "1:7 is new ground";
+
+    Feed(Reply(1, 7, 9));  // a restart status: back to 1:1
+    EXPECT_TRUE(lastSent().wentBack);
+    EXPECT_EQ(lastSent().program, 1u);
+    EXPECT_EQ(lastSent().block, 1u);
+
+    // A new transfer starts with nothing passed.
+    ASSERT_TRUE(link.Cancel());
+    link.StartDownload();
+    Feed(Reply(0, 1, 1));
+    EXPECT_EQ(lastSent().block, 1u);
+    EXPECT_FALSE(lastSent().wentBack);
 }
 
 // --- the clock set ---------------------------------------------------------------------------

@@ -51,11 +51,13 @@ class SerialPortTest : public ::testing::Test {
         owner.Run([this] { port->StartReader(); });
     }
 
-    // Fills the write buffer and writes it; on the owner's thread.
-    void WriteOnOwnersThread(const std::vector<std::uint8_t>& frame) {
-        std::copy(frame.begin(), frame.end(), port->m_writeBuffer);
-        port->m_writeLength = static_cast<std::uint32_t>(frame.size());
-        port->Write();
+    // Writes on the owner's thread, and shows the write's report there as a host does.
+    CSerialPort::WriteResult WriteOnOwnersThread(const std::vector<std::uint8_t>& frame) {
+        CSerialPort::WriteResult result = port->Write(frame);
+        if (!result.report.empty()) {
+            owner.ShowPortFailure(result.report);
+        }
+        return result;
     }
 
     // The reader's thread id, learnt from the hand-offs it posted.
@@ -370,6 +372,58 @@ TEST_F(SerialPortTest, WriteIntoAStalledLineReturnsWithoutAReport) {
     const std::vector<std::uint8_t> frame = {0xF5, 0xAA, 0x01, 0x02};
     owner.Run([&] { WriteOnOwnersThread(frame); });
     EXPECT_EQ(pty.Receive(frame.size()), frame);
+}
+
+TEST_F(SerialPortTest, AFarEndThatReadsLateGetsEveryFrameOfABurstWhole) {
+    // A unit busy with the last frame reads nothing for a while; the frames written meanwhile
+    // wait in the line. None may be cut by the next write, which may only clear our own input.
+    Pty& pty = NewPty();
+    ASSERT_EQ(Open(7, pty, 115200), 1);
+    StartReader();
+    std::vector<std::uint8_t> expected;
+    std::vector<CSerialPort::WriteResult> results;
+    // A whole download's worth, more than the far end's line discipline takes in at once, so
+    // that some of it still waits in the terminal's own buffers when the next write comes.
+    for (unsigned k = 0; k < 40; ++k) {
+        std::vector<std::uint8_t> frame(246);
+        for (std::size_t i = 0; i < frame.size(); ++i) {
+            frame[i] = static_cast<std::uint8_t>(k * 31 + i);
+        }
+        owner.Run([&] { results.push_back(WriteOnOwnersThread(frame)); });
+        expected.insert(expected.end(), frame.begin(), frame.end());
+    }
+    for (const CSerialPort::WriteResult& r : results) {
+        EXPECT_EQ(r.status, CSerialPort::WriteStatus::Written);
+        EXPECT_EQ(r.sent, 246u);
+        EXPECT_TRUE(r.report.empty());
+    }
+    EXPECT_EQ(pty.Receive(expected.size()), expected);
+    EXPECT_EQ(owner.ReportCount(), 0u);
+}
+
+TEST_F(SerialPortTest, WriteSaysWhatBecameOfTheFrame) {
+    const std::vector<std::uint8_t> frame = {0xF5, 0xAA, 0x04, 0x00, 0x01, 0x01, 0x04};
+    CSerialPort::WriteResult closed;
+    owner.Run([&] { closed = WriteOnOwnersThread(frame); });  // never initialised
+    EXPECT_EQ(closed.status, CSerialPort::WriteStatus::Closed);
+    EXPECT_EQ(closed.sent, 0u);
+
+    Pty& pty = NewPty();
+    ASSERT_EQ(Open(7, pty, 115200), 1);
+    CSerialPort::WriteResult written;
+    owner.Run([&] { written = WriteOnOwnersThread(frame); });
+    EXPECT_EQ(written.status, CSerialPort::WriteStatus::Written);
+    EXPECT_EQ(written.sent, frame.size());
+    EXPECT_EQ(pty.Receive(frame.size()), frame);
+
+    // More than the port's buffer holds: what fits goes out, and the rest is a failure the
+    // caller can see.
+    const std::vector<std::uint8_t> tooLong(WRITE_BUFFER_SIZE + 1, 0x11);
+    CSerialPort::WriteResult cut;
+    owner.Run([&] { cut = WriteOnOwnersThread(tooLong); });
+    EXPECT_EQ(cut.status, CSerialPort::WriteStatus::Failed);
+    EXPECT_EQ(cut.sent, WRITE_BUFFER_SIZE);
+    EXPECT_EQ(pty.Receive(WRITE_BUFFER_SIZE).size(), WRITE_BUFFER_SIZE);
 }
 
 TEST_F(SerialPortTest, WriteOnAClosedPortSendsNothingAndReportsNothing) {

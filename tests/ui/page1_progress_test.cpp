@@ -193,6 +193,38 @@ void Page1ProgressTest::displayFollowsEachStep_data() {
                               {QStringLiteral("校时…"), 0, QStringLiteral("重发 1 次")},
                               {QStringLiteral("校时…"), 0, QStringLiteral("重发 1 次")},
                               IDLE};
+
+    // Going back, ending early and cancelling are said, not shown as "就绪".
+    TransferProgress back = Step(E::BlockSent, Download, 2, 1);
+    back.wentBack = true;
+    QTest::newRow("download: going back to a passed block is said")
+        << std::vector{Step(E::Started, Download), Step(E::BlockSent, Download, 2, 6), back,
+                       Step(E::BlockSent, Download, 2, 2)}
+        << std::vector<Shown>{
+               {QStringLiteral("联机…"), 0, QStringLiteral("0/40")},
+               {BlockText(2, 6), 16, QStringLiteral("16/40")},
+               {QStringLiteral("重新从第2套程序 第1块"), 11, QStringLiteral("11/40")},
+               {BlockText(2, 2), 12, QStringLiteral("12/40")}};
+    QTest::newRow("download: an end out of turn is no success")
+        << std::vector{Step(E::Started, Download), Step(E::BlockSent, Download, 2, 2),
+                       Step(E::EndedEarly, Download), Step(E::Started, Download)}
+        << std::vector<Shown>{{QStringLiteral("联机…"), 0, QStringLiteral("0/40")},
+                              {BlockText(2, 2), 12, QStringLiteral("12/40")},
+                              {QStringLiteral("下载未完成"), 0, QString()},
+                              {QStringLiteral("联机…"), 0, QStringLiteral("0/40")}};
+    QTest::newRow("clock set: an end out of turn is no success")
+        << std::vector{Step(E::Started, ClockSet), Step(E::EndedEarly, ClockSet)}
+        << std::vector<Shown>{{QStringLiteral("校时…"), 0, QString()},
+                              {QStringLiteral("校时未完成"), 0, QString()}};
+    QTest::newRow("cancelled, either kind")
+        << std::vector{Step(E::Started, Download), Step(E::ControlResent, Download),
+                       Step(E::Cancelled, Download), Step(E::Started, ClockSet),
+                       Step(E::Cancelled, ClockSet)}
+        << std::vector<Shown>{{QStringLiteral("联机…"), 0, QStringLiteral("0/40")},
+                              {QStringLiteral("联机…"), 0, QStringLiteral("0/40 重发 1 次")},
+                              {QStringLiteral("已取消"), 0, QString()},
+                              {QStringLiteral("校时…"), 0, QString()},
+                              {QStringLiteral("已取消"), 0, QString()}};
 }
 
 void Page1ProgressTest::displayFollowsEachStep() {

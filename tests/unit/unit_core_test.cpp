@@ -171,12 +171,13 @@ TEST(UnitCore, HangUpStopsTakingBytes) {
 class PairedHost : public linktest::FakeLinkHost {
   public:
     explicit PairedHost(const UnitFaults& faults) : core(faults) {}
-    void WritePort(const std::uint8_t* frame, std::size_t length) override {
-        FakeLinkHost::WritePort(frame, length);
-        for (const UnitReply& reply : core.Receive(frame, length)) {
+    std::size_t WritePort(std::span<const std::uint8_t> frame) override {
+        const std::size_t sent = FakeLinkHost::WritePort(frame);
+        for (const UnitReply& reply : core.Receive(frame.data(), frame.size())) {
             pending.insert(pending.end(), reply.noise.begin(), reply.noise.end());
             pending.insert(pending.end(), reply.frame.begin(), reply.frame.end());
         }
+        return sent;
     }
     UnitCore core;
     std::deque<std::uint8_t> pending;

@@ -82,16 +82,12 @@ bool CCliHost::IsPortOpen() {
     return m_port.IsOpen();
 }
 
-void CCliHost::WritePort(const std::uint8_t* frame, std::size_t length) {
-    // The rules resend without asking whether the port is open; a port that was never opened has
-    // no write buffer to copy into.
-    if (!m_port.IsOpen() || m_port.m_writeBuffer == nullptr) {
-        return;
+std::size_t CCliHost::WritePort(std::span<const std::uint8_t> frame) {
+    const CSerialPort::WriteResult result = m_port.Write(frame);
+    if (!result.report.empty()) {
+        ShowPortFailure(result.report);
     }
-    const std::size_t n = std::min<std::size_t>(length, m_port.m_writeBufferSize);
-    std::memcpy(m_port.m_writeBuffer, frame, n);
-    m_port.m_writeLength = static_cast<std::uint32_t>(n);
-    m_port.Write();
+    return result.sent;
 }
 
 void CCliHost::SignalPortShutdown() {
@@ -229,7 +225,9 @@ void CCliHost::OnTransferProgress(const TransferProgress& progress) {
                     m_err << PREFIX << "the unit accepted the clock\n";
                 }
                 break;
+            case TransferEvent::EndedEarly:
             case TransferEvent::Failed:
+            case TransferEvent::Cancelled:
                 break;
         }
     }
@@ -238,7 +236,9 @@ void CCliHost::OnTransferProgress(const TransferProgress& progress) {
     }
     if (progress.event == TransferEvent::Completed) {
         Finish(Outcome::Completed);
-    } else if (progress.event == TransferEvent::Failed) {
+    } else if (progress.event == TransferEvent::Failed ||
+               progress.event == TransferEvent::EndedEarly ||
+               progress.event == TransferEvent::Cancelled) {
         Finish(Outcome::Failed);
     }
 }

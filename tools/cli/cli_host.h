@@ -40,7 +40,7 @@ class CCliHost : public ILinkHost, public IPortOwner {
 
     // ILinkHost
     bool IsPortOpen() override;
-    void WritePort(const std::uint8_t* frame, std::size_t length) override;
+    std::size_t WritePort(std::span<const std::uint8_t> frame) override;
     void SignalPortShutdown() override;
     bool InitialisePort() override;
     void StartRetryTimer(unsigned periodMs) override;
