@@ -8,7 +8,6 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -20,6 +19,7 @@
 namespace tarvex {
 namespace {
 
+using test::Lines;
 using test::RunOptions;
 using test::RunProgram;
 using test::RunResult;
@@ -125,16 +125,6 @@ void WriteBytes(const std::string& path, std::size_t size) {
     std::ofstream out(path, std::ios::binary);
     const std::string bytes(size, '\x01');
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
-
-std::vector<std::string> Lines(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    std::string line;
-    while (std::getline(in, line)) {
-        lines.push_back(line);
-    }
-    return lines;
 }
 
 // The cells of a text row: runs of two or more blanks separate them, empty cells vanish.

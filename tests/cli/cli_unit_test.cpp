@@ -16,7 +16,6 @@
 #include <iterator>
 #include <optional>
 #include <random>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -31,6 +30,7 @@ namespace tarvex {
 namespace {
 
 using namespace std::chrono_literals;
+using test::Lines;
 using test::RunProgram;
 using test::RunResult;
 using unittest::ScopedRuntimeDir;
@@ -54,16 +54,6 @@ std::string WriteRandomSchedule(const TempDir& dir, unsigned seed) {
     const std::string path = dir.File("schedule-" + std::to_string(seed) + ".tvx");
     EXPECT_EQ(WriteScheduleFile(path, table), FileStatus::Ok);
     return path;
-}
-
-std::vector<std::string> Lines(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    std::string line;
-    while (std::getline(in, line)) {
-        lines.push_back(line);
-    }
-    return lines;
 }
 
 std::string LastLine(const std::string& text) {

@@ -10,6 +10,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -109,6 +110,17 @@ inline RunResult RunProgram(const std::string& program, const std::vector<std::s
         result.exitCode = WEXITSTATUS(status);
     }
     return result;
+}
+
+// The lines of what a program wrote, without their line ends.
+inline std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    std::string line;
+    while (std::getline(in, line)) {
+        lines.push_back(line);
+    }
+    return lines;
 }
 
 }  // namespace tarvex::test
