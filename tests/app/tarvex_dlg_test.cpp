@@ -4,14 +4,12 @@
 #include <QIcon>
 #include <QTabBar>
 #include <QTabWidget>
-#include <QTemporaryDir>
 #include <QtTest>
 
 #include <cstring>
 
-#include "app/tarvex_dlg.h"
 #include "schedule/program_table.h"
-#include "support/recording_services.h"
+#include "support/test_window.h"
 #include "ui/page1.h"
 #include "ui/page2.h"
 #include "ui/page3.h"
@@ -20,27 +18,17 @@ class TarvexDlgTest : public QObject {
     Q_OBJECT
 
   private slots:
-    void initTestCase();
     void captionTabsAndFixedSize();
     void membersAfterInitialisation();
     void pagesShareOneRectangleBelowTheTabs();
     void switchingTabsShowsExactlyOnePage();
     void recordedMessagesBlockNothing();
     void enterAndEscapeLeaveTheWindowOpen();
-
-  private:
-    QTemporaryDir m_runtime;
 };
 
-void TarvexDlgTest::initTestCase() {
-    // No virtual port of another test or of the machine leaks into the window.
-    QVERIFY(m_runtime.isValid());
-    qputenv("XDG_RUNTIME_DIR", m_runtime.path().toUtf8());
-}
-
 void TarvexDlgTest::captionTabsAndFixedSize() {
-    RecordingServices services;
-    CTarvexDlg dlg(services);
+    TestWindow w;
+    CTarvexDlg& dlg = w.Open();
     dlg.show();
     QCOMPARE(dlg.windowTitle(), QStringLiteral("Tarvex"));
     QTabWidget* tabs = dlg.Tabs();
@@ -63,8 +51,8 @@ void TarvexDlgTest::captionTabsAndFixedSize() {
 }
 
 void TarvexDlgTest::membersAfterInitialisation() {
-    RecordingServices services;
-    CTarvexDlg dlg(services);
+    TestWindow w;
+    CTarvexDlg& dlg = w.Open();
     tarvex::ProgramTable fresh;
     tarvex::InitProgramTable(fresh);
     QCOMPARE(std::memcmp(dlg.m_table.bytes, fresh.bytes, tarvex::TABLE_SIZE), 0);
@@ -80,12 +68,12 @@ void TarvexDlgTest::membersAfterInitialisation() {
     QCOMPARE(dlg.m_pages[0], static_cast<QWidget*>(dlg.m_page1));
     QCOMPARE(dlg.m_pages[1], static_cast<QWidget*>(dlg.m_page2));
     QCOMPARE(dlg.m_pages[2], static_cast<QWidget*>(dlg.m_page3));
-    QVERIFY(services.messages.empty());
+    QVERIFY(w.services.messages.empty());
 }
 
 void TarvexDlgTest::pagesShareOneRectangleBelowTheTabs() {
-    RecordingServices services;
-    CTarvexDlg dlg(services);
+    TestWindow w;
+    CTarvexDlg& dlg = w.Open();
     dlg.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dlg));
     QVERIFY(dlg.m_page1->isVisible());
@@ -105,8 +93,8 @@ void TarvexDlgTest::pagesShareOneRectangleBelowTheTabs() {
 }
 
 void TarvexDlgTest::switchingTabsShowsExactlyOnePage() {
-    RecordingServices services;
-    CTarvexDlg dlg(services);
+    TestWindow w;
+    CTarvexDlg& dlg = w.Open();
     dlg.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dlg));
     QTabBar* bar = dlg.Tabs()->tabBar();
@@ -120,8 +108,8 @@ void TarvexDlgTest::switchingTabsShowsExactlyOnePage() {
 }
 
 void TarvexDlgTest::recordedMessagesBlockNothing() {
-    RecordingServices services;
-    CTarvexDlg dlg(services);
+    TestWindow w;
+    CTarvexDlg& dlg = w.Open();
     dlg.show();
     QElapsedTimer clock;
     clock.start();
@@ -129,23 +117,23 @@ void TarvexDlgTest::recordedMessagesBlockNothing() {
     dlg.ShowBox(QStringLiteral("请先打开串口！"), MessageIcon::Warning);
     // A real modal box would wait for the operator; the recording one returns at once.
     QVERIFY(clock.elapsed() < 5000);
-    QCOMPARE(services.messages.size(), std::size_t{2});
-    QCOMPARE(services.messages[0].caption, ApplicationName());
-    QCOMPARE(services.messages[0].caption, QStringLiteral("app_tarvex_dlg_test"));
-    QCOMPARE(services.messages[0].text, QStringLiteral("数据下载完成！"));
-    QCOMPARE(services.messages[0].icon, MessageIcon::Plain);
-    QVERIFY(services.messages[0].owned);
-    QCOMPARE(services.messages[1].icon, MessageIcon::Warning);
+    QCOMPARE(w.services.messages.size(), std::size_t{2});
+    QCOMPARE(w.services.messages[0].caption, ApplicationName());
+    QCOMPARE(w.services.messages[0].caption, QStringLiteral("app_tarvex_dlg_test"));
+    QCOMPARE(w.services.messages[0].text, QStringLiteral("数据下载完成！"));
+    QCOMPARE(w.services.messages[0].icon, MessageIcon::Plain);
+    QVERIFY(w.services.messages[0].owned);
+    QCOMPARE(w.services.messages[1].icon, MessageIcon::Warning);
 
     dlg.ShowPortFailure("WARNING:  WriteFile() Failed with the following error: \nx\nPort: 3\n");
-    QCOMPARE(services.messages.back().caption, QStringLiteral("Application Error"));
-    QCOMPARE(services.messages.back().icon, MessageIcon::Error);
-    QVERIFY(!services.messages.back().owned);
+    QCOMPARE(w.services.messages.back().caption, QStringLiteral("Application Error"));
+    QCOMPARE(w.services.messages.back().icon, MessageIcon::Error);
+    QVERIFY(!w.services.messages.back().owned);
 }
 
 void TarvexDlgTest::enterAndEscapeLeaveTheWindowOpen() {
-    RecordingServices services;
-    CTarvexDlg dlg(services);
+    TestWindow w;
+    CTarvexDlg& dlg = w.Open();
     dlg.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dlg));
     for (QWidget* page : dlg.m_pages) {

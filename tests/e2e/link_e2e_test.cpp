@@ -6,14 +6,11 @@
 #include <QTimer>
 #include <QtTest>
 
-#include <memory>
-
-#include "app/tarvex_dlg.h"
 #include "app/window_services.h"
 #include "link/clock.h"
 #include "schedule/program_table.h"
 #include "support/event_loop_wait.h"
-#include "support/recording_services.h"
+#include "support/test_window.h"
 #include "support/unit_process.h"
 
 namespace {
@@ -75,15 +72,11 @@ class LinkEndToEndTest : public QObject {
     // Every unit gets a number of its own, so a unit still lingering never blocks the next.
     unsigned NextCom() { return m_nextCom++; }
 
-    std::unique_ptr<unittest::ScopedRuntimeDir> m_runtime;
     unittest::TempDir m_files;
     unsigned m_nextCom = 1;
 };
 
 void LinkEndToEndTest::initTestCase() {
-    // Before any window: the port list and the COM devices are read from this directory.
-    m_runtime = std::make_unique<unittest::ScopedRuntimeDir>();
-    QVERIFY(m_runtime->Ok());
     QVERIFY(m_files.Ok());
     QVERIFY2(QFile::exists(QString::fromStdString(unittest::UnitExecutable())),
              unittest::UnitExecutable().c_str());
@@ -116,25 +109,23 @@ void LinkEndToEndTest::downloadReachesTheUnitByteForByte() {
         args.push_back(f.toStdString());
     }
     unittest::UnitProcess unit;
+    TestWindow w;
     QVERIFY2(unit.StartOnCom(com, args), unit.Error().c_str());
 
-    RecordingServices services;
-    services.realPauses = true;
-    CTarvexDlg dlg(services);
+    CTarvexDlg& dlg = w.Open();
     FillTable(dlg.m_table, com);
-    dlg.m_portNumber = static_cast<std::int32_t>(com);
-    dlg.m_baudRate = baud;
+    w.AimAt(com, baud);
 
     QElapsedTimer elapsed;
     elapsed.start();
     dlg.StartDownload();
     QVERIFY(dlg.IsBusy());
-    QVERIFY2(RunEventLoopUntil([&] { return !services.messages.empty(); }, TRANSFER_BOUND_MS),
+    QVERIFY2(RunEventLoopUntil([&] { return !w.services.messages.empty(); }, TRANSFER_BOUND_MS),
              unit.Output().c_str());
     qInfo("download reported after %lld ms", static_cast<long long>(elapsed.elapsed()));
-    QCOMPARE(services.Texts(), QStringList{QStringLiteral("数据下载完成！")});
-    QCOMPARE(services.messages[0].icon, MessageIcon::Plain);
-    QCOMPARE(services.messages[0].caption, ApplicationName());
+    QCOMPARE(w.services.Texts(), QStringList{QStringLiteral("数据下载完成！")});
+    QCOMPARE(w.services.messages[0].icon, MessageIcon::Plain);
+    QCOMPARE(w.services.messages[0].caption, ApplicationName());
     QVERIFY(!dlg.IsBusy());
 
     const std::optional<int> status = unit.Wait(std::chrono::seconds(20));
@@ -154,22 +145,20 @@ void LinkEndToEndTest::clockSetReachesTheUnit() {
     const unsigned com = NextCom();
     const std::string saved = m_files.File("clock-" + std::to_string(com) + ".bin");
     unittest::UnitProcess unit;
+    TestWindow w;
     QVERIFY2(
         unit.StartOnCom(com, {"--exit-after", "clock", "--save-clock", saved, "--timeout", "90"}),
         unit.Error().c_str());
 
-    RecordingServices services;
-    services.realPauses = true;
-    CTarvexDlg dlg(services);
-    dlg.m_portNumber = static_cast<std::int32_t>(com);
-    dlg.m_baudRate = 9600;
+    CTarvexDlg& dlg = w.Open();
+    w.AimAt(com, 9600);
     dlg.m_clock = tarvex::ComposeClockBytes(2016, 3, 7, 14, 30, 0);
 
     dlg.StartClockSet();
     QVERIFY(dlg.IsBusy());
     QVERIFY2(RunEventLoopUntil([&] { return !dlg.IsBusy(); }, TRANSFER_BOUND_MS),
              unit.Output().c_str());
-    QVERIFY2(services.messages.empty(), qPrintable(services.Texts().join(" | ")));
+    QVERIFY2(w.services.messages.empty(), qPrintable(w.services.Texts().join(" | ")));
 
     const std::optional<int> status = unit.Wait(std::chrono::seconds(20));
     QVERIFY2(status.has_value(), unit.Output().c_str());
@@ -184,22 +173,20 @@ void LinkEndToEndTest::clockSetReachesTheUnit() {
 void LinkEndToEndTest::silentUnitFailsTheDownload() {
     const unsigned com = NextCom();
     unittest::UnitProcess unit;
+    TestWindow w;
     QVERIFY2(unit.StartOnCom(com, {"--silent", "--exit-after", "download"}), unit.Error().c_str());
 
-    RecordingServices services;
-    services.realPauses = true;
-    CTarvexDlg dlg(services);
-    dlg.m_portNumber = static_cast<std::int32_t>(com);
-    dlg.m_baudRate = 115200;
+    CTarvexDlg& dlg = w.Open();
+    w.AimAt(com, 115200);
 
     QElapsedTimer elapsed;
     elapsed.start();
     dlg.StartDownload();
-    QVERIFY2(RunEventLoopUntil([&] { return !services.messages.empty(); }, TRANSFER_BOUND_MS),
+    QVERIFY2(RunEventLoopUntil([&] { return !w.services.messages.empty(); }, TRANSFER_BOUND_MS),
              unit.Output().c_str());
     qInfo("failure reported after %lld ms", static_cast<long long>(elapsed.elapsed()));
-    QCOMPARE(services.Texts(), QStringList{QStringLiteral("数据发送失败！")});
-    QCOMPARE(services.messages[0].icon, MessageIcon::Plain);
+    QCOMPARE(w.services.Texts(), QStringList{QStringLiteral("数据发送失败！")});
+    QCOMPARE(w.services.messages[0].icon, MessageIcon::Plain);
     QVERIFY(!dlg.IsBusy());
 
     // The handshake went out once and was resent three times.

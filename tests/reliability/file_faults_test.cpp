@@ -31,10 +31,9 @@
 #include <future>
 #include <random>
 
-#include "app/tarvex_dlg.h"
 #include "mounts.h"
 #include "schedule/program_table.h"
-#include "support/recording_services.h"
+#include "support/test_window.h"
 
 // The schedule file code is linked with --wrap=read, so a test can act at the moment the file is
 // read: after its length was checked and before its bytes arrive.
@@ -95,7 +94,6 @@ class FileFaultsTest : public QObject {
     Q_OBJECT
 
   private slots:
-    void initTestCase();
     void init();
     void cleanup();
 
@@ -128,31 +126,23 @@ class FileFaultsTest : public QObject {
     void ExpectSaveAndOpenStillWork();
     QStringList Leftovers(const QString& dir, const QStringList& expected) const;
 
-    QTemporaryDir m_runtime;
     std::unique_ptr<QTemporaryDir> m_dir;
-    std::unique_ptr<RecordingServices> m_services;
-    std::unique_ptr<CTarvexDlg> m_dlg;
+    std::unique_ptr<TestWindow> m_window;
     QByteArray m_before;
 };
-
-void FileFaultsTest::initTestCase() {
-    QVERIFY(m_runtime.isValid());
-    qputenv("XDG_RUNTIME_DIR", m_runtime.path().toUtf8());
-}
 
 void FileFaultsTest::init() {
     m_dir = std::make_unique<QTemporaryDir>();
     QVERIFY(m_dir->isValid());
-    m_services = std::make_unique<RecordingServices>();
-    m_dlg = std::make_unique<CTarvexDlg>(*m_services);
-    FillTable(m_dlg->m_table, 4242);
-    m_before = Bytes(m_dlg->m_table);
+    m_window = std::make_unique<TestWindow>();
+    m_window->Open();
+    FillTable(m_window->dlg->m_table, 4242);
+    m_before = Bytes(m_window->dlg->m_table);
 }
 
 void FileFaultsTest::cleanup() {
     g_beforeRead = nullptr;
-    m_dlg.reset();
-    m_services.reset();
+    m_window.reset();
     if (m_dir) {
         // Hand every folder back to its owner so the temporary directory can go.
         ::chmod(QFile::encodeName(m_dir->path() + "/ro").constData(), 0700);
@@ -170,45 +160,45 @@ QStringList FileFaultsTest::Leftovers(const QString& dir, const QStringList& exp
 }
 
 void FileFaultsTest::ExpectSaveFailure(const QString& path) {
-    m_services->messages.clear();
-    m_services->savePaths.push_back(path);
-    QCOMPARE(m_dlg->SaveScheduleFile(), 0);
-    QCOMPARE(m_services->Texts(), QStringList{SAVE_FAILED});
-    QCOMPARE(m_services->messages.front().icon, MessageIcon::Plain);
-    QVERIFY(m_services->messages.front().owned);
-    QCOMPARE(Bytes(m_dlg->m_table), m_before);
-    m_services->messages.clear();
+    m_window->services.messages.clear();
+    m_window->services.savePaths.push_back(path);
+    QCOMPARE(m_window->dlg->SaveScheduleFile(), 0);
+    QCOMPARE(m_window->services.Texts(), QStringList{SAVE_FAILED});
+    QCOMPARE(m_window->services.messages.front().icon, MessageIcon::Plain);
+    QVERIFY(m_window->services.messages.front().owned);
+    QCOMPARE(Bytes(m_window->dlg->m_table), m_before);
+    m_window->services.messages.clear();
 }
 
 void FileFaultsTest::ExpectSaveSuccess(const QString& path, const QString& file) {
-    m_services->messages.clear();
-    m_services->savePaths.push_back(path);
-    QCOMPARE(m_dlg->SaveScheduleFile(), 1);
-    QCOMPARE(m_services->Texts(), QStringList());
-    QCOMPARE(Bytes(m_dlg->m_table), m_before);
+    m_window->services.messages.clear();
+    m_window->services.savePaths.push_back(path);
+    QCOMPARE(m_window->dlg->SaveScheduleFile(), 1);
+    QCOMPARE(m_window->services.Texts(), QStringList());
+    QCOMPARE(Bytes(m_window->dlg->m_table), m_before);
     QCOMPARE(ReadAll(file), m_before);
 }
 
 void FileFaultsTest::ExpectOpenFailure(const QString& path, int result) {
-    m_services->openPaths.push_back(path);
-    QCOMPARE(m_dlg->OpenScheduleFile(), result);
-    QCOMPARE(m_services->Texts(), QStringList{OPEN_FAILED});
-    QCOMPARE(m_services->messages.front().icon, MessageIcon::Plain);
-    QVERIFY(m_services->messages.front().owned);
-    QCOMPARE(Bytes(m_dlg->m_table), m_before);
-    m_services->messages.clear();
+    m_window->services.openPaths.push_back(path);
+    QCOMPARE(m_window->dlg->OpenScheduleFile(), result);
+    QCOMPARE(m_window->services.Texts(), QStringList{OPEN_FAILED});
+    QCOMPARE(m_window->services.messages.front().icon, MessageIcon::Plain);
+    QVERIFY(m_window->services.messages.front().owned);
+    QCOMPARE(Bytes(m_window->dlg->m_table), m_before);
+    m_window->services.messages.clear();
 }
 
 void FileFaultsTest::ExpectSaveAndOpenStillWork() {
     const QString path = m_dir->path() + "/afterwards.tvx";
-    m_services->savePaths.push_back(path);
-    QCOMPARE(m_dlg->SaveScheduleFile(), 1);
+    m_window->services.savePaths.push_back(path);
+    QCOMPARE(m_window->dlg->SaveScheduleFile(), 1);
     QCOMPARE(ReadAll(path), m_before);
-    FillTable(m_dlg->m_table, 1);
-    m_services->openPaths.push_back(path);
-    QCOMPARE(m_dlg->OpenScheduleFile(), 1);
-    QCOMPARE(Bytes(m_dlg->m_table), m_before);
-    QVERIFY(m_services->messages.empty());
+    FillTable(m_window->dlg->m_table, 1);
+    m_window->services.openPaths.push_back(path);
+    QCOMPARE(m_window->dlg->OpenScheduleFile(), 1);
+    QCOMPARE(Bytes(m_window->dlg->m_table), m_before);
+    QVERIFY(m_window->services.messages.empty());
 }
 
 // --- saving ---------------------------------------------------------------------------------
@@ -243,15 +233,15 @@ void FileFaultsTest::saveFails() {
             small.rlim_cur = 4096;
             const auto oldHandler = ::signal(SIGXFSZ, SIG_IGN);
             QCOMPARE(::setrlimit(RLIMIT_FSIZE, &small), 0);
-            m_services->savePaths.push_back(target);
-            const int result = m_dlg->SaveScheduleFile();
+            m_window->services.savePaths.push_back(target);
+            const int result = m_window->dlg->SaveScheduleFile();
             ::setrlimit(RLIMIT_FSIZE, &saved);
             ::signal(SIGXFSZ, oldHandler);
-            m_services->savePaths.clear();
+            m_window->services.savePaths.clear();
             QCOMPARE(result, 0);
-            QCOMPARE(m_services->Texts(), QStringList{SAVE_FAILED});
-            QCOMPARE(Bytes(m_dlg->m_table), m_before);
-            m_services->messages.clear();
+            QCOMPARE(m_window->services.Texts(), QStringList{SAVE_FAILED});
+            QCOMPARE(Bytes(m_window->dlg->m_table), m_before);
+            m_window->services.messages.clear();
             QCOMPARE(ReadAll(target), old);
             break;
         }
@@ -325,10 +315,10 @@ void FileFaultsTest::saveToAFullDisk() {
 
     // Once there is room again the same save succeeds.
     QVERIFY(QFile::remove(target));
-    m_services->savePaths.push_back(target);
-    QCOMPARE(m_dlg->SaveScheduleFile(), 1);
+    m_window->services.savePaths.push_back(target);
+    QCOMPARE(m_window->dlg->SaveScheduleFile(), 1);
     QCOMPARE(ReadAll(target), m_before);
-    QVERIFY(m_services->messages.empty());
+    QVERIFY(m_window->services.messages.empty());
 }
 
 void FileFaultsTest::saveIntoReadOnlyFolder() {
@@ -574,10 +564,10 @@ void FileFaultsTest::openAFifoNobodyWritesTo() {
     const QString path = m_dir->path() + "/pipe.tvx";
     const QByteArray fifo = QFile::encodeName(path);
     QCOMPARE(::mkfifo(fifo.constData(), 0600), 0);
-    m_services->openPaths.push_back(path);
+    m_window->services.openPaths.push_back(path);
     // The open runs on another thread only so that a hang fails the test instead of blocking it.
     std::future<int> opened =
-        std::async(std::launch::async, [&] { return m_dlg->OpenScheduleFile(); });
+        std::async(std::launch::async, [&] { return m_window->dlg->OpenScheduleFile(); });
     if (opened.wait_for(std::chrono::seconds(5)) != std::future_status::ready) {
         const int unblock = ::open(fifo.constData(), O_WRONLY | O_NONBLOCK);
         opened.wait();
@@ -585,9 +575,9 @@ void FileFaultsTest::openAFifoNobodyWritesTo() {
         QFAIL("opening a FIFO nobody writes to blocked the window");
     }
     QCOMPARE(opened.get(), 0);
-    QCOMPARE(m_services->Texts(), QStringList{OPEN_FAILED});
-    QCOMPARE(Bytes(m_dlg->m_table), m_before);
-    m_services->messages.clear();
+    QCOMPARE(m_window->services.Texts(), QStringList{OPEN_FAILED});
+    QCOMPARE(Bytes(m_window->dlg->m_table), m_before);
+    m_window->services.messages.clear();
     ExpectSaveAndOpenStillWork();
 }
 

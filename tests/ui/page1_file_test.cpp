@@ -61,7 +61,6 @@ class Page1FileTest : public QObject {
     Q_OBJECT
 
   private slots:
-    void initTestCase();
     void saveThenOpenGivesTheTableBack();
     void saveRightAfterStart();
     void cancelledChoosersChangeNothing();
@@ -72,15 +71,7 @@ class Page1FileTest : public QObject {
     void saveUnderARegularFileFails();
     void saveIntoReadOnlyFolderKeepsTheOldFile();
     void saveReplacesAnExistingFile();
-
-  private:
-    QTemporaryDir m_runtime;
 };
-
-void Page1FileTest::initTestCase() {
-    QVERIFY(m_runtime.isValid());
-    qputenv("XDG_RUNTIME_DIR", m_runtime.path().toUtf8());
-}
 
 void Page1FileTest::saveThenOpenGivesTheTableBack() {
     QTemporaryDir dir;

@@ -1,5 +1,6 @@
-// A real main window with recording services, and the operator's gestures on the program page:
-// clicks on buttons, boxes and list rows, choices made in a selector's pop-up list, typing.
+// A real main window with recording services and no port, and the operator's gestures on the
+// program page: clicks on buttons, boxes and list rows, choices made in a selector's pop-up list,
+// typing.
 #pragma once
 
 #include <array>
@@ -14,18 +15,21 @@
 #include <QTableWidget>
 #include <QtTest>
 
-#include "app/tarvex_dlg.h"
 #include "schedule/program_table.h"
-#include "support/recording_services.h"
+#include "support/test_window.h"
 #include "ui/page1.h"
 
-struct PageFixture {
-    RecordingServices services;
-    std::unique_ptr<CTarvexDlg> dlg;
+struct PageFixture : TestWindow {
     CPage1* page = nullptr;
 
-    PageFixture() {
-        dlg = std::make_unique<CTarvexDlg>(services);
+    PageFixture() { Show(); }
+    // Leaves the window to Show(), so that the test can first publish ports or start a unit.
+    enum Later { LATER };
+    explicit PageFixture(Later) {}
+
+    // Makes the window over the ports published so far and shows it with the program page.
+    void Show() {
+        Open();
         dlg->show();
         page = dlg->m_page1;
     }

@@ -129,14 +129,10 @@ class Page1ProgressTest : public QObject {
   private:
     unsigned NextCom() { return m_nextCom++; }
 
-    std::unique_ptr<unittest::ScopedRuntimeDir> m_runtime;
     unsigned m_nextCom = 1;
 };
 
 void Page1ProgressTest::initTestCase() {
-    // Before any window: the serial page lists the ports of this directory alone.
-    m_runtime = std::make_unique<unittest::ScopedRuntimeDir>();
-    QVERIFY(m_runtime->Ok());
     QVERIFY2(QFile::exists(QString::fromStdString(unittest::UnitExecutable())),
              unittest::UnitExecutable().c_str());
 }
@@ -290,13 +286,12 @@ void Page1ProgressTest::downloadMovesThroughEveryBlock() {
         args.push_back(fault.toStdString());
     }
     unittest::UnitProcess unit;
+    PageFixture f(PageFixture::LATER);
     QVERIFY2(unit.StartOnCom(com, args), unit.Error().c_str());
 
-    PageFixture f;
+    f.Show();
     QVERIFY(QTest::qWaitForWindowExposed(f.dlg.get()));
-    f.services.realPauses = true;
-    f.dlg->m_portNumber = static_cast<std::int32_t>(com);
-    f.dlg->m_baudRate = 115200;
+    f.AimAt(com, 115200);
     ProgressWatch watch(f);
     std::optional<Shown> atMessage;
     f.services.onMessage = [&](const RecordedMessage&) { atMessage = watch.Now(); };
@@ -352,12 +347,11 @@ void Page1ProgressTest::downloadMovesThroughEveryBlock() {
 void Page1ProgressTest::silentUnitReturnsToIdleAfterFailure() {
     const unsigned com = NextCom();
     unittest::UnitProcess unit;
+    PageFixture f(PageFixture::LATER);
     QVERIFY2(unit.StartOnCom(com, {"--silent", "--timeout", "90"}), unit.Error().c_str());
 
-    PageFixture f;
-    f.services.realPauses = true;
-    f.dlg->m_portNumber = static_cast<std::int32_t>(com);
-    f.dlg->m_baudRate = 115200;
+    f.Show();
+    f.AimAt(com, 115200);
     ProgressWatch watch(f);
     std::optional<Shown> atMessage;
     f.services.onMessage = [&](const RecordedMessage&) { atMessage = watch.Now(); };

@@ -6,7 +6,6 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QProgressBar>
-#include <QTemporaryDir>
 
 #include "page1_fixture.h"
 #include "schedule/list_text.h"
@@ -68,8 +67,6 @@ class Page1Test : public QObject {
     Q_OBJECT
 
   private slots:
-    void initTestCase();
-
     void startState_data();
     void startState();
     void startListAndTable();
@@ -111,16 +108,7 @@ class Page1Test : public QObject {
     void accessibleNames();
     void listLooksLikeTheReportList();
     void nothingClippedOrOverlapping();
-
-  private:
-    QTemporaryDir m_runtime;
 };
-
-void Page1Test::initTestCase() {
-    // No virtual port of another test or of the machine leaks into the window.
-    QVERIFY(m_runtime.isValid());
-    qputenv("XDG_RUNTIME_DIR", m_runtime.path().toUtf8());
-}
 
 // --- start state -------------------------------------------------------------------------------
 

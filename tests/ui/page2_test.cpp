@@ -12,19 +12,15 @@
 #include <QTimeEdit>
 #include <QtTest>
 
-#include "../support/recording_services.h"
-#include "../support/unit_process.h"
-#include "app/tarvex_dlg.h"
+#include "support/test_window.h"
+#include "support/unit_process.h"
 #include "ui/page2.h"
-#include "virtual_ports.h"
 
 class Page2Test : public QObject {
     Q_OBJECT
 
   private slots:
     void initTestCase();
-    void init();
-    void cleanup();
 
     void composesTheClockBytes_data();
     void composesTheClockBytes();
@@ -41,10 +37,6 @@ class Page2Test : public QObject {
     void everyControlHasAnAccessibleName();
     void everyDateFitsTheDateField();
     void clockSetAgainstTheUnitDeliversThePagesBytes();
-
-  private:
-    // No port of the machine and no other test's link reaches these windows.
-    std::unique_ptr<VirtualPorts> m_ports;
 };
 
 namespace {
@@ -60,14 +52,6 @@ char WeekdayByte(QDate date) {
     return static_cast<char>(date.dayOfWeek());
 }
 
-void ShowClockPage(CTarvexDlg& dlg) {
-    dlg.show();
-    dlg.activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(&dlg));
-    dlg.Tabs()->setCurrentIndex(1);
-    QVERIFY(dlg.m_page2->isVisible());
-}
-
 }  // namespace
 
 void Page2Test::initTestCase() {
@@ -75,15 +59,6 @@ void Page2Test::initTestCase() {
     // Qt's parser, which in some languages (German, Russian) refuses typed digits next to a
     // month name altogether.
     QLocale::setDefault(QLocale::c());
-}
-
-void Page2Test::init() {
-    m_ports = std::make_unique<VirtualPorts>();
-    QVERIFY(m_ports->Valid());
-}
-
-void Page2Test::cleanup() {
-    m_ports.reset();
 }
 
 void Page2Test::composesTheClockBytes_data() {
@@ -114,10 +89,8 @@ void Page2Test::composesTheClockBytes() {
     QFETCH(QByteArray, bytes);
     QFETCH(QString, weekday);
 
-    m_ports->MaskTheRest();
-    RecordingServices services;
-    CTarvexDlg dlg(services);
-    ShowClockPage(dlg);
+    TestWindow w(CLOCK_TAB);
+    CTarvexDlg& dlg = *w.dlg;
     CPage2& page = *dlg.m_page2;
 
     page.DatePicker()->setDate(date);
@@ -127,15 +100,13 @@ void Page2Test::composesTheClockBytes() {
     QTest::mouseClick(page.SaveButton(), Qt::LeftButton);
     QCOMPARE(Bytes(dlg.m_clock).toHex(' '), bytes.toHex(' '));
     // With no port the clock set goes no further than the port's own failure message.
-    QCOMPARE(services.Texts(), QStringList{QStringLiteral("打开Com0 失败，请换一个串口打开!")});
+    QCOMPARE(w.services.Texts(), QStringList{QStringLiteral("打开Com0 失败，请换一个串口打开!")});
     QVERIFY(!dlg.IsBusy());
 }
 
 void Page2Test::weekdayFollowsEveryDayOfAWeek() {
-    m_ports->MaskTheRest();
-    RecordingServices services;
-    CTarvexDlg dlg(services);
-    ShowClockPage(dlg);
+    TestWindow w(CLOCK_TAB);
+    CTarvexDlg& dlg = *w.dlg;
     CPage2& page = *dlg.m_page2;
 
     // Two weeks across a month and a year end, one day at a time.
@@ -151,11 +122,9 @@ void Page2Test::weekdayFollowsEveryDayOfAWeek() {
 }
 
 void Page2Test::indicatorCannotBeChangedByTheOperator() {
-    m_ports->MaskTheRest();
-    RecordingServices services;
     const QDate today = QDate::currentDate();
-    CTarvexDlg dlg(services);
-    ShowClockPage(dlg);
+    TestWindow w(CLOCK_TAB);
+    CTarvexDlg& dlg = *w.dlg;
     CPage2& page = *dlg.m_page2;
     QComboBox* indicator = page.WeekdayIndicator();
 
@@ -186,12 +155,11 @@ void Page2Test::indicatorCannotBeChangedByTheOperator() {
 }
 
 void Page2Test::untouchedSaveSendsTheCreationTime() {
-    m_ports->MaskTheRest();
-    RecordingServices services;
+    TestWindow w;
     const QDateTime before = QDateTime::currentDateTime();
-    CTarvexDlg dlg(services);
+    CTarvexDlg& dlg = w.Open();
     const QDateTime after = QDateTime::currentDateTime();
-    ShowClockPage(dlg);
+    w.ShowPage(CLOCK_TAB);
     CPage2& page = *dlg.m_page2;
 
     // Long enough for the clock's second to move on; the pickers must not follow it.
@@ -220,20 +188,18 @@ void Page2Test::untouchedSaveSendsTheCreationTime() {
 }
 
 void Page2Test::saveDuringADownloadWritesTheBytesAndStartsNothing() {
-    QVERIFY(m_ports->Publish(3));
-    m_ports->MaskTheRest();
-    RecordingServices services;
-    CTarvexDlg dlg(services);
+    TestWindow w({3});
+    CTarvexDlg& dlg = *w.dlg;
     QCOMPARE(dlg.m_portNumber, 3);
-    ShowClockPage(dlg);
+    w.ShowPage(CLOCK_TAB);
     CPage2& page = *dlg.m_page2;
 
     dlg.StartDownload();
     QVERIFY(dlg.IsBusy());
     QCOMPARE(dlg.Transfer().Mode(), tarvex::Download);
-    QByteArray far = m_ports->ReadFar(3, 300);
+    QByteArray far = w.ports.ReadFar(3, 300);
     QVERIFY2(far.startsWith(QByteArray::fromHex("F5AA")), far.toHex(' ').constData());
-    const std::size_t pauses = services.pauses.size();
+    const std::size_t pauses = w.services.pauses.size();
 
     page.DatePicker()->setDate(QDate(2024, 5, 1));
     page.TimePicker()->setTime(QTime(13, 45, 30));
@@ -243,9 +209,9 @@ void Page2Test::saveDuringADownloadWritesTheBytesAndStartsNothing() {
     QVERIFY(dlg.IsBusy());
     QCOMPARE(dlg.Transfer().Mode(), tarvex::Download);
     // No second opening of the port (it pauses after every opening), no frame on the line.
-    QCOMPARE(services.pauses.size(), pauses);
-    QCOMPARE(m_ports->ReadFar(3, 300).toHex(' '), QByteArray());
-    QVERIFY(services.messages.empty());
+    QCOMPARE(w.services.pauses.size(), pauses);
+    QCOMPARE(w.ports.ReadFar(3, 300).toHex(' '), QByteArray());
+    QVERIFY(w.services.messages.empty());
 }
 
 void Page2Test::pickerRefusesTypedYears_data() {
@@ -263,10 +229,8 @@ void Page2Test::pickerRefusesTypedYears() {
     QFETCH(QString, typed);
     QFETCH(int, year);
 
-    m_ports->MaskTheRest();
-    RecordingServices services;
-    CTarvexDlg dlg(services);
-    ShowClockPage(dlg);
+    TestWindow w(CLOCK_TAB);
+    CTarvexDlg& dlg = *w.dlg;
     CPage2& page = *dlg.m_page2;
     QDateEdit* picker = page.DatePicker();
     picker->setDate(QDate(2024, 5, 1));
@@ -284,10 +248,8 @@ void Page2Test::pickerRefusesTypedYears() {
 }
 
 void Page2Test::pickerStopsAtTheEndsOfItsRange() {
-    m_ports->MaskTheRest();
-    RecordingServices services;
-    CTarvexDlg dlg(services);
-    ShowClockPage(dlg);
+    TestWindow w(CLOCK_TAB);
+    CTarvexDlg& dlg = *w.dlg;
     QDateEdit* picker = dlg.m_page2->DatePicker();
 
     QCOMPARE(picker->minimumDate(), QDate(2000, 1, 1));
@@ -325,10 +287,8 @@ void Page2Test::pickerStopsAtTheEndsOfItsRange() {
 }
 
 void Page2Test::calendarDropsDownAtTheRightEdgeAndSetsTheDate() {
-    m_ports->MaskTheRest();
-    RecordingServices services;
-    CTarvexDlg dlg(services);
-    ShowClockPage(dlg);
+    TestWindow w(CLOCK_TAB);
+    CTarvexDlg& dlg = *w.dlg;
     CPage2& page = *dlg.m_page2;
     QDateEdit* picker = page.DatePicker();
     picker->setDate(QDate(2024, 5, 4));
@@ -356,10 +316,8 @@ void Page2Test::calendarDropsDownAtTheRightEdgeAndSetsTheDate() {
 }
 
 void Page2Test::exitDoesNothing() {
-    m_ports->MaskTheRest();
-    RecordingServices services;
-    CTarvexDlg dlg(services);
-    ShowClockPage(dlg);
+    TestWindow w(CLOCK_TAB);
+    CTarvexDlg& dlg = *w.dlg;
     CPage2& page = *dlg.m_page2;
     const QDate date = page.DatePicker()->date();
     const QTime time = page.TimePicker()->time();
@@ -367,8 +325,8 @@ void Page2Test::exitDoesNothing() {
     QCOMPARE(page.ExitButton()->text(), QStringLiteral("退出"));
     QTest::mouseClick(page.ExitButton(), Qt::LeftButton);
     QCOMPARE(dlg.m_clock, tarvex::ClockBytes{});
-    QVERIFY(services.messages.empty());
-    QVERIFY(services.pauses.empty());
+    QVERIFY(w.services.messages.empty());
+    QVERIFY(w.services.pauses.empty());
     QVERIFY(!dlg.IsBusy());
     QVERIFY(dlg.isVisible());
     QVERIFY(page.isVisible());
@@ -377,10 +335,8 @@ void Page2Test::exitDoesNothing() {
 }
 
 void Page2Test::enterDoesNothing() {
-    m_ports->MaskTheRest();
-    RecordingServices services;
-    CTarvexDlg dlg(services);
-    ShowClockPage(dlg);
+    TestWindow w(CLOCK_TAB);
+    CTarvexDlg& dlg = *w.dlg;
     CPage2& page = *dlg.m_page2;
     const QDate date = page.DatePicker()->date();
     const QTime time = page.TimePicker()->time();
@@ -394,20 +350,19 @@ void Page2Test::enterDoesNothing() {
             QVERIFY2(dlg.isVisible(), qPrintable(control->objectName()));
             QVERIFY(page.isVisible());
             QCOMPARE(dlg.m_clock, tarvex::ClockBytes{});
-            QVERIFY2(services.messages.empty(), qPrintable(control->objectName()));
+            QVERIFY2(w.services.messages.empty(), qPrintable(control->objectName()));
         }
     }
     QTest::keyClick(&page, Qt::Key_Return);
     QVERIFY(dlg.isVisible());
-    QVERIFY(services.pauses.empty());
+    QVERIFY(w.services.pauses.empty());
     QCOMPARE(page.DatePicker()->date(), date);
     QCOMPARE(page.TimePicker()->time(), time);
 }
 
 void Page2Test::everyControlHasAnAccessibleName() {
-    m_ports->MaskTheRest();
-    RecordingServices services;
-    CTarvexDlg dlg(services);
+    TestWindow w;
+    CTarvexDlg& dlg = w.Open();
     CPage2& page = *dlg.m_page2;
 
     QCOMPARE(page.DatePicker()->accessibleName(), QStringLiteral("日历设置"));
@@ -431,10 +386,8 @@ void Page2Test::everyControlHasAnAccessibleName() {
 }
 
 void Page2Test::everyDateFitsTheDateField() {
-    m_ports->MaskTheRest();
-    RecordingServices services;
-    CTarvexDlg dlg(services);
-    ShowClockPage(dlg);
+    TestWindow w(CLOCK_TAB);
+    CTarvexDlg& dlg = *w.dlg;
     QDateEdit* picker = dlg.m_page2->DatePicker();
     const QLineEdit* field = picker->findChild<QLineEdit*>();
     QVERIFY(field != nullptr);
@@ -449,31 +402,21 @@ void Page2Test::everyDateFitsTheDateField() {
 }
 
 void Page2Test::clockSetAgainstTheUnitDeliversThePagesBytes() {
-    // The unit publishes its own line as COM7 in a runtime directory of its own; every other
-    // number is masked so that no device of the machine is offered before it.
-    unittest::ScopedRuntimeDir runtime;
-    QVERIFY(runtime.Ok());
-    const QString portDir = QString::fromStdString(runtime.Path()) + QStringLiteral("/tarvex");
-    QVERIFY(QDir().mkpath(portDir));
-    for (unsigned n = 0; n < tarvex::COM_NUMBER_COUNT; ++n) {
-        if (n != 7) {
-            QVERIFY(QFile::link(portDir + QStringLiteral("/no-such-device"),
-                                portDir + QStringLiteral("/COM%1").arg(n)));
-        }
-    }
+    // The unit publishes its own line as COM7 among the test's ports; every other number is
+    // masked so that no device of the machine is offered before it.
     unittest::TempDir files;
     QVERIFY(files.Ok());
     const std::string received = files.File("clock.bin");
     unittest::UnitProcess unit;
+    TestWindow w;
     QVERIFY2(unit.StartOnCom(7, {"--save-clock", received, "--exit-after", "clock", "--quiet"}),
              unit.Error().c_str());
 
-    RecordingServices services;
-    services.realPauses = true;
-    CTarvexDlg dlg(services);
+    w.services.realPauses = true;
+    CTarvexDlg& dlg = w.Open();
     QCOMPARE(dlg.m_portNumber, 7);
     QCOMPARE(dlg.m_baudRate, 115200);
-    ShowClockPage(dlg);
+    w.ShowPage(CLOCK_TAB);
     CPage2& page = *dlg.m_page2;
 
     page.DatePicker()->setDate(QDate(2024, 5, 1));
@@ -486,7 +429,7 @@ void Page2Test::clockSetAgainstTheUnitDeliversThePagesBytes() {
     QTRY_VERIFY_WITH_TIMEOUT(!dlg.IsBusy(), 10000);
     QTRY_VERIFY_WITH_TIMEOUT(!dlg.m_port->IsOpen(), 5000);
     QCOMPARE(unit.Wait(std::chrono::seconds(10)), std::optional<int>(0));
-    QVERIFY2(services.messages.empty(), qPrintable(services.Texts().join('|')));
+    QVERIFY2(w.services.messages.empty(), qPrintable(w.services.Texts().join('|')));
 
     QFile file(QString::fromStdString(received));
     QVERIFY2(file.open(QIODevice::ReadOnly), unit.Output().c_str());

@@ -25,10 +25,10 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include "../support/recording_services.h"
 #include "app/tarvex_dlg.h"
+#include "support/recording_services.h"
+#include "support/virtual_ports.h"
 #include "ui/page3.h"
-#include "virtual_ports.h"
 
 extern char** environ;
 

@@ -8,11 +8,9 @@
 #include <QTabWidget>
 #include <QtTest>
 
-#include "../support/recording_services.h"
-#include "app/tarvex_dlg.h"
+#include "support/test_window.h"
 #include "ui/page2.h"
 #include "ui/page3.h"
-#include "virtual_ports.h"
 
 using ComList = QList<int>;
 
@@ -43,14 +41,6 @@ QStringList Items(const QComboBox* combo) {
     return items;
 }
 
-void ShowSerialPage(CTarvexDlg& dlg) {
-    dlg.show();
-    dlg.activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(&dlg));
-    dlg.Tabs()->setCurrentIndex(2);
-    QVERIFY(dlg.m_page3->isVisible());
-}
-
 }  // namespace
 
 void Page3Test::offersThePortsThatOpen_data() {
@@ -76,18 +66,15 @@ void Page3Test::offersThePortsThatOpen() {
     QFETCH(QStringList, offered);
     QFETCH(int, portNumber);
 
-    VirtualPorts ports;
-    QVERIFY(ports.Valid());
+    TestWindow w;
     for (const int n : published) {
-        QVERIFY(ports.Publish(static_cast<unsigned>(n)));
+        QVERIFY(w.ports.Publish(static_cast<unsigned>(n)));
     }
-    ports.MaskTheRest();
     for (const int n : held) {
-        QVERIFY(ports.Hold(static_cast<unsigned>(n)));
+        QVERIFY(w.ports.Hold(static_cast<unsigned>(n)));
     }
 
-    RecordingServices services;
-    CTarvexDlg dlg(services);
+    CTarvexDlg& dlg = w.Open();
     CPage3& page = *dlg.m_page3;
 
     QCOMPARE(Items(page.m_portCombo), offered);
@@ -105,8 +92,8 @@ void Page3Test::offersThePortsThatOpen() {
     for (int i = 0; i < page.m_portCombo->count(); ++i) {
         const unsigned n = page.m_portList[i];
         const QString tip = page.m_portCombo->itemData(i, Qt::ToolTipRole).toString();
-        QVERIFY2(tip.startsWith(ports.LinkPath(n)), qPrintable(tip));
-        QVERIFY2(tip.endsWith(ports.SlaveName(n)), qPrintable(tip));
+        QVERIFY2(tip.startsWith(w.ports.LinkPath(n)), qPrintable(tip));
+        QVERIFY2(tip.endsWith(w.ports.SlaveName(n)), qPrintable(tip));
     }
     QCOMPARE(page.DeviceLabel()->text(), page.m_portCombo->itemData(0, Qt::ToolTipRole).toString());
 
@@ -114,20 +101,16 @@ void Page3Test::offersThePortsThatOpen() {
     QVERIFY(!dlg.m_port->IsOpen());
     for (const int n : published) {
         if (!held.contains(n)) {
-            QVERIFY(ports.IsFree(static_cast<unsigned>(n)));
+            QVERIFY(w.ports.IsFree(static_cast<unsigned>(n)));
         }
     }
-    QVERIFY(services.messages.empty());
-    QVERIFY(services.pauses.empty());
+    QVERIFY(w.services.messages.empty());
+    QVERIFY(w.services.pauses.empty());
 }
 
 void Page3Test::baudListIsFixedAt115200() {
-    VirtualPorts ports;
-    QVERIFY(ports.Publish(3));
-    ports.MaskTheRest();
-    RecordingServices services;
-    CTarvexDlg dlg(services);
-    ShowSerialPage(dlg);
+    TestWindow w({3}, SERIAL_TAB);
+    CTarvexDlg& dlg = *w.dlg;
     QComboBox* baud = dlg.m_page3->m_baudCombo;
 
     QCOMPARE(Items(baud), (QStringList{"9600", "19200", "115200"}));
@@ -147,13 +130,8 @@ void Page3Test::baudListIsFixedAt115200() {
 }
 
 void Page3Test::choosingAPortSetsItsNumberAtOnceAndOpensNothing() {
-    VirtualPorts ports;
-    QVERIFY(ports.Publish(3));
-    QVERIFY(ports.Publish(5));
-    ports.MaskTheRest();
-    RecordingServices services;
-    CTarvexDlg dlg(services);
-    ShowSerialPage(dlg);
+    TestWindow w({3, 5}, SERIAL_TAB);
+    CTarvexDlg& dlg = *w.dlg;
     CPage3& page = *dlg.m_page3;
     QCOMPARE(dlg.m_portNumber, 3);
 
@@ -161,10 +139,10 @@ void Page3Test::choosingAPortSetsItsNumberAtOnceAndOpensNothing() {
     QTest::keyClick(page.m_portCombo, Qt::Key_Down);
     QCOMPARE(page.m_portCombo->currentText(), QStringLiteral("Com5"));
     QCOMPARE(dlg.m_portNumber, 5);
-    QVERIFY(page.DeviceLabel()->text().startsWith(ports.LinkPath(5)));
+    QVERIFY(page.DeviceLabel()->text().startsWith(w.ports.LinkPath(5)));
     QVERIFY(!dlg.m_port->IsOpen());
-    QVERIFY(ports.IsFree(3));
-    QVERIFY(ports.IsFree(5));
+    QVERIFY(w.ports.IsFree(3));
+    QVERIFY(w.ports.IsFree(5));
 
     // Back to the first item with the mouse, through the drop-down list.
     page.m_portCombo->showPopup();
@@ -177,53 +155,42 @@ void Page3Test::choosingAPortSetsItsNumberAtOnceAndOpensNothing() {
     QCOMPARE(dlg.m_portNumber, 3);
 
     QVERIFY(!dlg.m_port->IsOpen());
-    QVERIFY(ports.IsFree(3));
-    QVERIFY(ports.IsFree(5));
-    QVERIFY(services.messages.empty());
-    QVERIFY(services.pauses.empty());
+    QVERIFY(w.ports.IsFree(3));
+    QVERIFY(w.ports.IsFree(5));
+    QVERIFY(w.services.messages.empty());
+    QVERIFY(w.services.pauses.empty());
     QCOMPARE(dlg.m_baudRate, 115200);
 }
 
 void Page3Test::programWritesIntoTheListRunNoHandler() {
-    VirtualPorts ports;
-    QVERIFY(ports.Publish(3));
-    QVERIFY(ports.Publish(5));
-    ports.MaskTheRest();
-    RecordingServices services;
-    CTarvexDlg dlg(services);
+    TestWindow w({3, 5});
+    CTarvexDlg& dlg = *w.dlg;
     dlg.m_page3->m_portCombo->setCurrentIndex(1);
     QCOMPARE(dlg.m_portNumber, 3);
 }
 
 void Page3Test::choosingAnotherPortLeavesAnOpenPortOnItsNumber() {
-    VirtualPorts ports;
-    QVERIFY(ports.Publish(3));
-    QVERIFY(ports.Publish(5));
-    ports.MaskTheRest();
-    RecordingServices services;
-    CTarvexDlg dlg(services);
-    ShowSerialPage(dlg);
+    TestWindow w({3, 5}, SERIAL_TAB);
+    CTarvexDlg& dlg = *w.dlg;
     CPage3& page = *dlg.m_page3;
 
     page.OpenButton()->click();
     QVERIFY(dlg.m_port->IsOpen());
     QCOMPARE(dlg.m_port->ComNumber(), 3u);
-    QVERIFY(!ports.IsFree(3));
+    QVERIFY(!w.ports.IsFree(3));
 
     page.m_portCombo->setFocus();
     QTest::keyClick(page.m_portCombo, Qt::Key_Down);
     QCOMPARE(dlg.m_portNumber, 5);
     QVERIFY(dlg.m_port->IsOpen());
     QCOMPARE(dlg.m_port->ComNumber(), 3u);
-    QVERIFY(!ports.IsFree(3));
-    QVERIFY(ports.IsFree(5));
+    QVERIFY(!w.ports.IsFree(3));
+    QVERIFY(w.ports.IsFree(5));
 }
 
 void Page3Test::noPortFoundKeepsPortZeroForTheFailureMessage() {
-    VirtualPorts ports;
-    ports.MaskTheRest();
-    RecordingServices services;
-    CTarvexDlg dlg(services);
+    TestWindow w;
+    CTarvexDlg& dlg = w.Open();
     CPage3& page = *dlg.m_page3;
 
     QCOMPARE(page.m_portCombo->count(), 0);
@@ -236,23 +203,19 @@ void Page3Test::noPortFoundKeepsPortZeroForTheFailureMessage() {
     QVERIFY(page.DeviceLabel()->text().isEmpty());
 
     // A clock set from the clock page then names the number kept.
-    ShowSerialPage(dlg);
+    w.ShowPage(SERIAL_TAB);
     dlg.Tabs()->setCurrentIndex(1);
     QTest::mouseClick(dlg.m_page2->SaveButton(), Qt::LeftButton);
-    QCOMPARE(services.messages.size(), std::size_t{1});
-    QCOMPARE(services.messages[0].text, QStringLiteral("打开Com0 失败，请换一个串口打开!"));
-    QCOMPARE(services.messages[0].icon, MessageIcon::Warning);
+    QCOMPARE(w.services.messages.size(), std::size_t{1});
+    QCOMPARE(w.services.messages[0].text, QStringLiteral("打开Com0 失败，请换一个串口打开!"));
+    QCOMPARE(w.services.messages[0].icon, MessageIcon::Warning);
     QVERIFY(!dlg.IsBusy());
     QVERIFY(!dlg.m_port->IsOpen());
 }
 
 void Page3Test::openButtonIsHiddenAndTogglesThePort() {
-    VirtualPorts ports;
-    QVERIFY(ports.Publish(3));
-    ports.MaskTheRest();
-    RecordingServices services;
-    CTarvexDlg dlg(services);
-    ShowSerialPage(dlg);
+    TestWindow w({3}, SERIAL_TAB);
+    CTarvexDlg& dlg = *w.dlg;
     QPushButton* button = dlg.m_page3->OpenButton();
 
     QVERIFY(button->isHidden());
@@ -261,43 +224,35 @@ void Page3Test::openButtonIsHiddenAndTogglesThePort() {
 
     button->click();
     QVERIFY(dlg.m_port->IsOpen());
-    QVERIFY(!ports.IsFree(3));
-    QCOMPARE(services.pauses, (std::vector<unsigned>{500}));
+    QVERIFY(!w.ports.IsFree(3));
+    QCOMPARE(w.services.pauses, (std::vector<unsigned>{500}));
     QCOMPARE(button->text(), QStringLiteral("打开串口"));
 
     button->click();
-    QCOMPARE(services.pauses, (std::vector<unsigned>{500, 500}));
+    QCOMPARE(w.services.pauses, (std::vector<unsigned>{500, 500}));
     QCOMPARE(button->text(), QStringLiteral("打开串口"));
     QTRY_VERIFY_WITH_TIMEOUT(!dlg.m_port->IsOpen(), 5000);
-    QTRY_VERIFY_WITH_TIMEOUT(ports.IsFree(3), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(w.ports.IsFree(3), 5000);
     QVERIFY(button->isHidden());
-    QVERIFY(services.messages.empty());
+    QVERIFY(w.services.messages.empty());
 }
 
 void Page3Test::openButtonReportsAPortThatCannotOpen() {
-    VirtualPorts ports;
-    QVERIFY(ports.Publish(4));
-    ports.MaskTheRest();
-    RecordingServices services;
-    CTarvexDlg dlg(services);
+    TestWindow w({4});
+    CTarvexDlg& dlg = *w.dlg;
     QCOMPARE(dlg.m_portNumber, 4);
     // The port is taken by another program after the list was built.
-    QVERIFY(ports.Hold(4));
+    QVERIFY(w.ports.Hold(4));
 
     dlg.m_page3->OpenButton()->click();
     QVERIFY(!dlg.m_port->IsOpen());
-    QCOMPARE(services.Texts(), QStringList{QStringLiteral("打开Com4 失败，请换一个串口打开!")});
-    QCOMPARE(services.messages[0].icon, MessageIcon::Warning);
+    QCOMPARE(w.services.Texts(), QStringList{QStringLiteral("打开Com4 失败，请换一个串口打开!")});
+    QCOMPARE(w.services.messages[0].icon, MessageIcon::Warning);
 }
 
 void Page3Test::enterDoesNothing() {
-    VirtualPorts ports;
-    QVERIFY(ports.Publish(3));
-    QVERIFY(ports.Publish(5));
-    ports.MaskTheRest();
-    RecordingServices services;
-    CTarvexDlg dlg(services);
-    ShowSerialPage(dlg);
+    TestWindow w({3, 5}, SERIAL_TAB);
+    CTarvexDlg& dlg = *w.dlg;
     CPage3& page = *dlg.m_page3;
 
     for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter}) {
@@ -310,16 +265,13 @@ void Page3Test::enterDoesNothing() {
         QCOMPARE(dlg.m_portNumber, 3);
         QVERIFY(!dlg.m_port->IsOpen());
     }
-    QVERIFY(services.messages.empty());
-    QVERIFY(services.pauses.empty());
+    QVERIFY(w.services.messages.empty());
+    QVERIFY(w.services.pauses.empty());
 }
 
 void Page3Test::everyControlHasAnAccessibleName() {
-    VirtualPorts ports;
-    QVERIFY(ports.Publish(3));
-    ports.MaskTheRest();
-    RecordingServices services;
-    CTarvexDlg dlg(services);
+    TestWindow w({3});
+    CTarvexDlg& dlg = *w.dlg;
     CPage3& page = *dlg.m_page3;
 
     QCOMPARE(page.m_portCombo->accessibleName(), QStringLiteral("串口号"));
