@@ -1,24 +1,17 @@
 #include "ui/page3.h"
 
-#include <grp.h>
-#include <pwd.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
 
 #include <QComboBox>
-#include <QFile>
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
-#include <QRegularExpression>
 #include <QResizeEvent>
 
 #include "app/tarvex_dlg.h"
+#include "link/frame.h"
 #include "serial/com_ports.h"
 #include "ui/dialog_units.h"
 
@@ -44,7 +37,6 @@ constexpr int HINT_GAP = 12;    // between the baud list and the hint
 constexpr int HINT_MARGIN = 7;  // right and bottom
 
 constexpr int DEFAULT_BAUD_ITEM = 2;  // 115200
-constexpr unsigned SHUTDOWN_PAUSE_MS = 500;
 
 // What COM n stands for on this machine: its device, and for a virtual port also the device
 // the link leads to.
@@ -57,194 +49,65 @@ QString DeviceText(unsigned com) {
     return path;
 }
 
-bool ProcessHasGroup(gid_t gid) {
-    if (getegid() == gid) {
-        return true;
-    }
-    const int count = getgroups(0, nullptr);
-    if (count <= 0) {
-        return false;
-    }
-    std::vector<gid_t> groups(static_cast<std::size_t>(count));
-    const int got = getgroups(count, groups.data());
-    return got > 0 && std::find(groups.begin(), groups.begin() + got, gid) != groups.begin() + got;
-}
-
-// Whether the group database lists this user in `gid`, as the next login will see it.
-bool UserListedInGroup(gid_t gid) {
-    struct passwd entry {};
-    struct passwd* user = nullptr;
-    std::vector<char> buffer(16384);
-    if (getpwuid_r(getuid(), &entry, buffer.data(), buffer.size(), &user) != 0 || user == nullptr) {
-        return false;
-    }
-    int count = 32;
-    std::vector<gid_t> groups;
-    for (int attempt = 0; attempt < 4; ++attempt) {
-        groups.resize(static_cast<std::size_t>(count));
-        if (getgrouplist(user->pw_name, user->pw_gid, groups.data(), &count) >= 0) {
-            groups.resize(static_cast<std::size_t>(count));
-            return std::find(groups.begin(), groups.end(), gid) != groups.end();
-        }
-    }
-    return false;
-}
-
-GroupRemedy RemedyFor(const std::string& device) {
-    struct stat st {};
-    if (stat(device.c_str(), &st) != 0) {
-        return GroupRemedy::None;
-    }
-    // Joining root's group to reach one device would open far more than the device.
-    constexpr mode_t GROUP_RW = S_IRGRP | S_IWGRP;
-    if ((st.st_mode & GROUP_RW) != GROUP_RW || st.st_gid == 0) {
-        return GroupRemedy::None;
-    }
-    struct group entry {};
-    struct group* found = nullptr;
-    std::vector<char> buffer(16384);
-    if (getgrgid_r(st.st_gid, &entry, buffer.data(), buffer.size(), &found) != 0 ||
-        found == nullptr) {
-        return GroupRemedy::None;  // a bare number nobody can be added to
-    }
-    // Already in the group and still refused: something else (an ACL, a security module) is in
-    // the way, and joining again would not help.
-    if (ProcessHasGroup(st.st_gid)) {
-        return GroupRemedy::None;
-    }
-    return UserListedInGroup(st.st_gid) ? GroupRemedy::NextLogin : GroupRemedy::Join;
-}
-
-// The kernel keeps a node for every on-board port it could have; those without a UART report
-// type 0 (or nothing at all where the class directory is missing).
-bool IsPlaceholderUart(const std::string& device, const QString& sysClassTty) {
-    static const QRegularExpression onBoard(QStringLiteral("^/dev/(ttyS[0-9]+)$"));
-    const QRegularExpressionMatch match = onBoard.match(QString::fromStdString(device));
-    if (!match.hasMatch()) {
-        return false;
-    }
-    QFile type(sysClassTty + QLatin1Char('/') + match.captured(1) + QStringLiteral("/type"));
-    if (!type.open(QIODevice::ReadOnly)) {
-        return true;
-    }
-    bool ok = false;
-    const int uart = type.readAll().trimmed().toInt(&ok);
-    return !ok || uart == 0;
-}
-
-QString ReasonText(int error) {
-    switch (error) {
-        case ENOTTY:
+QString ReasonText(const tarvex::PortDiagnosis& d) {
+    switch (d.verdict) {
+        case tarvex::PortVerdict::NotSerial:
             return QStringLiteral("它不是串口设备");
-        case EIO:
+        case tarvex::PortVerdict::NotADevice:
+            return QStringLiteral("它不是设备");
+        case tarvex::PortVerdict::NoResponse:
             return QStringLiteral("设备没有响应（输入/输出错误）");
-        case ENXIO:
-        case ENODEV:
+        case tarvex::PortVerdict::Gone:
             return QStringLiteral("设备已不存在");
         default:
-            return QString::fromLocal8Bit(std::strerror(error));
+            return QString::fromLocal8Bit(std::strerror(d.error));
     }
 }
 
-QString DeviceName(const tarvex::PortInfo& info) {
-    return QStringLiteral("%1（Com%2）")
-        .arg(QString::fromStdString(info.device))
-        .arg(info.comNumber);
+QString DeviceName(const tarvex::PortDiagnosis& d) {
+    return QStringLiteral("%1（Com%2）").arg(QString::fromStdString(d.device)).arg(d.comNumber);
 }
 
 }  // namespace
 
-std::vector<PortProblem> FindPortProblems(const std::vector<tarvex::PortInfo>& ports,
-                                          const QString& sysClassTty) {
-    std::vector<PortProblem> problems;
-    for (const tarvex::PortInfo& info : ports) {
-        if (info.state == tarvex::PortState::Available) {
-            continue;
-        }
-        PortProblem problem;
-        problem.info = info;
-        problem.placeholder = IsPlaceholderUart(info.device, sysClassTty);
-        if (info.state == tarvex::PortState::NoPermission) {
-            problem.remedy = RemedyFor(info.device);
-        }
-        problems.push_back(std::move(problem));
-    }
-    return problems;
-}
-
 QString PortHintText(const std::vector<PortProblem>& problems) {
-    enum class Kind { Join, NextLogin, AskAdmin, Busy, Unusable };
-    struct Sentence {
-        Kind kind;
-        QString detail;  // the group, or the reason
-        QStringList devices;
-    };
-
-    std::vector<const PortProblem*> ordered;
+    std::vector<tarvex::PortDiagnosis> diagnoses;
     for (const PortProblem& problem : problems) {
-        if (!problem.placeholder && problem.info.state != tarvex::PortState::Available) {
-            ordered.push_back(&problem);
-        }
+        diagnoses.push_back(tarvex::AdviseOn(problem));
     }
-    std::stable_sort(ordered.begin(), ordered.end(), [](const auto* a, const auto* b) {
-        return a->info.comNumber < b->info.comNumber;
-    });
-
-    std::vector<Sentence> sentences;
-    for (const PortProblem* problem : ordered) {
-        Kind kind = Kind::Unusable;
-        QString detail;
-        switch (problem->info.state) {
-            case tarvex::PortState::NoPermission:
-                kind = problem->remedy == GroupRemedy::Join        ? Kind::Join
-                       : problem->remedy == GroupRemedy::NextLogin ? Kind::NextLogin
-                                                                   : Kind::AskAdmin;
-                if (kind != Kind::AskAdmin) {
-                    detail = QString::fromStdString(problem->info.group);
-                }
-                break;
-            case tarvex::PortState::Busy:
-                kind = Kind::Busy;
-                break;
-            default:
-                detail = ReasonText(problem->info.error);
-                break;
-        }
-        auto same = std::find_if(sentences.begin(), sentences.end(), [&](const Sentence& s) {
-            return s.kind == kind && s.detail == detail;
-        });
-        if (same == sentences.end()) {
-            sentences.push_back({kind, detail, {}});
-            same = sentences.end() - 1;
-        }
-        same->devices << DeviceName(problem->info);
-    }
-
     QStringList lines;
-    for (const Sentence& s : sentences) {
-        const QString devices = s.devices.join(QStringLiteral("、"));
-        switch (s.kind) {
-            case Kind::Join:
+    for (const tarvex::AdviceGroup& group : tarvex::GroupAdvice(diagnoses)) {
+        QStringList names;
+        for (const tarvex::PortDiagnosis& d : group.devices) {
+            names << DeviceName(d);
+        }
+        const QString devices = names.join(QStringLiteral("、"));
+        const QString groupName = QString::fromStdString(group.first.group);
+        switch (group.first.verdict) {
+            case tarvex::PortVerdict::JoinGroup:
                 lines << QStringLiteral(
                              "无权打开 %1：请把用户加入 %2 组：sudo usermod -aG %2 $USER，"
                              "然后重新登录。")
-                             .arg(devices, s.detail);
+                             .arg(devices, groupName);
                 break;
-            case Kind::NextLogin:
+            case tarvex::PortVerdict::LogInAgain:
                 lines << QStringLiteral(
                              "无权打开 %1：用户已加入 %2 组，但本次登录还没有生效，请注销后重新"
                              "登录。")
-                             .arg(devices, s.detail);
+                             .arg(devices, groupName);
                 break;
-            case Kind::AskAdmin:
+            case tarvex::PortVerdict::AskAdmin:
                 lines
                     << QStringLiteral("无权打开 %1：请让管理员为本用户开放读写权限。").arg(devices);
                 break;
-            case Kind::Busy:
+            case tarvex::PortVerdict::Busy:
                 lines << QStringLiteral("%1被其他程序占用。").arg(devices);
                 break;
-            case Kind::Unusable:
-                lines << QStringLiteral("无法打开 %1：%2。").arg(devices, s.detail);
+            case tarvex::PortVerdict::Opens:
+            case tarvex::PortVerdict::Placeholder:
+                break;  // GroupAdvice leaves them out
+            default:
+                lines << QStringLiteral("无法打开 %1：%2。").arg(devices, ReasonText(group.first));
                 break;
         }
     }
@@ -361,7 +224,7 @@ void CPage3::ShowPortHints() {
                std::end(m_portList);
     };
     ports.erase(std::remove_if(ports.begin(), ports.end(), offered), ports.end());
-    const QString hints = PortHintText(FindPortProblems(ports));
+    const QString hints = PortHintText(tarvex::FindPortProblems(ports));
     m_hintLabel->setText(hints);
     m_hintLabel->setVisible(!hints.isEmpty());
 }
@@ -409,7 +272,7 @@ void CPage3::OnOpenButton() {
         return;
     }
     m_dlg.m_port->SignalShutdown();
-    m_dlg.Services().Pause(SHUTDOWN_PAUSE_MS);
+    m_dlg.Services().Pause(tarvex::PORT_SETTLE_MS);
     m_openButton->setText(QStringLiteral("打开串口"));
 }
 

@@ -13,6 +13,7 @@
 #include "ui/tab_page.h"
 
 #include "serial/com_ports.h"
+#include "serial/port_diagnosis.h"
 #include "serial/serial_port.h"
 
 class CTarvexDlg;
@@ -20,28 +21,9 @@ class QComboBox;
 class QLabel;
 class QPushButton;
 
-// Whether joining the group that owns a device node would let this user open it.
-enum class GroupRemedy {
-    None,       // no: the group may not read and write it, it is root's, or it has no entry
-    Join,       // yes: the user is not in the group
-    NextLogin,  // the user is in the group, but this login started before joining it
-};
-
-// A device the page found but could not open, with the facts its hint rests on.
-struct PortProblem {
-    tarvex::PortInfo info;
-    GroupRemedy remedy = GroupRemedy::None;
-    // An on-board port node with no UART behind it (a /dev/ttyS* every PC has): never worth a
-    // word, however it fails.
-    bool placeholder = false;
-};
-
-// The ports of `ports` that did not open, with the facts about their nodes read from the file
-// system, the group database and `sysClassTty` (where the kernel says which ttyS nodes have a
-// UART). Called once by the page's initialisation; tests pass a directory of their own.
-std::vector<PortProblem> FindPortProblems(
-    const std::vector<tarvex::PortInfo>& ports,
-    const QString& sysClassTty = QStringLiteral("/sys/class/tty"));
+// The page words the verdicts of the port diagnosis; its facts and rules live there.
+using tarvex::GroupRemedy;
+using tarvex::PortProblem;
 
 // What the page says about `problems`: one sentence per remedy, devices with the same remedy
 // named together in COM order, the sentences parted by an empty line; "" when nothing is worth

@@ -550,7 +550,7 @@ void Page3HintsTest::onBoardNodesWithoutUartSayNothing() {
     ports.push_back(Info(1, "/dev/ttyS12345x", PortState::Unusable, EIO));  // not a ttyS node
     ports.push_back(Info(2, "/dev/ttyS1", PortState::Available));
 
-    const std::vector<PortProblem> problems = FindPortProblems(ports, sys.path());
+    const std::vector<PortProblem> problems = FindPortProblems(ports, sys.path().toStdString());
     QCOMPARE(problems.size(), std::size_t{22});  // all but the available one
     QStringList real;
     for (const PortProblem& problem : problems) {

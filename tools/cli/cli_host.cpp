@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <thread>
@@ -14,7 +15,9 @@
 #include "commands.h"
 #include "link/frame.h"
 #include "link/messages.h"
+#include "port_advice.h"
 #include "serial/com_ports.h"
+#include "serial/port_diagnosis.h"
 
 namespace tarvex {
 namespace {
@@ -117,41 +120,36 @@ void CCliHost::Pause(unsigned ms) {
 }
 
 void CCliHost::ExplainOpenFailure() {
-    if (!m_target.device.empty()) {
-        m_err << PREFIX << "cannot open " << m_target.device;
-        struct stat st {};
-        if (::stat(m_target.device.c_str(), &st) != 0) {
-            m_err << " (" << std::strerror(errno) << ")";
-        } else if (S_ISDIR(st.st_mode) || S_ISREG(st.st_mode)) {
-            m_err << " (not a device)";
-        } else if (m_port.OpenError() == EBUSY) {
-            m_err << " (another program holds it)";
-        } else if (m_port.OpenError() != 0) {
-            m_err << " (" << std::strerror(m_port.OpenError()) << ")";
-        }
-        m_err << '\n';
+    // Why the opening just made failed, from its own error: opening the device again to find out
+    // could give another answer, or take it from the program that holds it.
+    const bool byPath = !m_target.device.empty();
+    const std::string path = byPath ? m_target.device : ComDevicePath(m_target.comNumber);
+    struct stat st {};
+    if (!byPath && ::stat(path.c_str(), &st) != 0) {
+        m_err << PREFIX << "COM" << m_target.comNumber << " stands for " << path
+              << ", which does not exist; `tarvex-cli ports` lists the ports found\n";
         return;
     }
-    const std::string device = ComDevicePath(m_target.comNumber);
-    for (const PortInfo& info : ProbePorts()) {
-        if (info.comNumber != m_target.comNumber) {
-            continue;
-        }
-        m_err << PREFIX << "COM" << info.comNumber << " is " << info.device << ": "
-              << (info.state == PortState::Available
-                      ? "it opens now; it may have been busy a moment ago"
-                      : PortStateText(info.state));
-        if (info.error != 0) {
-            m_err << " (" << std::strerror(info.error) << ")";
-        }
-        if (info.state == PortState::NoPermission && GroupMayOpen(info)) {
-            m_err << "; members of the group \"" << info.group << "\" may open it";
-        }
-        m_err << '\n';
-        return;
+    char resolved[PATH_MAX];
+    const std::string device =
+        !byPath && ::realpath(path.c_str(), resolved) != nullptr ? resolved : path;
+    const PortDiagnosis d = DiagnosePort(
+        RefusedPortInfo(byPath ? NO_PORT : m_target.comNumber, device, m_port.OpenError()));
+    if (byPath) {
+        m_err << PREFIX << "cannot open " << device << " (" << PortReasonText(d) << ")\n";
+    } else {
+        m_err << PREFIX << "COM" << m_target.comNumber << " is " << device << ": "
+              << PortStateText(d) << '\n';
     }
-    m_err << PREFIX << "COM" << m_target.comNumber << " stands for " << device
-          << ", which does not exist; `tarvex-cli ports` lists the ports found\n";
+    // The line above says what is wrong; only a permission needs more words on what to do.
+    const bool permission = d.verdict == PortVerdict::JoinGroup ||
+                            d.verdict == PortVerdict::LogInAgain ||
+                            d.verdict == PortVerdict::AskAdmin;
+    for (const std::string& sentence : PortAdviceSentences({d})) {
+        if (permission) {
+            m_err << PREFIX << sentence << '\n';
+        }
+    }
 }
 
 void CCliHost::ShowLinkMessage(LinkMessage message) {

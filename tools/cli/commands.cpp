@@ -13,6 +13,7 @@
 
 #include "cli_host.h"
 #include "link/clock.h"
+#include "port_advice.h"
 #include "schedule/schedule_file.h"
 #include "schedule_view.h"
 
@@ -55,26 +56,6 @@ LinkTarget TargetOf(const CliOptions& options) {
 }
 
 }  // namespace
-
-const char* PortStateText(PortState state) {
-    switch (state) {
-        case PortState::Available:
-            return "available";
-        case PortState::NoPermission:
-            return "no permission";
-        case PortState::Busy:
-            return "busy: another program holds it";
-        case PortState::Unusable:
-            break;
-    }
-    return "cannot be opened";
-}
-
-bool GroupMayOpen(const PortInfo& info) {
-    struct stat st;
-    return !info.group.empty() && ::stat(info.device.c_str(), &st) == 0 &&
-           (st.st_mode & (S_IRGRP | S_IWGRP)) == (S_IRGRP | S_IWGRP);
-}
 
 bool LoadScheduleFile(const std::string& path, ProgramTable& table, std::ostream& err) {
     switch (ReadScheduleFile(path, table)) {
@@ -159,25 +140,13 @@ int RunSetClock(const CliOptions& options, std::ostream& err) {
     return host.RunClockSet([fixed] { return fixed; });
 }
 
-void PrintPorts(const std::vector<PortInfo>& ports, std::ostream& out) {
-    for (const PortInfo& info : ports) {
-        if (info.state == PortState::Available) {
-            out << "COM" << info.comNumber << '\t' << info.device << '\t'
-                << PortStateText(info.state) << '\n';
+void PrintPorts(const std::vector<PortDiagnosis>& ports, std::ostream& out) {
+    for (const bool opens : {true, false}) {
+        for (const PortDiagnosis& d : ports) {
+            if ((d.verdict == PortVerdict::Opens) == opens) {
+                out << "COM" << d.comNumber << '\t' << d.device << '\t' << PortStateText(d) << '\n';
+            }
         }
-    }
-    for (const PortInfo& info : ports) {
-        if (info.state == PortState::Available) {
-            continue;
-        }
-        out << "COM" << info.comNumber << '\t' << info.device << '\t' << PortStateText(info.state);
-        if (info.error != 0) {
-            out << " (" << std::strerror(info.error) << ")";
-        }
-        if (info.state == PortState::NoPermission && GroupMayOpen(info)) {
-            out << "; members of the group \"" << info.group << "\" may open it";
-        }
-        out << '\n';
     }
 }
 
@@ -186,7 +155,17 @@ int RunPorts(std::ostream& out, std::ostream& err) {
     if (ports.empty()) {
         err << PREFIX << "no serial devices found for COM0 to COM39\n";
     }
-    PrintPorts(ports, out);
+    const PortSystem system = LivePortSystem();
+    std::vector<PortDiagnosis> diagnoses;
+    for (const PortInfo& info : ports) {
+        diagnoses.push_back(DiagnosePort(info, system));
+    }
+    PrintPorts(diagnoses, out);
+    out.flush();
+    // The table stays one line a device for scripts; what to do about it is for the operator.
+    for (const std::string& sentence : PortAdviceSentences(diagnoses)) {
+        err << PREFIX << sentence << '\n';
+    }
     return EXIT_SUCCESS_CODE;
 }
 

@@ -8,6 +8,7 @@
 #include "link/clock.h"
 #include "schedule/program_table.h"
 #include "serial/com_ports.h"
+#include "serial/port_diagnosis.h"
 
 namespace tarvex {
 
@@ -20,15 +21,8 @@ int RunPorts(std::ostream& out, std::ostream& err);
 // and returns false.
 bool LoadScheduleFile(const std::string& path, ProgramTable& table, std::ostream& err);
 
-// The `ports` listing of `ports`: first the COM numbers that open, then those that do not, with
-// the reason.
-void PrintPorts(const std::vector<PortInfo>& ports, std::ostream& out);
-
-// "available", "no permission", "busy: another program holds it", "cannot be opened".
-const char* PortStateText(PortState state);
-
-// True when the device's group may read and write it, so that joining the group is the remedy.
-bool GroupMayOpen(const PortInfo& info);
+// The `ports` listing: first the COM numbers that open, then those that do not, with the reason.
+void PrintPorts(const std::vector<PortDiagnosis>& ports, std::ostream& out);
 
 // The local date and time now, as the clock bytes.
 ClockBytes LocalClockNow();
