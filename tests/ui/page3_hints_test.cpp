@@ -20,6 +20,7 @@
 #include <QComboBox>
 #include <QDataStream>
 #include <QLabel>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -76,15 +77,35 @@ struct PageView {
     bool fits = false;
     QString accessibleName;
     int messages = 0;
+    // What `tarvex-cli ports` said in the same run, as the same user: its exit code and its advice
+    // sentences (stderr, without the tool's prefix).
+    int cliExit = -1;
+    QStringList cliAdvice;
 };
 
 QDataStream& operator<<(QDataStream& out, const PageView& view) {
     return out << view.items << view.hint << view.shown << view.fits << view.accessibleName
-               << view.messages;
+               << view.messages << view.cliExit << view.cliAdvice;
 }
 QDataStream& operator>>(QDataStream& in, PageView& view) {
     return in >> view.items >> view.hint >> view.shown >> view.fits >> view.accessibleName >>
-           view.messages;
+           view.messages >> view.cliExit >> view.cliAdvice;
+}
+
+// Runs `tarvex-cli ports` as this process's user, with this process's virtual ports.
+void ReadCommandLine(PageView* view) {
+    QProcess cli;
+    cli.start(QStringLiteral(TARVEX_CLI_PATH), {QStringLiteral("ports")});
+    if (!cli.waitForFinished(CHILD_WAIT_MS) || cli.exitStatus() != QProcess::NormalExit) {
+        return;
+    }
+    view->cliExit = cli.exitCode();
+    const QString prefix = QStringLiteral("tarvex-cli: ");
+    for (const QString& line : QString::fromUtf8(cli.readAllStandardError()).split('\n')) {
+        if (line.startsWith(prefix)) {
+            view->cliAdvice << line.mid(prefix.size());
+        }
+    }
 }
 
 // The hint stays inside the page and the window at their fixed sizes, and its wrapped text needs
@@ -140,21 +161,25 @@ int RunPageChild(int argc, char** argv) {
     QApplication app(argc, argv);
     QByteArray bytes;
     QDataStream out(&bytes, QIODevice::WriteOnly);
-    out << ReadPage();
+    PageView view = ReadPage();
+    ReadCommandLine(&view);
+    out << view;
     const bool written = WriteAll(fd, bytes);
     close(fd);
     return written ? 0 : 2;
 }
 
-// "{3}" in an expected text stands for COM 3's device as the page names it.
-QString Expand(const QString& expected, const VirtualPorts& ports) {
+// "{3}" in an expected text stands for COM 3's device as the page names it (or, given the
+// command line's form, as tarvex-cli names it).
+QString Expand(const QString& expected, const VirtualPorts& ports,
+               const QString& form = QStringLiteral("%1（Com%2）")) {
     static const QRegularExpression token(QStringLiteral("\\{([0-9]+)\\}"));
     QString text = expected;
     QRegularExpressionMatch match;
     while ((match = token.match(text)).hasMatch()) {
         const unsigned n = match.captured(1).toUInt();
         text.replace(match.capturedStart(), match.capturedLength(),
-                     QStringLiteral("%1（Com%2）").arg(ports.Device(n)).arg(n));
+                     form.arg(ports.Device(n)).arg(n));
     }
     return text;
 }
@@ -197,6 +222,8 @@ class Page3HintsTest : public QObject {
     void hintText_data();
     void hintText();
     void onBoardNodesWithoutUartSayNothing();
+    void theCommandLineGivesTheSameAdvice_data();
+    void theCommandLineGivesTheSameAdvice();
 
   private:
     void RunAsNobody(gid_t gid, PageView* view);
@@ -567,6 +594,107 @@ void Page3HintsTest::onBoardNodesWithoutUartSayNothing() {
                        "权限。\n\n"
                        "无法打开 /dev/ttyS12345x（Com1）、/dev/ttyS4（Com24）：设备没有响应（输"
                        "入/输出错误）。"));
+}
+
+void Page3HintsTest::theCommandLineGivesTheSameAdvice_data() {
+    QTest::addColumn<NodeList>("nodes");
+    QTest::addColumn<QString>("childGroup");
+    QTest::addColumn<QStringList>("hints");   // the page's sentences
+    QTest::addColumn<QStringList>("advice");  // tarvex-cli's, for the same verdicts
+
+    const QString dialout = QStringLiteral("dialout");
+    const QString noGroup = QStringLiteral("nogroup");
+    const QString root = QStringLiteral("root");
+    const QString join = QStringLiteral(
+        "无权打开 %1：请把用户加入 dialout 组：sudo usermod -aG dialout $USER，然后重新登录。");
+    const QString joinCli = QStringLiteral(
+        "no permission to open %1: add this user to the group \"dialout\": sudo usermod -aG "
+        "dialout $USER, then log in again");
+    const QString askAdmin = QStringLiteral("无权打开 %1：请让管理员为本用户开放读写权限。");
+    const QString askAdminCli = QStringLiteral(
+        "no permission to open %1: ask the administrator to let this user read and write it");
+
+    QTest::newRow("a group to join")
+        << NodeList{Pty(3, dialout, 0660)} << noGroup << QStringList{join.arg("{3}")}
+        << QStringList{joinCli.arg("{3}")};
+    QTest::newRow("joined, but not in this login")
+        << NodeList{Pty(2, noGroup, 0660)} << dialout
+        << QStringList{QStringLiteral(
+               "无权打开 {2}：用户已加入 nogroup 组，但本次登录还没有生效，请注销后重新登录。")}
+        << QStringList{QStringLiteral(
+               "no permission to open {2}: this user is in the group \"nogroup\", but this login "
+               "started before joining it: log out and in again")};
+    QTest::newRow("root's group is not worth joining")
+        << NodeList{Pty(4, root, 0660)} << noGroup << QStringList{askAdmin.arg("{4}")}
+        << QStringList{askAdminCli.arg("{4}")};
+    QTest::newRow("in the group and still kept out")
+        << NodeList{OwnedPty(5, NOBODY, dialout, 0060)} << dialout
+        << QStringList{askAdmin.arg("{5}")} << QStringList{askAdminCli.arg("{5}")};
+    QTest::newRow("held") << NodeList{Of(1, NodeKind::Held)} << noGroup
+                          << QStringList{QStringLiteral("{1}被其他程序占用。")}
+                          << QStringList{QStringLiteral(
+                                 "{1}: another program holds it; close that program")};
+    QTest::newRow("several, in the same order")
+        << NodeList{Pty(9, dialout, 0660), Of(6, NodeKind::Held), Pty(0, dialout, 0660),
+                    Pty(7, root, 0600), Free(8)}
+        << noGroup
+        << QStringList{join.arg("{0}、{9}"), QStringLiteral("{6}被其他程序占用。"),
+                       askAdmin.arg("{7}")}
+        << QStringList{joinCli.arg("{0}, {9}"),
+                       QStringLiteral("{6}: another program holds it; close that program"),
+                       askAdminCli.arg("{7}")};
+}
+
+// The window and the command line decide from one diagnosis: for the same devices, seen by the
+// same unprivileged user, they give the same advice, each in its own words.
+void Page3HintsTest::theCommandLineGivesTheSameAdvice() {
+    QFETCH(NodeList, nodes);
+    QFETCH(QString, childGroup);
+    QFETCH(QStringList, hints);
+    QFETCH(QStringList, advice);
+    if (geteuid() != 0) {
+        QSKIP("giving device nodes other groups and dropping to another user need root, as in CI");
+    }
+
+    VirtualPorts ports;
+    QVERIFY(ports.Valid());
+    for (const Node& node : nodes) {
+        const unsigned n = static_cast<unsigned>(node.com);
+        QVERIFY(ports.Publish(n));
+        if (node.kind == NodeKind::Held) {
+            QVERIFY(ports.OpenToAll(n));
+            QVERIFY(ports.Hold(n));
+        } else if (node.group.isEmpty()) {
+            QVERIFY(ports.OpenToAll(n));
+        } else {
+            bool known = false;
+            const gid_t gid = GroupId(node.group, &known);
+            if (!known) {
+                QSKIP(qPrintable(QStringLiteral("this system has no group %1").arg(node.group)));
+            }
+            QVERIFY(ports.SetNode(n, gid, static_cast<mode_t>(node.mode), node.owner));
+        }
+    }
+    ports.MaskTheRest();
+    bool known = false;
+    const gid_t gid = GroupId(childGroup, &known);
+    if (!known) {
+        QSKIP(qPrintable(QStringLiteral("this system has no group %1").arg(childGroup)));
+    }
+    QVERIFY(ports.HandTo(NOBODY));
+
+    PageView view;
+    RunAsNobody(gid, &view);
+    if (QTest::currentTestFailed()) {
+        return;
+    }
+    QStringList expectedAdvice;
+    for (const QString& sentence : advice) {
+        expectedAdvice << Expand(sentence, ports, QStringLiteral("%1 (COM%2)"));
+    }
+    QCOMPARE(view.hint, Expand(hints.join(QStringLiteral("\n\n")), ports));
+    QCOMPARE(view.cliExit, 0);
+    QCOMPARE(view.cliAdvice, expectedAdvice);
 }
 
 int main(int argc, char** argv) {

@@ -99,7 +99,10 @@ constexpr const char* PORTS_HELP = R"(Usage: tarvex-cli ports
 Lists, one per line and tab-separated, first the COM numbers that can be opened now with their
 devices, then the devices found for COM numbers that cannot be opened, with the reason (no
 permission, held by another program, ...). Opening is tried exclusively, as a transfer opens a
-port, and each port is closed again at once.
+port, and each port is closed again at once. What to do about the devices that cannot be opened
+(join a group, log in again, ask the administrator, close the program that holds it) follows on
+stderr: the same advice the serial settings page gives. On-board ports without a UART behind them
+are listed but get no advice.
 
 Exit codes: 0 listed (also when nothing was found), 2 usage.
 )";
