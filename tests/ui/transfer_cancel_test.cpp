@@ -4,8 +4,6 @@
 #include <QLabel>
 #include <QPushButton>
 
-#include <memory>
-
 #include "link/transfer.h"
 #include "page1_fixture.h"
 #include "support/event_loop_wait.h"
@@ -33,13 +31,10 @@ class TransferCancelTest : public QObject {
   private:
     unsigned NextCom() { return m_nextCom++; }
 
-    std::unique_ptr<unittest::ScopedRuntimeDir> m_runtime;
     unsigned m_nextCom = 1;
 };
 
 void TransferCancelTest::initTestCase() {
-    m_runtime = std::make_unique<unittest::ScopedRuntimeDir>();
-    QVERIFY(m_runtime->Ok());
     QVERIFY2(QFile::exists(QString::fromStdString(unittest::UnitExecutable())),
              unittest::UnitExecutable().c_str());
 }
@@ -59,14 +54,18 @@ void TransferCancelTest::cancelEndsAStuckDownloadAndTheNextOneCompletes() {
     for (const QString& fault : faults) {
         args.push_back(fault.toStdString());
     }
+    // Both units are there before the window, which lists the ports once.
+    const unsigned soundCom = NextCom();
     unittest::UnitProcess stuck;
+    unittest::UnitProcess sound;
+    PageFixture f(PageFixture::LATER);
     QVERIFY2(stuck.StartOnCom(stuckCom, args), stuck.Error().c_str());
+    QVERIFY2(sound.StartOnCom(soundCom, {"--exit-after", "download", "--timeout", "90"}),
+             sound.Error().c_str());
 
-    PageFixture f;
+    f.Show();
     QVERIFY(QTest::qWaitForWindowExposed(f.dlg.get()));
-    f.services.realPauses = true;
-    f.dlg->m_portNumber = static_cast<std::int32_t>(stuckCom);
-    f.dlg->m_baudRate = 115200;
+    f.AimAt(stuckCom, 115200);
     auto* cancel = f.page->findChild<QPushButton*>(QStringLiteral("cancelTransfer"));
     auto* progress = f.page->findChild<QLabel*>(QStringLiteral("downloadProgressText"));
     QVERIFY(cancel != nullptr && progress != nullptr);
@@ -89,10 +88,6 @@ void TransferCancelTest::cancelEndsAStuckDownloadAndTheNextOneCompletes() {
     QVERIFY(!f.dlg->IsBusy());
 
     // Everything is ready for the next download, which completes against a sound unit.
-    const unsigned soundCom = NextCom();
-    unittest::UnitProcess sound;
-    QVERIFY2(sound.StartOnCom(soundCom, {"--exit-after", "download", "--timeout", "90"}),
-             sound.Error().c_str());
     f.dlg->m_portNumber = static_cast<std::int32_t>(soundCom);
     f.Click(1104);
     QVERIFY(RunEventLoopUntil([&] { return !f.services.messages.empty(); }, TRANSFER_BOUND_MS));
@@ -106,13 +101,12 @@ void TransferCancelTest::cancelEndsAStuckDownloadAndTheNextOneCompletes() {
 void TransferCancelTest::cancelEndsAClockSetFromTheClockPage() {
     const unsigned com = NextCom();
     unittest::UnitProcess unit;
+    PageFixture f(PageFixture::LATER);
     QVERIFY2(unit.StartOnCom(com, {"--silent", "--timeout", "90"}), unit.Error().c_str());
 
-    PageFixture f;
+    f.Show();
     QVERIFY(QTest::qWaitForWindowExposed(f.dlg.get()));
-    f.services.realPauses = true;
-    f.dlg->m_portNumber = static_cast<std::int32_t>(com);
-    f.dlg->m_baudRate = 115200;
+    f.AimAt(com, 115200);
     f.dlg->m_tab->setCurrentIndex(1);
     CPage2* clockPage = f.dlg->m_page2;
     QVERIFY(!clockPage->CancelButton()->isVisible());
