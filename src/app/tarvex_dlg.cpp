@@ -6,11 +6,13 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QKeyEvent>
+#include <QScreen>
 #include <QSocketNotifier>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include "app/window_fit.h"
 #include "link/messages.h"
 #include "schedule/schedule_file.h"
 #include "ui/dialog_units.h"
@@ -88,12 +90,15 @@ CTarvexDlg::CTarvexDlg(IWindowServices& services, QWidget* parent)
     PlacePages(classicSize, belowTabs);
     // Dialog units measure Latin letters. Where they are narrow beside the Chinese glyphs (the CJK
     // fonts a Chinese desktop picks), 460 units give less room than the program page's controls
-    // need: the window then grows to its widest page instead of clipping it.
-    QSize fitted = classicSize;
+    // need: the window then grows to its widest page instead of clipping it. A screen too small
+    // for the classic size (a laptop at a larger font resolution) takes height off the schedule
+    // list, which scrolls, down to what the pages need.
+    QSize needed;
     for (QWidget* page : m_pages) {
-        const QSize needed = page->minimumSizeHint() + (classicSize - page->size());
-        fitted = fitted.expandedTo(needed);
+        needed = needed.expandedTo(page->minimumSizeHint() + (classicSize - page->size()));
     }
+    const QRect available = screen() != nullptr ? screen()->availableGeometry() : QRect();
+    const QSize fitted = FitWindow(classicSize, needed, available, DECORATION_ALLOWANCE);
     if (fitted != classicSize) {
         PlacePages(fitted, belowTabs);
     }

@@ -1,0 +1,236 @@
+// The main window as a desktop shows it: it fits the screen with its title bar, keeps its
+// classic size where the dialog font is the Latin desktop's, and every control of every page
+// lies inside its group and its page, at least as large as it needs, overlapping no other.
+// CMake runs it once per desktop font (forced through fontconfig) and locale, on a laptop's
+// screen; the environment says what to expect:
+//   TARVEX_FORCED_FONT        the family (its names, separated by '|') the dialog font must be
+//   TARVEX_TALLEST_FRAME      the most pixels the window and its title bar may take up and down
+//   TARVEX_CLASSIC_WINDOW     WIDTHxHEIGHT the window has unless a page needs more room
+#include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QAbstractSpinBox>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFontInfo>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScreen>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include "app/tarvex_dlg.h"
+#include "app/window_fit.h"
+#include "support/recording_services.h"
+
+namespace {
+
+QString Describe(const QWidget* w) {
+    QString name = w->objectName().isEmpty() ? QString::fromLatin1(w->metaObject()->className())
+                                             : w->objectName();
+    if (const auto* label = qobject_cast<const QLabel*>(w)) {
+        name += QStringLiteral(" \"%1\"").arg(label->text().left(20));
+    } else if (const auto* button = qobject_cast<const QAbstractButton*>(w)) {
+        name += QStringLiteral(" \"%1\"").arg(button->text());
+    }
+    return name;
+}
+
+bool IsControl(const QWidget* w) {
+    return qobject_cast<const QComboBox*>(w) || qobject_cast<const QLineEdit*>(w) ||
+           qobject_cast<const QAbstractButton*>(w) || qobject_cast<const QLabel*>(w) ||
+           qobject_cast<const QAbstractItemView*>(w) || qobject_cast<const QProgressBar*>(w) ||
+           qobject_cast<const QAbstractSpinBox*>(w);
+}
+
+// The inner parts of a selector, a spin box or a list belong to their owner.
+bool InsideCompound(const QWidget* w, const QWidget* page) {
+    for (const QWidget* p = w->parentWidget(); p != nullptr && p != page; p = p->parentWidget()) {
+        if (qobject_cast<const QComboBox*>(p) || qobject_cast<const QAbstractScrollArea*>(p) ||
+            qobject_cast<const QAbstractSpinBox*>(p)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+class WindowSizeTest : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void initTestCase();
+    void dialogFontIsTheDesktopsFont();
+    void windowFitsTheScreenWithItsTitleBar();
+    void classicSizeWhereExpected();
+    void everyPageHoldsItsControls_data();
+    void everyPageHoldsItsControls();
+
+  private:
+    QTemporaryDir m_runtime;
+};
+
+void WindowSizeTest::initTestCase() {
+    // No virtual port of another test or of the machine leaks into the window.
+    QVERIFY(m_runtime.isValid());
+    qputenv("XDG_RUNTIME_DIR", m_runtime.path().toUtf8());
+}
+
+void WindowSizeTest::dialogFontIsTheDesktopsFont() {
+    const QString forced = qEnvironmentVariable("TARVEX_FORCED_FONT");
+    if (forced.isEmpty()) {
+        QSKIP("no font forced for this run");
+    }
+    RecordingServices services;
+    CTarvexDlg dlg(services);
+    // Otherwise fontconfig quietly fell back to another font and the run proves nothing.
+    const QString family = QFontInfo(dlg.font()).family();
+    QVERIFY2(forced.split(QLatin1Char('|')).contains(family), qPrintable(family));
+}
+
+void WindowSizeTest::windowFitsTheScreenWithItsTitleBar() {
+    RecordingServices services;
+    CTarvexDlg dlg(services);
+    dlg.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+    const QRect available = dlg.screen()->availableGeometry();
+    const QMargins title = DECORATION_ALLOWANCE;
+    const QString sizes = QStringLiteral("window %1x%2 on %3x%4")
+                              .arg(dlg.width())
+                              .arg(dlg.height())
+                              .arg(available.width())
+                              .arg(available.height());
+    qInfo("%s, dialog font %s", qPrintable(sizes), qPrintable(QFontInfo(dlg.font()).family()));
+    QVERIFY2(dlg.width() + title.left() + title.right() <= available.width(), qPrintable(sizes));
+    QVERIFY2(dlg.height() + title.top() + title.bottom() <= available.height(), qPrintable(sizes));
+    const int tallest = qEnvironmentVariableIntValue("TARVEX_TALLEST_FRAME");
+    if (tallest > 0) {
+        QVERIFY2(dlg.height() + title.top() + title.bottom() <= tallest, qPrintable(sizes));
+    }
+    QVERIFY(dlg.minimumSize() == dlg.maximumSize());
+}
+
+void WindowSizeTest::classicSizeWhereExpected() {
+    const QString expected = qEnvironmentVariable("TARVEX_CLASSIC_WINDOW");
+    if (expected.isEmpty()) {
+        QSKIP("no classic size expected for this font");
+    }
+    const QStringList parts = expected.split(QLatin1Char('x'));
+    QCOMPARE(parts.size(), 2);
+    const QSize classic(parts[0].toInt(), parts[1].toInt());
+    RecordingServices services;
+    CTarvexDlg dlg(services);
+    dlg.show();
+    // The classic size, grown no further than the widest or tallest page needs.
+    QSize needed = classic;
+    for (QWidget* page : dlg.m_pages) {
+        needed = needed.expandedTo(page->minimumSizeHint() + (dlg.size() - page->size()));
+    }
+    qInfo("classic %dx%d, pages need %dx%d", classic.width(), classic.height(), needed.width(),
+          needed.height());
+    QCOMPARE(dlg.size(), needed);
+    QCOMPARE(dlg.height(), classic.height());
+}
+
+void WindowSizeTest::everyPageHoldsItsControls_data() {
+    QTest::addColumn<int>("tab");
+    QTest::newRow("程序编辑") << 0;
+    QTest::newRow("时间设置") << 1;
+    QTest::newRow("串口设置") << 2;
+}
+
+void WindowSizeTest::everyPageHoldsItsControls() {
+    QFETCH(int, tab);
+    RecordingServices services;
+    CTarvexDlg dlg(services);
+    dlg.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+    dlg.Tabs()->setCurrentIndex(tab);
+    QWidget* page = dlg.m_pages[static_cast<std::size_t>(tab)];
+    QTRY_VERIFY(page->isVisible());
+
+    // The page lies inside the tab control, below its tab bar, and has the room its layout asks.
+    const QRect inTabs(page->mapTo(dlg.Tabs(), QPoint(0, 0)), page->size());
+    QVERIFY(dlg.Tabs()->rect().contains(inTabs));
+    QVERIFY(dlg.rect().contains(dlg.Tabs()->geometry()));
+    const QSize pageNeeds = page->minimumSizeHint();
+    QVERIFY2(pageNeeds.width() <= page->width() && pageNeeds.height() <= page->height(),
+             qPrintable(QStringLiteral("page %1x%2 needs %3x%4")
+                            .arg(page->width())
+                            .arg(page->height())
+                            .arg(pageNeeds.width())
+                            .arg(pageNeeds.height())));
+
+    QList<QWidget*> controls;
+    QList<QRect> rects;
+    for (QWidget* w : page->findChildren<QWidget*>()) {
+        if (!IsControl(w) || !w->isVisible() || InsideCompound(w, page)) {
+            continue;
+        }
+        const QString name = Describe(w);
+        if (auto* group = qobject_cast<QGroupBox*>(w->parentWidget())) {
+            QVERIFY2(group->contentsRect().contains(w->geometry()), qPrintable(name));
+        }
+        const QRect r(w->mapTo(page, QPoint(0, 0)), w->size());
+        QVERIFY2(page->rect().contains(r), qPrintable(name));
+        // A width the page set on purpose stands for the style's hint, as it does for a layout.
+        QSize need = w->minimumSizeHint();
+        if (w->minimumWidth() > 0) {
+            need.setWidth(w->minimumWidth());
+        }
+        QVERIFY2(w->width() >= need.width() && w->height() >= need.height(),
+                 qPrintable(QStringLiteral("%1 is %2x%3, needs %4x%5")
+                                .arg(name)
+                                .arg(w->width())
+                                .arg(w->height())
+                                .arg(need.width())
+                                .arg(need.height())));
+        if (auto* label = qobject_cast<QLabel*>(w)) {
+            // A wrapped text has all its lines; a single line its whole width and height.
+            if (label->wordWrap()) {
+                QVERIFY2(label->height() >= label->heightForWidth(label->width()),
+                         qPrintable(name));
+            } else {
+                QVERIFY2(label->width() >= label->sizeHint().width(), qPrintable(name));
+                QVERIFY2(label->height() >= label->fontMetrics().height(), qPrintable(name));
+            }
+        }
+        if (auto* button = qobject_cast<QPushButton*>(w)) {
+            QVERIFY2(
+                button->width() >= button->fontMetrics().horizontalAdvance(button->text()) + 12,
+                qPrintable(name));
+        }
+        if (auto* box = qobject_cast<QCheckBox*>(w)) {
+            QVERIFY2(box->width() >= box->sizeHint().width(), qPrintable(name));
+        }
+        controls << w;
+        rects << r;
+    }
+    QVERIFY(!controls.isEmpty());
+    for (qsizetype a = 0; a < rects.size(); ++a) {
+        for (qsizetype b = a + 1; b < rects.size(); ++b) {
+            QVERIFY2(
+                !rects[a].intersects(rects[b]),
+                qPrintable(Describe(controls[a]) + QStringLiteral(" / ") + Describe(controls[b])));
+        }
+    }
+    // Every group lies inside its page and shows its whole title.
+    for (QGroupBox* group : page->findChildren<QGroupBox*>()) {
+        if (!group->isVisible()) {
+            continue;
+        }
+        const QRect r(group->mapTo(page, QPoint(0, 0)), group->size());
+        QVERIFY2(page->rect().contains(r), qPrintable(group->title()));
+        QVERIFY2(group->width() >= group->minimumSizeHint().width(), qPrintable(group->title()));
+        QVERIFY2(group->height() >= group->minimumSizeHint().height(), qPrintable(group->title()));
+        QVERIFY2(group->fontMetrics().horizontalAdvance(group->title()) < group->width(),
+                 qPrintable(group->title()));
+    }
+}
+
+QTEST_MAIN(WindowSizeTest)
+#include "window_size_test.moc"
