@@ -127,6 +127,20 @@ void CloseComDevice(int fd) {
     close(fd);
 }
 
+PortState PortStateOfError(int error) {
+    switch (error) {
+        case 0:
+            return PortState::Available;
+        case EACCES:
+        case EPERM:
+            return PortState::NoPermission;
+        case EBUSY:
+            return PortState::Busy;
+        default:
+            return PortState::Unusable;
+    }
+}
+
 std::vector<PortInfo> ProbePorts() {
     std::vector<PortInfo> found;
     for (unsigned n = 0; n < COM_NUMBER_COUNT; ++n) {
@@ -144,22 +158,10 @@ std::vector<PortInfo> ProbePorts() {
         const int fd = OpenComDevice(path, &error);
         if (fd >= 0) {
             CloseComDevice(fd);
-            info.state = PortState::Available;
-        } else {
-            info.error = error;
-            switch (error) {
-                case EACCES:
-                case EPERM:
-                    info.state = PortState::NoPermission;
-                    break;
-                case EBUSY:
-                    info.state = PortState::Busy;
-                    break;
-                default:
-                    info.state = PortState::Unusable;
-                    break;
-            }
         }
+        // A refusal always has a reason; one the system did not give counts as no answer.
+        info.error = fd >= 0 ? 0 : (error != 0 ? error : EIO);
+        info.state = PortStateOfError(info.error);
         found.push_back(std::move(info));
     }
     return found;

@@ -48,6 +48,9 @@ struct PortInfo {
     std::string group;  // the group owning the device node, for a permission hint
 };
 
+// What an opening that failed with `error` (its errno; 0 for none) says about the device.
+PortState PortStateOfError(int error);
+
 // Every COM number whose device exists, with what opening it gives now. Opens and closes each.
 std::vector<PortInfo> ProbePorts();
 

@@ -210,21 +210,7 @@ PortInfo RefusedPortInfo(unsigned comNumber, const std::string& device, int erro
     info.comNumber = comNumber;
     info.device = device;
     info.error = error;
-    switch (error) {
-        case 0:
-            info.state = PortState::Available;
-            break;
-        case EACCES:
-        case EPERM:
-            info.state = PortState::NoPermission;
-            break;
-        case EBUSY:
-            info.state = PortState::Busy;
-            break;
-        default:
-            info.state = PortState::Unusable;
-            break;
-    }
+    info.state = PortStateOfError(error);
     return info;
 }
 

@@ -21,13 +21,7 @@ namespace {
 
 PortInfo Info(unsigned com, const std::string& device, PortState state, int error,
               const std::string& group = "dialout") {
-    PortInfo info;
-    info.comNumber = com;
-    info.device = device;
-    info.state = state;
-    info.error = error;
-    info.group = group;
-    return info;
+    return PortInfo{com, device, state, error, group};
 }
 
 // --- the verdict on given facts -----------------------------------------------------------------
