@@ -1,7 +1,12 @@
 #include "cli_options.h"
 
+#include <algorithm>
 #include <cctype>
 #include <charconv>
+#include <memory>
+
+#include "help_text.h"
+#include "tool_options.h"
 
 namespace tarvex {
 namespace {
@@ -9,65 +14,292 @@ namespace {
 constexpr unsigned COM_NUMBER_LIMIT = 40;  // COM numbers 0..39
 constexpr int BAUD_CHOICES[] = {9600, 19200, 115200};
 
-bool ParseUnsigned(const std::string& text, unsigned& out) {
-    if (text.empty() || !std::isdigit(static_cast<unsigned char>(text[0]))) {
-        return false;
-    }
-    const char* end = text.data() + text.size();
-    const auto result = std::from_chars(text.data(), end, out);
-    return result.ec == std::errc() && result.ptr == end;
-}
+constexpr Command COMMANDS[] = {Command::Show, Command::Download, Command::SetClock,
+                                Command::Ports};
 
-// Reads exactly `width` digits at `pos`.
+// Reads exactly `width` decimal digits at `pos`.
 bool Digits(const std::string& text, std::size_t pos, std::size_t width, int& out) {
     if (pos + width > text.size()) {
         return false;
     }
-    int value = 0;
-    for (std::size_t k = pos; k < pos + width; ++k) {
-        if (!std::isdigit(static_cast<unsigned char>(text[k]))) {
-            return false;
-        }
-        value = value * 10 + (text[k] - '0');
+    const char* first = text.data() + pos;
+    const char* last = first + width;
+    if (!std::all_of(first, last,
+                     [](char c) { return std::isdigit(static_cast<unsigned char>(c)); })) {
+        return false;
     }
-    out = value;
-    return true;
+    return std::from_chars(first, last, out).ptr == last;
 }
 
+// A decimal number in [low, high], refused with `takes`.
+CLI::Validator Within(unsigned low, unsigned high, std::string takes) {
+    return DecimalIn(
+        low, high, [takes](const std::string& value) { return takes + ", not \"" + value + "\""; });
+}
+
+CLI::Validator BaudChoice() {
+    return Check([](const std::string& value) -> std::string {
+        for (int choice : BAUD_CHOICES) {
+            if (value == std::to_string(choice)) {
+                return "";
+            }
+        }
+        return "--baud takes 9600, 19200 or 115200, not \"" + value + "\"";
+    });
+}
+
+// The application with one subcommand per command. Each command adds its own options, so a new
+// command is a new function here and a line in the constructor.
+class CCommandLine {
+  public:
+    explicit CCommandLine(CliOptions& o) : m_o(o) {
+        m_app.formatter(m_help);
+        m_app.set_help_flag("-h,--help", "this text");
+        m_app.allow_extras();
+        m_app.add_flag("--version", m_o.version, "the tool's version")->disable_flag_override();
+        AddShow();
+        AddDownload();
+        AddSetClock();
+        AddPorts();
+        AddHelp();
+        Describe(m_app, WordsFor(Command::None));
+    }
+
+    CLI::App& App() { return m_app; }
+    CLI::App* CommandApp(Command command) const {
+        for (const auto& [app, c] : m_commands) {
+            if (c == command) {
+                return app;
+            }
+        }
+        return nullptr;
+    }
+
+    // After a parse (also a failed one): the command named, and whether any --help was given.
+    Command Named() const {
+        for (const auto& [app, command] : m_commands) {
+            if (app->parsed()) {
+                return command;
+            }
+        }
+        return Command::None;
+    }
+    bool HelpCommandGiven() const { return m_helpCommand->parsed(); }
+    bool HelpFlagGiven() const {
+        if (m_app.get_help_ptr()->count() > 0) {
+            return true;
+        }
+        for (const auto& [app, command] : m_commands) {
+            if (app->get_help_ptr()->count() > 0) {
+                return true;
+            }
+        }
+        return false;
+    }
+    const std::string& HelpTopic() const { return m_helpTopic; }
+    bool ComGiven() const { return Given("--com"); }
+    bool AtGiven() const { return Given("--at"); }
+    const std::string& AtText() const { return m_atText; }
+
+    // What CLI11 refused, in this tool's words.
+    std::string Explain(const CLI::Error& error) const {
+        const UsageError e = ReadUsageError(error);
+        switch (e.problem) {
+            case UsageProblem::Invalid:
+                return e.text;
+            case UsageProblem::MissingValue:
+                return e.option + " needs a value";
+            case UsageProblem::FlagValue:
+                return e.option + " takes no value";
+            case UsageProblem::Repeated:
+                return e.option == "--com" || e.option == "--device" ? ONE_PORT
+                                                                     : e.option + " given twice";
+            case UsageProblem::Excluded:
+                return e.option == "--now" || e.option == "--at" ? ONE_TIME : ONE_PORT;
+            case UsageProblem::Other:
+                break;
+        }
+        return e.text;
+    }
+
+    // Arguments nobody took: an unknown option or command, or one argument too many.
+    std::string Leftover() const {
+        const Command command = Named();
+        CLI::App* app = CommandApp(command);
+        std::vector<std::string> left = app != nullptr ? app->remaining() : m_app.remaining();
+        if (left.empty() && app != nullptr) {
+            left = m_app.remaining();
+        }
+        // CLI11 keeps the "--" that ended the options among the arguments it did not take.
+        left.erase(std::remove(left.begin(), left.end(), "--"), left.end());
+        if (left.empty()) {
+            return "";
+        }
+        const std::string first = left.front();
+        if (command == Command::None) {
+            return first.rfind('-', 0) == 0 ? "unknown option \"" + first + "\""
+                                            : "unknown command \"" + first + "\"";
+        }
+        if (first.rfind('-', 0) == 0 && first != "-") {
+            return "\"" + first.substr(0, first.find('=')) + "\" is not an option of " +
+                   CommandName(command);
+        }
+        if (command == Command::Show || command == Command::Download) {
+            return "one schedule FILE only";
+        }
+        return "unexpected argument \"" + first + "\"";
+    }
+
+  private:
+    // Whether the named command was given `option`.
+    bool Given(const char* option) const {
+        const CLI::App* app = CommandApp(Named());
+        const CLI::Option* given = app != nullptr ? app->get_option_no_throw(option) : nullptr;
+        return given != nullptr && given->count() > 0;
+    }
+
+    static constexpr const char* ONE_PORT = "give one port: --com N or --device PATH, once";
+    static constexpr const char* ONE_TIME = "give one time: --now or --at, once";
+
+    CLI::App* AddCommand(Command command) {
+        CLI::App* app = m_app.add_subcommand(CommandName(command));
+        app->allow_extras();
+        app->set_help_flag("-h,--help", "this text");
+        Describe(*app, WordsFor(command));
+        m_commands.emplace_back(app, command);
+        return app;
+    }
+
+    void Describe(CLI::App& app, const HelpWords& words) {
+        app.description(words.description);
+        app.footer(words.footer);
+        if (&app != &m_app) {
+            m_help->ListCommand(app.get_name(), words.synopsis, words.summary);
+        }
+    }
+
+    void AddFile(CLI::App& app) { app.add_option("FILE", m_o.file, "the schedule file"); }
+
+    // The line to the unit, shared by every command that talks to one.
+    void AddPortOptions(CLI::App& app) {
+        CLI::Option* com = app.add_option("--com", m_o.comNumber,
+                                          "COM number 0 to 39 (see `tarvex-cli --help` for the "
+                                          "devices)")
+                               ->option_text("N")
+                               ->transform(Within(0, COM_NUMBER_LIMIT - 1,
+                                                  "--com takes a COM number from 0 to 39"));
+        CLI::Option* device =
+            app.add_option("--device", m_o.device,
+                           "the serial device by path, for example /dev/ttyUSB0 or /dev/pts/3")
+                ->option_text("PATH")
+                ->check(Check([](const std::string& value) {
+                    return value.empty() ? std::string("--device needs a path") : std::string();
+                }));
+        com->excludes(device);
+        app.add_option("--baud", m_o.baud,
+                       "9600, 19200 or 115200 (default 115200, as in the window)")
+            ->option_text("B")
+            ->check(BaudChoice());
+        app.add_flag("--quiet", m_o.quiet,
+                     "no progress lines; messages and errors still go to stderr")
+            ->disable_flag_override();
+    }
+
+    void AddShow() {
+        CLI::App& app = *AddCommand(Command::Show);
+        AddFile(app);
+        app.add_option("--program", m_o.program, "only program N (1 第一套程序 to 4 第四套程序)")
+            ->option_text("N")
+            ->transform(Within(1, 4, "--program takes 1, 2, 3 or 4"));
+        app.add_flag("--csv", m_o.csv,
+                     "CSV instead: a header row \"程序\" plus the eight headings, then one row\n"
+                     "per entry with the program's name first; fields holding commas are quoted")
+            ->disable_flag_override();
+        app.add_flag("--in-use", m_o.inUseOnly,
+                     "only the entries in use, not the rows that show only a sequence number")
+            ->disable_flag_override();
+    }
+
+    void AddDownload() {
+        CLI::App& app = *AddCommand(Command::Download);
+        AddFile(app);
+        AddPortOptions(app);
+    }
+
+    void AddSetClock() {
+        CLI::App& app = *AddCommand(Command::SetClock);
+        CLI::Option* now =
+            app.add_flag("--now", m_o.clockNow,
+                         "this computer's local date and time at the moment the clock frame goes "
+                         "out")
+                ->disable_flag_override();
+        CLI::Option* at =
+            app.add_option("--at", m_atText,
+                           "the given local date and time, \"YYYY-MM-DD HH:MM:SS\": a real\n"
+                           "calendar date in the years 2000 to 2255 (the clock's year byte holds\n"
+                           "year - 2000)")
+                ->option_text("TEXT")
+                ->check(Check([](const std::string& value) {
+                    DateTime unused;
+                    std::string why;
+                    return ParseDateTime(value, unused, why) ? std::string() : "--at: " + why;
+                }));
+        now->excludes(at);
+        AddPortOptions(app);
+    }
+
+    void AddPorts() { AddCommand(Command::Ports); }
+
+    void AddHelp() {
+        m_helpCommand = m_app.add_subcommand("help");
+        m_helpCommand->allow_extras(false);
+        m_helpCommand->set_help_flag();
+        const HelpWords& words = HelpCommandWords();
+        m_helpCommand->description(words.description);
+        m_helpCommand->footer(words.footer);
+        m_help->ListCommand("help", words.synopsis, words.summary);
+        m_helpCommand->add_option("COMMAND", m_helpTopic, "the command to describe")
+            ->check(Check([](const std::string& value) {
+                for (Command command : COMMANDS) {
+                    if (value == CommandName(command)) {
+                        return std::string();
+                    }
+                }
+                return "unknown command \"" + value + "\"";
+            }));
+    }
+
+    CliOptions& m_o;
+    std::shared_ptr<CToolHelpFormatter> m_help = ToolHelpFormatter();
+    CLI::App m_app{"", "tarvex-cli"};
+    CLI::App* m_helpCommand = nullptr;
+    std::string m_helpTopic;
+    std::vector<std::pair<CLI::App*, Command>> m_commands;
+    std::string m_atText;
+};
+
 Command CommandFromName(const std::string& name) {
-    if (name == "show") {
-        return Command::Show;
-    }
-    if (name == "download") {
-        return Command::Download;
-    }
-    if (name == "set-clock") {
-        return Command::SetClock;
-    }
-    if (name == "ports") {
-        return Command::Ports;
+    for (Command command : COMMANDS) {
+        if (name == CommandName(command)) {
+            return command;
+        }
     }
     return Command::None;
 }
 
-// Which options each command takes.
-bool Takes(Command command, const std::string& option) {
-    const bool transfer = command == Command::Download || command == Command::SetClock;
-    if (option == "--program" || option == "--csv" || option == "--in-use") {
-        return command == Command::Show;
+// What a parsed line still lacks.
+std::string Incomplete(const CliOptions& o) {
+    const bool transfer = o.command == Command::Download || o.command == Command::SetClock;
+    if ((o.command == Command::Show || o.command == Command::Download) && o.file.empty()) {
+        return std::string(CommandName(o.command)) + " needs a schedule FILE";
     }
-    if (option == "--com" || option == "--device" || option == "--baud" || option == "--quiet") {
-        return transfer;
+    if (transfer && !o.hasCom && o.device.empty()) {
+        return std::string(CommandName(o.command)) + " needs --com N or --device PATH";
     }
-    if (option == "--now" || option == "--at") {
-        return command == Command::SetClock;
+    if (o.command == Command::SetClock && !o.clockNow && !o.clockAt) {
+        return "set-clock needs --now or --at \"YYYY-MM-DD HH:MM:SS\"";
     }
-    return false;
-}
-
-bool NeedsValue(const std::string& option) {
-    return option == "--program" || option == "--com" || option == "--device" ||
-           option == "--baud" || option == "--at";
+    return "";
 }
 
 }  // namespace
@@ -87,7 +319,6 @@ const char* CommandName(Command command) {
     }
     return "";
 }
-
 bool IsLeapYear(int year) {
     return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
 }
@@ -136,192 +367,48 @@ bool ParseDateTime(const std::string& text, DateTime& out, std::string& error) {
 ParseResult ParseArguments(const std::vector<std::string>& args) {
     ParseResult result;
     CliOptions& o = result.options;
-
-    // --help wins: find it first, together with the command it belongs to.
-    for (const std::string& arg : args) {
-        if (arg == "--") {
-            break;
-        }
-        if (arg == "--help" || arg == "-h") {
-            o.help = true;
-        }
+    CCommandLine line(o);
+    std::string error;
+    try {
+        // CLI11 takes the arguments last first.
+        line.App().parse(std::vector<std::string>(args.rbegin(), args.rend()));
+    } catch (const CLI::CallForHelp&) {
+    } catch (const CLI::ParseError& e) {
+        error = line.Explain(e);
     }
-    std::size_t k = 0;
-    if (!args.empty() && args[0] == "help") {
+    o.command = line.Named();
+    if (line.HelpCommandGiven()) {
+        // `help show` may have parsed "show" as the command itself.
+        o.help = error.empty();
+        if (!line.HelpTopic().empty()) {
+            o.command = CommandFromName(line.HelpTopic());
+        }
+    } else if (line.HelpFlagGiven()) {
+        // --help wins over every other fault of the line, so that a half-written line still
+        // gets its command's help.
         o.help = true;
-        if (args.size() > 1) {
-            o.command = CommandFromName(args[1]);
-            if (o.command == Command::None) {
-                result.error = "unknown command \"" + args[1] + "\"";
-                return result;
-            }
+        error.clear();
+    } else if (error.empty()) {
+        error = line.Leftover();
+        if (error.empty() && o.command == Command::None && !o.version) {
+            error = "no command given";
         }
-        result.ok = true;
-        return result;
-    }
-    if (!args.empty() && args[0].rfind("-", 0) != 0) {
-        o.command = CommandFromName(args[0]);
-        if (o.command == Command::None) {
-            result.error = "unknown command \"" + args[0] + "\"";
-            return result;
-        }
-        k = 1;
-    }
-    if (o.help) {
-        result.ok = true;
-        return result;
-    }
-    if (o.command == Command::None) {
-        if (!args.empty() && args[0] == "--version") {
-            o.version = true;
-            result.ok = true;
-            return result;
-        }
-        result.error = args.empty() ? "no command given" : "unknown option \"" + args[0] + "\"";
-        return result;
-    }
-
-    std::vector<std::string> positional;
-    bool sawProgram = false;
-    bool sawBaud = false;
-    bool optionsEnded = false;
-    for (; k < args.size(); ++k) {
-        std::string option = args[k];
-        std::string value;
-        bool hasValue = false;
-        if (optionsEnded) {
-            positional.push_back(option);
-            continue;
-        }
-        if (option == "--") {
-            optionsEnded = true;
-            continue;
-        }
-        if (option.rfind("--", 0) == 0) {
-            const std::size_t eq = option.find('=');
-            if (eq != std::string::npos) {
-                value = option.substr(eq + 1);
-                option = option.substr(0, eq);
-                hasValue = true;
-            }
-        } else if (option.rfind("-", 0) != 0 || option == "-") {
-            positional.push_back(option);
-            continue;
-        }
-        if (!Takes(o.command, option)) {
-            result.error = "\"" + option + "\" is not an option of " + CommandName(o.command);
-            return result;
-        }
-        if (NeedsValue(option)) {
-            if (!hasValue) {
-                if (k + 1 >= args.size()) {
-                    result.error = option + " needs a value";
-                    return result;
-                }
-                value = args[++k];
-            }
-        } else if (hasValue) {
-            result.error = option + " takes no value";
-            return result;
-        }
-
-        if (option == "--program") {
-            unsigned program = 0;
-            if (sawProgram || !ParseUnsigned(value, program) || program < 1 || program > 4) {
-                result.error = sawProgram ? "--program given twice"
-                                          : "--program takes 1, 2, 3 or 4, not \"" + value + "\"";
-                return result;
-            }
-            sawProgram = true;
-            o.program = program;
-        } else if (option == "--csv") {
-            o.csv = true;
-        } else if (option == "--in-use") {
-            o.inUseOnly = true;
-        } else if (option == "--com") {
-            unsigned com = 0;
-            if (o.hasCom || !o.device.empty()) {
-                result.error = "give one port: --com N or --device PATH, once";
-                return result;
-            }
-            if (!ParseUnsigned(value, com) || com >= COM_NUMBER_LIMIT) {
-                result.error = "--com takes a COM number from 0 to 39, not \"" + value + "\"";
-                return result;
-            }
-            o.hasCom = true;
-            o.comNumber = com;
-        } else if (option == "--device") {
-            if (o.hasCom || !o.device.empty()) {
-                result.error = "give one port: --com N or --device PATH, once";
-                return result;
-            }
-            if (value.empty()) {
-                result.error = "--device needs a path";
-                return result;
-            }
-            o.device = value;
-        } else if (option == "--baud") {
-            unsigned baud = 0;
-            bool known = false;
-            if (ParseUnsigned(value, baud)) {
-                for (int choice : BAUD_CHOICES) {
-                    known = known || static_cast<unsigned>(choice) == baud;
-                }
-            }
-            if (sawBaud || !known) {
-                result.error = sawBaud
-                                   ? "--baud given twice"
-                                   : "--baud takes 9600, 19200 or 115200, not \"" + value + "\"";
-                return result;
-            }
-            sawBaud = true;
-            o.baud = static_cast<int>(baud);
-        } else if (option == "--quiet") {
-            o.quiet = true;
-        } else if (option == "--now") {
-            if (o.clockNow || o.clockAt) {
-                result.error = "give one time: --now or --at, once";
-                return result;
-            }
-            o.clockNow = true;
-        } else if (option == "--at") {
-            if (o.clockNow || o.clockAt) {
-                result.error = "give one time: --now or --at, once";
-                return result;
-            }
-            std::string why;
-            if (!ParseDateTime(value, o.at, why)) {
-                result.error = "--at: " + why;
-                return result;
-            }
-            o.clockAt = true;
+        if (error.empty()) {
+            o.hasCom = line.ComGiven();
+            o.clockAt = line.AtGiven() && ParseDateTime(line.AtText(), o.at, error);
+            error = Incomplete(o);
         }
     }
-
-    const bool wantsFile = o.command == Command::Show || o.command == Command::Download;
-    if (wantsFile) {
-        if (positional.size() != 1) {
-            result.error = positional.empty()
-                               ? std::string(CommandName(o.command)) + " needs a schedule FILE"
-                               : "one schedule FILE only";
-            return result;
-        }
-        o.file = positional[0];
-    } else if (!positional.empty()) {
-        result.error = "unexpected argument \"" + positional[0] + "\"";
-        return result;
-    }
-    if ((o.command == Command::Download || o.command == Command::SetClock) && !o.hasCom &&
-        o.device.empty()) {
-        result.error = std::string(CommandName(o.command)) + " needs --com N or --device PATH";
-        return result;
-    }
-    if (o.command == Command::SetClock && !o.clockNow && !o.clockAt) {
-        result.error = "set-clock needs --now or --at \"YYYY-MM-DD HH:MM:SS\"";
-        return result;
-    }
-    result.ok = true;
+    result.error = error;
+    result.ok = error.empty();
     return result;
+}
+
+std::string HelpText(Command command) {
+    CliOptions unused;
+    CCommandLine line(unused);
+    CLI::App* app = line.CommandApp(command);
+    return app != nullptr ? app->help() : line.App().help();
 }
 
 }  // namespace tarvex

@@ -66,4 +66,8 @@ int DaysInMonth(int year, int month);
 
 const char* CommandName(Command command);
 
+// The help of `command`, or the tool's for Command::None: its usage, what it does, every option
+// with its values, and the exit codes.
+std::string HelpText(Command command);
+
 }  // namespace tarvex

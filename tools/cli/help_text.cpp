@@ -3,19 +3,13 @@
 namespace tarvex {
 namespace {
 
-constexpr const char* TOOL_HELP = R"(Usage: tarvex-cli COMMAND [OPTIONS]
+constexpr HelpWords TOOL = {"", "",
+                            R"(Usage: tarvex-cli COMMAND [OPTIONS]
 
 Checks schedule files and talks to the timed public-address controller unit over a serial line,
 with the same file rules, transfers and texts as the Tarvex window.
-
-Commands:
-  show FILE        print a schedule file as the window's list shows it
-  download FILE    download a schedule file into the unit
-  set-clock        set the unit's clock
-  ports            list the COM numbers that can be opened, and the devices that cannot
-  help [COMMAND]   this text, or a command's
-
-`tarvex-cli COMMAND --help` describes each command and its options.
+)",
+                            R"(`tarvex-cli COMMAND --help` describes each command and its options.
 
 Ports: --com N opens COM N (0 to 39) as the window does: a link named COM<N> in
 $XDG_RUNTIME_DIR/tarvex/ when there is one, otherwise the fixed device for N (COM0-9
@@ -30,9 +24,10 @@ Exit codes:
   2  usage: unknown command or option, missing or bad value
   3  the schedule file could not be opened or read, or is not 9504 bytes long
   4  the serial port or device could not be opened
-)";
+)"};
 
-constexpr const char* SHOW_HELP = R"(Usage: tarvex-cli show FILE [--program 1-4] [--csv] [--in-use]
+constexpr HelpWords SHOW = {"show FILE", "print a schedule file as the window's list shows it",
+                            R"(Usage: tarvex-cli show FILE [--program 1-4] [--csv] [--in-use]
 
 Prints the schedule file FILE program by program, as the window's list shows it: the program's
 name, the headings 序号 时间 星期 曲目类型 控制命令 曲目/频道 电源开关 分区开关 and one row per
@@ -40,18 +35,11 @@ sequence number 001 to 099 with the list's texts.
 
 A file must be exactly 9504 bytes long. One of any other length gives the window's verdict
 "文件<full path>, 长度不对！"; one that cannot be opened gives "打开文件失败". Both exit with 3.
+)",
+                            "Exit codes: 0 shown, 2 usage, 3 file error.\n"};
 
-Options:
-  --program N   only program N (1 第一套程序 to 4 第四套程序)
-  --csv         CSV instead: a header row "程序" plus the eight headings, then one row per entry
-                with the program's name first; fields holding commas are quoted
-  --in-use      only the entries in use, not the rows that show only a sequence number
-  --help        this text
-
-Exit codes: 0 shown, 2 usage, 3 file error.
-)";
-
-constexpr const char* DOWNLOAD_HELP =
+constexpr HelpWords DOWNLOAD = {
+    "download FILE", "download a schedule file into the unit",
     R"(Usage: tarvex-cli download FILE (--com N | --device PATH) [--baud 9600|19200|115200] [--quiet]
 
 Downloads the schedule file FILE into the unit the same way the window's "下载" does: the
@@ -60,41 +48,27 @@ every 2 seconds while no reply comes, at most three, then the end frame. The fil
 (9504 bytes), so a bad file never reaches the unit.
 
 Progress goes to stderr, one line per frame; at the end "数据下载完成！" or "数据发送失败！".
-
-Options:
-  --com N        COM number 0 to 39 (see `tarvex-cli --help` for the devices)
-  --device PATH  the serial device by path, for example /dev/ttyUSB0 or /dev/pts/3
-  --baud B       9600, 19200 or 115200 (default 115200, as in the window)
-  --quiet        no progress lines; messages and errors still go to stderr
-  --help         this text
-
-Exit codes: 0 the download completed, 1 it failed, 2 usage, 3 file error, 4 the port could not be
+)",
+    R"(Exit codes: 0 the download completed, 1 it failed, 2 usage, 3 file error, 4 the port could not be
 opened ("打开Com<N> 失败，请换一个串口打开!").
-)";
+)"};
 
-constexpr const char* SET_CLOCK_HELP =
+constexpr HelpWords SET_CLOCK = {
+    "set-clock", "set the unit's clock",
     R"(Usage: tarvex-cli set-clock (--now | --at "YYYY-MM-DD HH:MM:SS") (--com N | --device PATH)
                            [--baud 9600|19200|115200] [--quiet]
 
 Sets the unit's clock the same way the window's clock page does: the handshake, then the seven
 clock bytes (year - 2000, month, day, hour, minute, second, weekday Monday 1 to Sunday 7), with
 the same resends. Succeeds only when the unit accepts the clock frame.
-
-Options:
-  --now          this computer's local date and time at the moment the clock frame goes out
-  --at TEXT      the given local date and time, "YYYY-MM-DD HH:MM:SS": a real calendar date in
-                 the years 2000 to 2255 (the clock's year byte holds year - 2000)
-  --com N        COM number 0 to 39
-  --device PATH  the serial device by path
-  --baud B       9600, 19200 or 115200 (default 115200)
-  --quiet        no progress lines
-  --help         this text
-
-Exit codes: 0 the unit accepted the clock, 1 the transfer failed, 2 usage (also a bad date, or
+)",
+    R"(Exit codes: 0 the unit accepted the clock, 1 the transfer failed, 2 usage (also a bad date, or
 --now on a computer whose clock lies outside 2000-2255), 4 the port could not be opened.
-)";
+)"};
 
-constexpr const char* PORTS_HELP = R"(Usage: tarvex-cli ports
+constexpr HelpWords PORTS = {"ports",
+                             "list the COM numbers that can be opened, and the devices that cannot",
+                             R"(Usage: tarvex-cli ports
 
 Lists, one per line and tab-separated, first the COM numbers that can be opened now with their
 devices, then the devices found for COM numbers that cannot be opened, with the reason (no
@@ -103,26 +77,36 @@ port, and each port is closed again at once. What to do about the devices that c
 (join a group, log in again, ask the administrator, close the program that holds it) follows on
 stderr: the same advice the serial settings page gives. On-board ports without a UART behind them
 are listed but get no advice.
+)",
+                             "Exit codes: 0 listed (also when nothing was found), 2 usage.\n"};
 
-Exit codes: 0 listed (also when nothing was found), 2 usage.
-)";
+constexpr HelpWords HELP = {"help [COMMAND]", "this text, or a command's",
+                            R"(Usage: tarvex-cli help [COMMAND]
+
+Prints the tool's help, or COMMAND's.
+)",
+                            "Exit codes: 0 shown, 2 usage (no such command).\n"};
 
 }  // namespace
 
-const char* HelpText(Command command) {
+const HelpWords& WordsFor(Command command) {
     switch (command) {
         case Command::Show:
-            return SHOW_HELP;
+            return SHOW;
         case Command::Download:
-            return DOWNLOAD_HELP;
+            return DOWNLOAD;
         case Command::SetClock:
-            return SET_CLOCK_HELP;
+            return SET_CLOCK;
         case Command::Ports:
-            return PORTS_HELP;
+            return PORTS;
         case Command::None:
             break;
     }
-    return TOOL_HELP;
+    return TOOL;
+}
+
+const HelpWords& HelpCommandWords() {
+    return HELP;
 }
 
 }  // namespace tarvex

@@ -5,7 +5,6 @@
 
 #include "cli_options.h"
 #include "commands.h"
-#include "help_text.h"
 
 int main(int argc, char** argv) {
     using namespace tarvex;

@@ -18,6 +18,7 @@
 #include "serial/com_ports.h"
 #include "unit_core.h"
 #include "unit_line.h"
+#include "unit_options.h"
 
 using namespace tarvex;
 using namespace tarvex::unit;
@@ -25,263 +26,14 @@ using Clock = std::chrono::steady_clock;
 
 namespace {
 
-enum class Await { Nothing, Download, ClockSet, Any };
-
-// Exit statuses.
-constexpr int EXIT_DONE = 0;      // the awaited exchange completed, or none was awaited
-constexpr int EXIT_NOT_DONE = 1;  // stopped before the awaited exchange completed
-constexpr int EXIT_USAGE = 2;     // bad command line
-constexpr int EXIT_NO_LINE = 3;   // the line could not be opened or published
-
 // After the awaited exchange the unit stays until the configurator closes the line, so that its
 // last reply is not cut off by the hang-up of an early exit.
 constexpr auto LINGER = std::chrono::seconds(3);
-
-struct Options {
-    std::optional<unsigned> com;
-    std::string device;
-    unsigned baud = 0;  // 0: from the line settings, else 9600
-    Await await = Await::Nothing;
-    std::optional<double> timeoutSeconds;
-    std::string saveTable;
-    std::string saveClock;
-    UnitFaults faults;
-    unsigned spreadMs = 0;
-    bool linePace = false;
-    bool quiet = false;
-    bool verbose = false;
-};
-
-const char* HELP = R"(Usage: tarvex-unit [OPTION]...
-Plays the timed public-address controller unit on a serial line, so that the Tarvex configurator
-can download schedules and set the clock without hardware. It opens a new pseudo-terminal and
-prints its device path on the first line of its output (or uses --device), answers handshake,
-clock, block and end frames, and keeps the table and clock it receives.
-
-The line:
-  --com N              also publish the line as COM N (0..39): a link COM<N> in the virtual-port
-                       directory ($XDG_RUNTIME_DIR/tarvex, else /tmp/tarvex-<uid>), removed on exit;
-                       the configurator's serial settings page then offers COM N
-  --device PATH        use this device (a serial port, one end of a pair) instead of a new
-                       pseudo-terminal; it is set raw 8N1 at --baud
-  --baud RATE          speed for --device and for --line-pace when the line's own settings give
-                       none (default 9600)
-
-What to wait for:
-  --exit-after WHAT    exit as soon as WHAT has completed (and the configurator has closed the
-                       line, or 3 s passed): download, clock, or any (whichever comes first)
-  --timeout SECONDS    stop after SECONDS even if nothing completed
-  --save FILE          write the 9504 table bytes to FILE whenever a download completes
-  --save-clock FILE    write the 7 clock bytes to FILE whenever a clock set completes
-
-Faults (each off unless given):
-  --silent             never answer anything
-  --ignore-first N     ignore the first N frames: neither answer nor keep them
-  --ask-resend P:B     answer status 2 (send it again) to block B of program P, once
-  --reject-block P:B:S answer status S to block B of program P, once (S other than 1 and 2
-                       makes the configurator start over at block 1 of program 1)
-  --noise N            send N noise bytes (never a frame start) before every reply, so also
-                       between replies
-  --alt-sync           use 0x55 as the second sync byte of every reply
-  --spread MS          wait MS milliseconds between the bytes of a reply
-  --line-pace          read and write at the line's speed, ten bits a byte at the baud rate (a
-                       pseudo-terminal ignores the baud rate); for benchmarks and timing faults
-  --hang-up-after N    answer N frames, then close the line when the next one arrives
-
-Output:
-  --verbose            also print every handshake and block as it arrives
-  --quiet              print only the device path, warnings and errors
-  --help               show this help and exit
-
-The unit checks the settings the configurator gave a pseudo-terminal and warns when they are not
-raw 8N1 (no flow control) at 9600, 19200 or 115200 baud. When a download completes it prints the
-entries in use per program; when a clock set completes, the date and time it was given.
-
-Exit status:
-  0  the awaited exchange completed (or none was awaited and the unit was stopped)
-  1  the unit stopped (signal, --timeout, --hang-up-after) before the awaited exchange completed
-  2  bad command line
-  3  the line could not be opened or published
-)";
 
 volatile std::sig_atomic_t g_stop = 0;
 
 void OnStopSignal(int) {
     g_stop = 1;
-}
-
-bool ParseUnsigned(const std::string& text, unsigned long high, unsigned& out) {
-    if (text.empty() || text.size() > 10) {
-        return false;
-    }
-    unsigned long value = 0;
-    for (char c : text) {
-        if (c < '0' || c > '9') {
-            return false;
-        }
-        value = value * 10 + static_cast<unsigned long>(c - '0');
-    }
-    if (value > high) {
-        return false;
-    }
-    out = static_cast<unsigned>(value);
-    return true;
-}
-
-// Returns an error text, empty when the command line was good. `help` is set for --help.
-std::string ParseOptions(int argc, char** argv, Options& o, bool& help) {
-    std::vector<std::string> args(argv + 1, argv + argc);
-    for (std::size_t k = 0; k < args.size(); ++k) {
-        std::string name = args[k];
-        std::optional<std::string> inlineValue;
-        const std::size_t eq = name.find('=');
-        if (name.rfind("--", 0) == 0 && eq != std::string::npos) {
-            inlineValue = name.substr(eq + 1);
-            name = name.substr(0, eq);
-        }
-        auto flag = [&](bool& target) -> std::string {
-            if (inlineValue) {
-                return "option " + name + " takes no value";
-            }
-            target = true;
-            return "";
-        };
-        std::string value;
-        auto needValue = [&]() -> bool {
-            if (inlineValue) {
-                value = *inlineValue;
-                return true;
-            }
-            if (k + 1 >= args.size()) {
-                return false;
-            }
-            value = args[++k];
-            return true;
-        };
-        const std::string missing = "option " + name + " needs a value";
-        unsigned number = 0;
-
-        if (name == "--help" || name == "-h") {
-            help = true;
-            return "";
-        } else if (name == "--com") {
-            if (!needValue())
-                return missing;
-            if (!ParseUnsigned(value, COM_NUMBER_COUNT - 1, number)) {
-                return "--com wants a COM number from 0 to 39, not '" + value + "'";
-            }
-            o.com = number;
-        } else if (name == "--device") {
-            if (!needValue())
-                return missing;
-            if (value.empty())
-                return "--device wants a path";
-            o.device = value;
-        } else if (name == "--baud") {
-            if (!needValue())
-                return missing;
-            if (!ParseUnsigned(value, 4000000, number) || number == 0) {
-                return "--baud wants a speed in bits per second, not '" + value + "'";
-            }
-            o.baud = number;
-        } else if (name == "--exit-after") {
-            if (!needValue())
-                return missing;
-            if (value == "download") {
-                o.await = Await::Download;
-            } else if (value == "clock") {
-                o.await = Await::ClockSet;
-            } else if (value == "any") {
-                o.await = Await::Any;
-            } else {
-                return "--exit-after wants download, clock or any, not '" + value + "'";
-            }
-        } else if (name == "--timeout") {
-            if (!needValue())
-                return missing;
-            char* end = nullptr;
-            const double seconds = std::strtod(value.c_str(), &end);
-            if (value.empty() || end == nullptr || *end != '\0' || !(seconds > 0) ||
-                seconds > 86400.0 * 365) {
-                return "--timeout wants a positive number of seconds, not '" + value + "'";
-            }
-            o.timeoutSeconds = seconds;
-        } else if (name == "--save") {
-            if (!needValue())
-                return missing;
-            o.saveTable = value;
-        } else if (name == "--save-clock") {
-            if (!needValue())
-                return missing;
-            o.saveClock = value;
-        } else if (name == "--silent") {
-            if (std::string e = flag(o.faults.silent); !e.empty())
-                return e;
-        } else if (name == "--ignore-first") {
-            if (!needValue())
-                return missing;
-            if (!ParseUnsigned(value, 1000000, number)) {
-                return "--ignore-first wants a number of frames, not '" + value + "'";
-            }
-            o.faults.ignoreFirst = number;
-        } else if (name == "--ask-resend") {
-            if (!needValue())
-                return missing;
-            o.faults.askResend = ParseBlockRef(value);
-            if (!o.faults.askResend) {
-                return "--ask-resend wants PROGRAM:BLOCK (1..4:1..10), not '" + value + "'";
-            }
-        } else if (name == "--reject-block") {
-            if (!needValue())
-                return missing;
-            const auto parsed = ParseBlockStatus(value);
-            if (!parsed) {
-                return "--reject-block wants PROGRAM:BLOCK:STATUS (1..4:1..10:0..255), not '" +
-                       value + "'";
-            }
-            o.faults.rejectBlock = parsed->first;
-            o.faults.rejectStatus = parsed->second;
-        } else if (name == "--noise") {
-            if (!needValue())
-                return missing;
-            if (!ParseUnsigned(value, 4096, number)) {
-                return "--noise wants a number of bytes up to 4096, not '" + value + "'";
-            }
-            o.faults.noiseBytes = number;
-        } else if (name == "--alt-sync") {
-            if (std::string e = flag(o.faults.altSync); !e.empty())
-                return e;
-        } else if (name == "--spread") {
-            if (!needValue())
-                return missing;
-            if (!ParseUnsigned(value, 60000, number)) {
-                return "--spread wants milliseconds up to 60000, not '" + value + "'";
-            }
-            o.spreadMs = number;
-        } else if (name == "--line-pace") {
-            if (std::string e = flag(o.linePace); !e.empty())
-                return e;
-        } else if (name == "--hang-up-after") {
-            if (!needValue())
-                return missing;
-            if (!ParseUnsigned(value, 1000000, number)) {
-                return "--hang-up-after wants a number of frames, not '" + value + "'";
-            }
-            o.faults.hangUpAfter = number;
-        } else if (name == "--verbose" || name == "-v") {
-            if (std::string e = flag(o.verbose); !e.empty())
-                return e;
-        } else if (name == "--quiet" || name == "-q") {
-            if (std::string e = flag(o.quiet); !e.empty())
-                return e;
-        } else {
-            return "unknown option '" + args[k] + "'";
-        }
-    }
-    if (o.quiet && o.verbose) {
-        return "--quiet and --verbose exclude each other";
-    }
-    return "";
 }
 
 // Writes all bytes to the non-blocking line; a far end that has gone simply loses them, as a
@@ -318,7 +70,7 @@ bool SaveFile(const std::string& path, const std::uint8_t* data, std::size_t cou
 
 class UnitRun {
   public:
-    UnitRun(const Options& options, int fd, bool pty)
+    UnitRun(const UnitOptions& options, int fd, bool pty)
         : m_o(options), m_fd(fd), m_pty(pty), m_core(options.faults) {}
 
     int Run() {
@@ -516,7 +268,7 @@ class UnitRun {
         }
     }
 
-    const Options& m_o;
+    const UnitOptions& m_o;
     int m_fd;
     bool m_pty;
     UnitCore m_core;
@@ -531,16 +283,15 @@ class UnitRun {
 }  // namespace
 
 int main(int argc, char** argv) {
-    Options options;
-    bool help = false;
-    const std::string error = ParseOptions(argc, argv, options, help);
-    if (!error.empty()) {
+    const UnitParse parsed = ParseUnitArguments(argc, argv);
+    if (!parsed.ok) {
         std::fprintf(stderr, "tarvex-unit: %s\nTry 'tarvex-unit --help' for the options.\n",
-                     error.c_str());
+                     parsed.error.c_str());
         return EXIT_USAGE;
     }
-    if (help) {
-        std::fputs(HELP, stdout);
+    const UnitOptions& options = parsed.options;
+    if (options.help) {
+        std::fputs(UnitHelpText().c_str(), stdout);
         return EXIT_DONE;
     }
 

@@ -1,5 +1,6 @@
 #include "unit_core.h"
 
+#include <charconv>
 #include <cstdio>
 #include <cstring>
 
@@ -12,18 +13,12 @@ namespace {
 constexpr const char* WEEKDAY_NAMES[] = {"Monday", "Tuesday",  "Wednesday", "Thursday",
                                          "Friday", "Saturday", "Sunday"};
 
+// Plain decimal digits only: from_chars alone would take a sign.
 bool ParseNumber(const std::string& text, unsigned low, unsigned high, unsigned& out) {
-    if (text.empty() || text.size() > 3) {
-        return false;
-    }
     unsigned value = 0;
-    for (char c : text) {
-        if (c < '0' || c > '9') {
-            return false;
-        }
-        value = value * 10 + static_cast<unsigned>(c - '0');
-    }
-    if (value < low || value > high) {
+    const char* end = text.data() + text.size();
+    if (text.empty() || text[0] < '0' || text[0] > '9' ||
+        std::from_chars(text.data(), end, value).ptr != end || value < low || value > high) {
         return false;
     }
     out = value;
