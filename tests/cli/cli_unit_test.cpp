@@ -345,8 +345,9 @@ TEST(CliUnitTest, PortsListsAPublishedUnit) {
     EXPECT_TRUE(listed) << r.out;
 }
 
-// Runs `tarvex-cli ports` as uid/gid 65534 and returns its exit code and output.
-std::string PortsAsNobody() {
+// Runs tarvex-cli with `args` as uid/gid 65534 and returns its exit code and its standard output
+// (or error), one line after the other; "" when the child could not report.
+std::string RunAsNobody(const std::vector<std::string>& args, bool standardError = false) {
     int pipeFds[2];
     if (::pipe(pipeFds) != 0) {
         return "";
@@ -357,8 +358,9 @@ std::string PortsAsNobody() {
         if (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0) {
             ::_exit(100);
         }
-        const RunResult r = RunProgram(CLI, {"ports"});
-        const std::string report = std::to_string(r.exitCode) + "\n" + r.out;
+        const RunResult r = RunProgram(CLI, args);
+        const std::string report =
+            std::to_string(r.exitCode) + "\n" + (standardError ? r.err : r.out);
         const ssize_t written = ::write(pipeFds[1], report.data(), report.size());
         ::_exit(written == static_cast<ssize_t>(report.size()) ? 0 : 101);
     }
@@ -373,6 +375,11 @@ std::string PortsAsNobody() {
     int status = 0;
     ::waitpid(pid, &status, 0);
     return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? report : "";
+}
+
+// Runs `tarvex-cli ports` as uid/gid 65534 and returns its exit code and output.
+std::string PortsAsNobody() {
+    return RunAsNobody({"ports"});
 }
 
 TEST(CliUnitTest, PortsGivesTheReasonADeviceCannotBeOpened) {
@@ -416,6 +423,67 @@ TEST(CliUnitTest, PortsGivesTheReasonADeviceCannotBeOpened) {
             }
         }
         EXPECT_TRUE(listed) << std::oct << row.mode;
+    }
+}
+
+TEST(CliUnitTest, AnOpeningRefusedForWantOfPermissionSaysWhatToDo) {
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "needs root to hand a device to another user";
+    }
+    ScopedRuntimeDir runtime;
+    UnitProcess unit;
+    ASSERT_TRUE(unit.StartOnCom(31)) << unit.Error();
+    ASSERT_EQ(::chmod(runtime.Path().c_str(), 0755), 0);
+    ASSERT_EQ(::chmod((runtime.Path() + "/tarvex").c_str(), 0755), 0);
+    ASSERT_EQ(::lchown((runtime.Path() + "/tarvex").c_str(), 65534, 65534), 0);
+    const gid_t group = 5;  // any group but nobody's
+    const struct group* entry = ::getgrgid(group);
+    if (entry == nullptr) {
+        GTEST_SKIP() << "this system has no group 5 to give the device";
+    }
+    const std::string name = entry->gr_name;
+    const std::string dev = unit.DevicePath();
+    const std::string denied = std::strerror(EACCES);
+    const std::string join = ": add this user to the group \"" + name + "\": sudo usermod -aG " +
+                             name + " $USER, then log in again";
+    const std::string askAdmin = ": ask the administrator to let this user read and write it";
+
+    const struct {
+        mode_t mode;
+        std::vector<std::string> port;
+        std::vector<std::string> lines;  // stderr, in full
+    } rows[] = {
+        {0660,
+         {"--device", dev},
+         {"tarvex-cli: cannot open " + dev + " (" + denied + ")",
+          "tarvex-cli: no permission to open " + dev + join}},
+        {0600,
+         {"--device", dev},
+         {"tarvex-cli: cannot open " + dev + " (" + denied + ")",
+          "tarvex-cli: no permission to open " + dev + askAdmin}},
+        {0660,
+         {"--com", "31"},
+         {"打开Com31 失败，请换一个串口打开!",
+          "tarvex-cli: COM31 is " + dev + ": no permission (" + denied +
+              "); members of the group \"" + name + "\" may open it",
+          "tarvex-cli: no permission to open " + dev + " (COM31)" + join}},
+        {0600,
+         {"--com", "31"},
+         {"打开Com31 失败，请换一个串口打开!",
+          "tarvex-cli: COM31 is " + dev + ": no permission (" + denied + ")",
+          "tarvex-cli: no permission to open " + dev + " (COM31)" + askAdmin}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.port[0] + " " + std::to_string(row.mode));
+        ASSERT_EQ(::chown(dev.c_str(), 0, group), 0);
+        ASSERT_EQ(::chmod(dev.c_str(), row.mode), 0);
+        std::vector<std::string> args = {"set-clock", "--now"};
+        args.insert(args.end(), row.port.begin(), row.port.end());
+        std::vector<std::string> lines = Lines(RunAsNobody(args, true));
+        ASSERT_FALSE(lines.empty()) << "the unprivileged child did not report";
+        EXPECT_EQ(lines[0], "4");
+        lines.erase(lines.begin());
+        EXPECT_EQ(lines, row.lines);
     }
 }
 
