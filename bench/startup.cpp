@@ -1,9 +1,12 @@
 // Start-up and idle. The parent starts this same program again for every measurement, so that the
 // time runs from exec, the loading of Qt included, to the first paint of the main window; the
 // child runs the application object exactly as main() does, on the offscreen platform, and an
-// application-wide event filter notices the window being shown.
+// application-wide event filter notices the window being shown. The floor is the least any Qt
+// Widgets program with such a window costs: a bare application whose dialog holds a tab control
+// of three empty pages, started and timed by the same harness, in turns with the real window.
 //   bench_startup                 measure (parent)
 //   bench_startup --shown T0      child: print the nanoseconds from T0 to the first paint
+//   bench_startup --floor T0      child: the same for the bare dialog
 //   bench_startup --idle          child: as above, then open a port and report 10 s of CPU use
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -17,8 +20,11 @@
 #include <vector>
 
 #include <QApplication>
+#include <QDialog>
 #include <QEvent>
+#include <QTabWidget>
 #include <QTimer>
+#include <QVBoxLayout>
 #include <QWidget>
 
 #include "app/tarvex_app.h"
@@ -33,6 +39,9 @@ constexpr int IDLE_SECONDS = 10;
 constexpr int LIST_PORTS_RUNS = 21;
 constexpr unsigned IDLE_COM = 7;
 constexpr int SETTLE_MS = 1000;
+// The floor's dialog is as large as the main window on a Latin desktop, so both paint as much.
+constexpr int FLOOR_WIDTH = 805;
+constexpr int FLOOR_HEIGHT = 642;
 
 std::int64_t MonotonicNs() {
     timespec now{};
@@ -45,15 +54,16 @@ double CpuSeconds(const rusage& u) {
            static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
 }
 
-// Calls `onShown` once, when the main window paints for the first time.
+// Calls `onShown` once, when a `Window` paints for the first time.
+template <typename Window>
 class FirstPaint : public QObject {
   public:
-    explicit FirstPaint(std::function<void(CTarvexDlg&)> onShown) : m_onShown(std::move(onShown)) {}
+    explicit FirstPaint(std::function<void(Window&)> onShown) : m_onShown(std::move(onShown)) {}
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (!m_done && event->type() == QEvent::Paint) {
-            if (auto* dlg = qobject_cast<CTarvexDlg*>(watched)) {
+            if (auto* dlg = qobject_cast<Window*>(watched)) {
                 m_done = true;
                 // Leave the paint alone; act once it is over.
                 QTimer::singleShot(0, dlg, [this, dlg] { m_onShown(*dlg); });
@@ -63,18 +73,53 @@ class FirstPaint : public QObject {
     }
 
   private:
-    std::function<void(CTarvexDlg&)> m_onShown;
+    std::function<void(Window&)> m_onShown;
     bool m_done = false;
 };
+
+// The command line every child's application gets: the platform is chosen there, as any Qt
+// program allows.
+struct ChildArguments {
+    std::vector<char*> args = {const_cast<char*>("tarvex"), const_cast<char*>("-platform"),
+                               const_cast<char*>("offscreen"), nullptr};
+    int argc = 3;
+};
+
+void PrintShown(std::int64_t t0) {
+    std::printf("SHOWN %lld\n", static_cast<long long>(MonotonicNs() - t0));
+    std::fflush(stdout);
+}
+
+// The floor: what a Qt Widgets program with a dialog of three tabs costs before its first paint,
+// with none of our own work (no pages' controls, no port list, no table).
+int RunFloorChild(std::int64_t t0) {
+    alarm(60);
+    ChildArguments command;
+    QApplication app(command.argc, command.args.data());
+    QDialog dlg;
+    auto* tabs = new QTabWidget(&dlg);
+    for (const QString& caption :
+         {QStringLiteral("程序编辑"), QStringLiteral("时间设置"), QStringLiteral("串口设置")}) {
+        tabs->addTab(new QWidget(tabs), caption);
+    }
+    auto* layout = new QVBoxLayout(&dlg);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(tabs);
+    dlg.setWindowTitle(QStringLiteral("Tarvex"));
+    dlg.resize(FLOOR_WIDTH, FLOOR_HEIGHT);
+    FirstPaint<QDialog> filter([t0](QDialog& shown) {
+        PrintShown(t0);
+        shown.reject();
+    });
+    app.installEventFilter(&filter);
+    dlg.exec();
+    return 0;
+}
 
 int RunChild(bool idle, std::int64_t t0) {
     // A modal box nobody can close on the offscreen platform must not hang the whole run.
     alarm(60);
-    // The platform is chosen on the command line, as any Qt program allows.
-    std::vector<char*> args = {const_cast<char*>("tarvex"), const_cast<char*>("-platform"),
-                               const_cast<char*>("offscreen")};
-    int argc = static_cast<int>(args.size());
-    args.push_back(nullptr);
+    ChildArguments command;
 
     // Made before the application so that the idle run's COM link is its own.
     std::unique_ptr<bench::PrivatePortDir> ports;
@@ -83,12 +128,10 @@ int RunChild(bool idle, std::int64_t t0) {
         ports = std::make_unique<bench::PrivatePortDir>();
     }
 
-    CTarvexApp app(argc, args.data());
-    FirstPaint filter([&](CTarvexDlg& dlg) {
-        const std::int64_t shown = MonotonicNs();
+    CTarvexApp app(command.argc, command.args.data());
+    FirstPaint<CTarvexDlg> filter([&](CTarvexDlg& dlg) {
         if (!idle) {
-            std::printf("SHOWN %lld\n", static_cast<long long>(shown - t0));
-            std::fflush(stdout);
+            PrintShown(t0);
             dlg.reject();
             return;
         }
@@ -161,29 +204,63 @@ ChildResult Spawn(const std::vector<std::string>& arguments) {
     return result;
 }
 
+// The start-ups of one kind of child.
+struct StartupRuns {
+    std::vector<double> shownMs;
+    std::vector<double> peakMiB;
+
+    bool Measure(const char* mode, int run) {
+        const std::int64_t t0 = MonotonicNs();
+        const ChildResult child = Spawn({"bench_startup", mode, std::to_string(t0)});
+        long long ns = 0;
+        if (std::sscanf(child.output.c_str(), "SHOWN %lld", &ns) != 1) {
+            std::fprintf(stderr, "start-up run %d (%s) failed: %s\n", run, mode,
+                         child.output.c_str());
+            return false;
+        }
+        shownMs.push_back(static_cast<double>(ns) / 1e6);
+        peakMiB.push_back(static_cast<double>(child.peakKiB) / 1024.0);
+        return true;
+    }
+    std::string Summary() const {
+        return bench::Format("%.0f ms (min %.0f, max %.0f)", bench::Percentile(shownMs, 0.5),
+                             bench::Percentile(shownMs, 0.0), bench::Percentile(shownMs, 1.0));
+    }
+};
+
 int RunParent() {
     // An empty port directory of our own, inherited by every child: ports that a test or a unit
     // elsewhere on the machine happens to publish must not change what ListPorts finds.
     bench::PrivatePortDir ports;
-    std::vector<double> shownMs;
-    std::vector<double> peakMiB;
+    StartupRuns windowRuns;
+    StartupRuns floorRuns;
     for (int run = 0; run < STARTUP_RUNS; ++run) {
-        const std::int64_t t0 = MonotonicNs();
-        const ChildResult child = Spawn({"bench_startup", "--shown", std::to_string(t0)});
-        long long ns = 0;
-        if (std::sscanf(child.output.c_str(), "SHOWN %lld", &ns) != 1) {
-            std::fprintf(stderr, "start-up run %d failed: %s\n", run, child.output.c_str());
-            return 1;
+        // In turns, each first every other time, so that what else the machine does and what the
+        // page cache holds weigh on both alike.
+        const bool floorFirst = run % 2 == 1;
+        for (int k = 0; k < 2; ++k) {
+            const bool isFloor = (k == 0) == floorFirst;
+            if (!(isFloor ? floorRuns : windowRuns).Measure(isFloor ? "--floor" : "--shown", run)) {
+                return 1;
+            }
         }
-        shownMs.push_back(static_cast<double>(ns) / 1e6);
-        peakMiB.push_back(static_cast<double>(child.peakKiB) / 1024.0);
     }
+    const double windowMs = bench::Percentile(windowRuns.shownMs, 0.5);
+    const double floorMs = bench::Percentile(floorRuns.shownMs, 0.5);
     bench::PrintRow("Start-up: exec to main window shown (median of 7, ListPorts included)",
-                    bench::Format("%.0f ms (min %.0f, max %.0f)", bench::Percentile(shownMs, 0.5),
-                                  bench::Percentile(shownMs, 0.0), bench::Percentile(shownMs, 1.0)),
-                    "-", "-");
-    bench::PrintRow("Start-up: peak memory (resident)",
-                    bench::Format("%.1f MiB", bench::Percentile(peakMiB, 0.5)), "-", "-");
+                    windowRuns.Summary(), "-", "-");
+    bench::PrintRow(
+        "Start-up floor: exec to first paint of a bare QDialog with a QTabWidget of three empty "
+        "pages (median of 7, same runs)",
+        floorRuns.Summary(), "-", "-");
+    bench::PrintRow("Start-up against its floor: main window / floor (medians)",
+                    bench::Format("%.2f x (%+.0f ms)", windowMs / floorMs, windowMs - floorMs), "-",
+                    "-");
+    bench::PrintRow(
+        "Start-up: peak memory (resident)",
+        bench::Format("%.1f MiB (floor %.1f MiB)", bench::Percentile(windowRuns.peakMiB, 0.5),
+                      bench::Percentile(floorRuns.peakMiB, 0.5)),
+        "-", "-");
 
     std::vector<double> listUs;
     std::uint8_t list[tarvex::PORT_LIST_SIZE];
@@ -224,6 +301,9 @@ int RunParent() {
 int main(int argc, char** argv) {
     if (argc >= 3 && std::strcmp(argv[1], "--shown") == 0) {
         return RunChild(false, std::stoll(argv[2]));
+    }
+    if (argc >= 3 && std::strcmp(argv[1], "--floor") == 0) {
+        return RunFloorChild(std::stoll(argv[2]));
     }
     if (argc >= 2 && std::strcmp(argv[1], "--idle") == 0) {
         return RunChild(true, 0);
