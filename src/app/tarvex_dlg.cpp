@@ -169,6 +169,13 @@ void CTarvexDlg::SendFrame(std::uint8_t n, std::uint8_t cmd, std::uint8_t sub,
                            const std::uint8_t* payload, bool arm) {
     m_link.SendFrame(n, cmd, sub, payload, arm);
 }
+const tarvex::ClockBytes& CTarvexDlg::Clock() {
+    if (m_clockSource != nullptr) {
+        m_clock = m_clockSource();
+    }
+    return m_clock;
+}
+
 void CTarvexDlg::StartClockSet() {
     m_link.StartClockSet();
 }

@@ -75,6 +75,9 @@ class CTarvexDlg : public QDialog, public tarvex::IPortOwner, public tarvex::ILi
     std::unique_ptr<tarvex::CSerialPort> m_port;
     tarvex::ProgramTable m_table{};
     tarvex::ClockBytes m_clock{};
+    // When set, the clock frame carries what this returns at the moment it goes out (it is also
+    // left in m_clock); when empty, it carries m_clock as it stands.
+    tarvex::ClockBytes (*m_clockSource)() = nullptr;
     std::int32_t m_portNumber = 0;
     std::int32_t m_baudRate = 0;
     std::unique_ptr<tarvex::DecUartStream> m_decoder;
@@ -101,7 +104,7 @@ class CTarvexDlg : public QDialog, public tarvex::IPortOwner, public tarvex::ILi
     void Pause(unsigned ms) override;
     void ShowLinkMessage(tarvex::LinkMessage message) override;
     const tarvex::ProgramTable& Table() override { return m_table; }
-    const tarvex::ClockBytes& Clock() override { return m_clock; }
+    const tarvex::ClockBytes& Clock() override;
     void OnTransferProgress(const tarvex::TransferProgress& progress) override;
 
     // Runs what the port's reader posted, in order, on this (the user-interface) thread.

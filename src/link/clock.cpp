@@ -1,5 +1,7 @@
 #include "link/clock.h"
 
+#include <ctime>
+
 namespace tarvex {
 
 int WeekdayOfDate(int year, int month, int day) {
@@ -22,6 +24,14 @@ ClockBytes ComposeClockBytes(int year, int month, int day, int hour, int minute,
                       static_cast<std::uint8_t>(minute),
                       static_cast<std::uint8_t>(second),
                       static_cast<std::uint8_t>(weekday == 0 ? 7 : weekday)};
+}
+
+ClockBytes LocalClockNow() {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    ::localtime_r(&now, &local);
+    return ComposeClockBytes(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour,
+                             local.tm_min, local.tm_sec);
 }
 
 }  // namespace tarvex

@@ -16,4 +16,7 @@ int WeekdayOfDate(int year, int month, int day);
 // year byte keeps the low 8 bits of year - 2000.
 ClockBytes ComposeClockBytes(int year, int month, int day, int hour, int minute, int second);
 
+// This computer's local date and time of the moment of the call, composed as above.
+ClockBytes LocalClockNow();
+
 }  // namespace tarvex

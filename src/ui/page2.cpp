@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include <QCalendarWidget>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDateTime>
@@ -16,6 +17,7 @@
 
 #include "app/tarvex_dlg.h"
 #include "link/clock.h"
+#include "ui/computer_clock.h"
 #include "ui/dialog_units.h"
 
 namespace {
@@ -35,6 +37,10 @@ constexpr int EXIT_X = 159;
 constexpr int CANCEL_X = (SAVE_X + EXIT_X) / 2;
 constexpr int BUTTON_WIDTH = 46;
 constexpr int BUTTON_HEIGHT = 24;
+// The computer's clock: "现在" beside the time picker, the tick box below it.
+constexpr int NOW_GAP = 6;
+constexpr int NOW_WIDTH = 40;
+constexpr int USE_COMPUTER_Y = 89;
 
 // Indicator items by position: position 0 is Sunday, as the date's weekday is numbered there.
 const char* const WEEKDAY_NAMES[] = {"星期日", "星期一", "星期二", "星期三",
@@ -128,6 +134,22 @@ void CPage2::CreateControls() {
     setTabOrder(m_timePicker, m_saveButton);
     setTabOrder(m_saveButton, m_cancelButton);
     setTabOrder(m_cancelButton, m_exitButton);
+    PlaceComputerClock(units);
+}
+
+void CPage2::PlaceComputerClock(const DialogBaseUnits& units) {
+    m_computerClock = new CComputerClock(*this);
+    QPushButton* now = m_computerClock->NowButton();
+    QWidget* useBox = m_computerClock->UseComputerTimeBox();
+    const QRect time = m_timePicker->geometry();
+    now->setGeometry(time.right() + 1 + units.ToPixelsX(NOW_GAP), time.top(),
+                     std::max(units.ToPixelsX(NOW_WIDTH), now->sizeHint().width()), time.height());
+    // Its own width: a click beside the text would not tick it, so the box claims no more.
+    useBox->setGeometry(time.left(), units.ToPixelsY(USE_COMPUTER_Y), useBox->sizeHint().width(),
+                        useBox->sizeHint().height());
+    // After the classic controls, so their keyboard order stays as it was.
+    setTabOrder(m_exitButton, now);
+    setTabOrder(now, useBox);
 }
 
 int CPage2::WidestDateFieldWidth() const {
@@ -178,6 +200,15 @@ void CPage2::SyncWeekday() {
 }
 
 void CPage2::SaveClock() {
+    if (m_computerClock->InUse()) {
+        // The frame goes out only when the unit has answered the handshake, which may be seconds
+        // from now; the window takes the time again at that moment.
+        m_dlg.m_clockSource = tarvex::LocalClockNow;
+        m_dlg.m_clock = tarvex::LocalClockNow();
+        m_dlg.StartClockSet();
+        return;
+    }
+    m_dlg.m_clockSource = nullptr;
     // The picker's range holds only dates the year byte can carry, so the date is always valid.
     const QDate date = m_datePicker->date();
     const QTime time = m_timePicker->time();

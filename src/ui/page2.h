@@ -7,6 +7,8 @@
 
 #include "ui/tab_page.h"
 
+class CComputerClock;
+struct DialogBaseUnits;
 class CTarvexDlg;
 namespace tarvex {
 struct TransferProgress;
@@ -32,8 +34,9 @@ class CPage2 : public CTabPage {
 
     // Shows the weekday of the picked date in the indicator (nothing when there is no date).
     void SyncWeekday();
-    // Writes the bytes of the picked date and time into the main window's m_clock, then calls
-    // its StartClockSet, which decides whether a transfer starts.
+    // Writes the bytes of the picked date and time (of this computer's clock, while "使用电脑时间"
+    // is ticked) into the main window's m_clock, then calls its StartClockSet, which decides
+    // whether a transfer starts.
     void SaveClock();
 
     // The controls, for the window's tests and the accessibility tree.
@@ -44,12 +47,15 @@ class CPage2 : public CTabPage {
     QPushButton* ExitButton() const { return m_exitButton; }
     // "取消", shown while a clock set runs.
     QPushButton* CancelButton() const { return m_cancelButton; }
+    // "现在" and "使用电脑时间".
+    CComputerClock* ComputerClock() const { return m_computerClock; }
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
     void CreateControls();
+    void PlaceComputerClock(const DialogBaseUnits& units);
     void ConnectSignals();
     void OnDateChanged();
     void OnSaveButton();
@@ -69,4 +75,5 @@ class CPage2 : public CTabPage {
     QPushButton* m_saveButton = nullptr;
     QPushButton* m_exitButton = nullptr;
     QPushButton* m_cancelButton = nullptr;
+    CComputerClock* m_computerClock = nullptr;
 };

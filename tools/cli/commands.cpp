@@ -109,14 +109,6 @@ int RunDownloadCommand(const CliOptions& options, std::ostream& err) {
     return host.RunDownload(table);
 }
 
-ClockBytes LocalClockNow() {
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    ::localtime_r(&now, &local);
-    return ComposeClockBytes(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour,
-                             local.tm_min, local.tm_sec);
-}
-
 int RunSetClock(const CliOptions& options, std::ostream& err) {
     if (options.clockNow) {
         // A year byte that wrapped would set the unit to a wrong century without a word.

@@ -24,7 +24,4 @@ bool LoadScheduleFile(const std::string& path, ProgramTable& table, std::ostream
 // The `ports` listing: first the COM numbers that open, then those that do not, with the reason.
 void PrintPorts(const std::vector<PortDiagnosis>& ports, std::ostream& out);
 
-// The local date and time now, as the clock bytes.
-ClockBytes LocalClockNow();
-
 }  // namespace tarvex
