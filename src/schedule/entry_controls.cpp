@@ -1,5 +1,6 @@
 #include "schedule/entry_controls.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace tarvex {
@@ -9,6 +10,11 @@ std::string TrackText(std::uint16_t track) {
     char text[8];
     std::snprintf(text, sizeof text, "%03u", unsigned{track});
     return text;
+}
+
+// The field a selector stands for: its chosen position, or the held field when it has none.
+std::uint8_t ChosenOr(int position, std::uint8_t held) {
+    return position < 0 ? held : static_cast<std::uint8_t>(position);
 }
 
 }  // namespace
@@ -73,6 +79,60 @@ EntryControls EntryToControls(const EditorEntry& shown) {
         controls.zones[k] = entry.zones[k] == 1;
     }
     return controls;
+}
+
+std::uint16_t TrackNumber(std::string_view text) {
+    std::size_t at = 0;
+    const auto blank = [](char c) {
+        return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+    };
+    while (at < text.size() && blank(text[at])) {
+        ++at;
+    }
+    bool negative = false;
+    if (at < text.size() && (text[at] == '+' || text[at] == '-')) {
+        negative = text[at] == '-';
+        ++at;
+    }
+    // Arithmetic modulo 2^16 keeps exactly the low 16 bits of however long a number is typed.
+    std::uint16_t value = 0;
+    for (; at < text.size() && text[at] >= '0' && text[at] <= '9'; ++at) {
+        value = static_cast<std::uint16_t>(value * 10u + static_cast<unsigned>(text[at] - '0'));
+    }
+    return negative ? static_cast<std::uint16_t>(0u - value) : value;
+}
+
+bool FmChannelTooHigh(int type, std::string_view track1) {
+    return type == TYPE_FM && TrackNumber(track1) > FM_CHANNEL_MAX;
+}
+
+EditorEntry ControlsToEntry(const EntryControls& controls, const EditorEntry& held, int powerCount,
+                            int zoneCount) {
+    EditorEntry entry{};
+    entry.inUse = 1;
+    entry.hour = ChosenOr(controls.hour, held.hour);
+    entry.minute = ChosenOr(controls.minute, held.minute);
+    entry.second = ChosenOr(controls.second, held.second);
+    for (unsigned day = 0; day < 7; ++day) {
+        entry.weekdays[day] = controls.weekdays[day] ? 1 : 0;
+    }
+    entry.type = ChosenOr(controls.type, held.type);
+    entry.command = ChosenOr(controls.command, held.command);
+    if (entry.type != TYPE_OFF) {
+        const unsigned tracks = entry.command == CMD_GROUP ? 5 : 1;
+        for (unsigned k = 0; k < tracks; ++k) {
+            entry.tracks[k] = TrackNumber(controls.trackTexts[k]);
+        }
+    }
+    const auto powers = static_cast<unsigned>(std::clamp(powerCount, 0, POWER_OUTPUTS));
+    for (unsigned k = 0; k < powers; ++k) {
+        entry.power[k] = controls.power[k] ? 1 : 0;
+    }
+    const auto zones = static_cast<unsigned>(std::clamp(zoneCount, 0, ZONES));
+    for (unsigned k = 0; k < zones; ++k) {
+        entry.zones[k] = controls.zones[k] ? 1 : 0;
+    }
+    return entry;
 }
 
 }  // namespace tarvex

@@ -1,10 +1,13 @@
-// What the program page's controls show for one entry: selector positions, ticks, track texts and
-// which controls are enabled. Kept free of Qt so that any table a file can hold can be run through
-// it, and so that no value read from a file can reach outside a selector's list.
+// What the program page's controls show for one entry (selector positions, ticks, track texts and
+// which controls are enabled), and the entry the controls make when the operator adds one. Kept
+// free of Qt so that any table a file can hold can be run through it, and so that no value read
+// from a file can reach outside a selector's list.
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "schedule/program_table.h"
 
@@ -16,6 +19,10 @@ constexpr int SECOND_ITEMS = 60;
 constexpr int TYPE_ITEMS = 3;     // "MP3", "FM", "关闭"
 constexpr int COMMAND_ITEMS = 5;  // "单曲播放" to "分组播放"
 constexpr int NOT_IN_LIST = -1;   // the position of a selector with nothing chosen
+constexpr int POWER_OUTPUTS = 4;  // the unit's power outputs, and the power count the page shows
+constexpr int ZONES = 16;         // the unit's zones, and the zone count the page shows
+// The highest FM channel the page takes in track 1.
+constexpr std::uint16_t FM_CHANNEL_MAX = 48;
 
 // Which of the type, command and track controls the operator may use.
 struct ControlEnables {
@@ -54,5 +61,21 @@ void ApplyCommandRule(int command, ControlEnables& enables);
 // What the controls show for `entry`; an entry not in use shows DefaultEditorEntry(). Called by the
 // program page when it loads an entry into its controls.
 EntryControls EntryToControls(const EditorEntry& entry);
+
+// The number a track text stands for: the decimal number at its start after optional blanks and a
+// sign, reduced to its low 16 bits. A text without digits gives 0, "7abc" gives 7 and "-1" 65535.
+std::uint16_t TrackNumber(std::string_view text);
+
+// True when the operator's track 1 text, under the chosen type position, asks for an FM channel
+// above FM_CHANNEL_MAX; the page then refuses the text. Any other type takes any number.
+bool FmChannelTooHigh(int type, std::string_view track1);
+
+// The entry that "添加" stores from what the controls hold: in use; a selector without a choice
+// (NOT_IN_LIST) keeps the field of `held`, the entry last loaded, so that a value no item names
+// survives being added back; no track for type "关闭", all five for group play, otherwise track
+// 1; the power and zone boxes below their counts. The enables are not read. Called by the program
+// page's add.
+EditorEntry ControlsToEntry(const EntryControls& controls, const EditorEntry& held,
+                            int powerCount = POWER_OUTPUTS, int zoneCount = ZONES);
 
 }  // namespace tarvex

@@ -9,12 +9,14 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 
 #include <QFont>
 #include <QString>
 #include <QWidget>
 
 #include "ui/tab_page.h"
+#include "ui/transfer_progress.h"
 
 #include "schedule/entry_controls.h"
 #include "schedule/program_table.h"
@@ -27,9 +29,7 @@ class CTarvexDlg;
 class CScheduleList;
 class QCheckBox;
 class QComboBox;
-class QLabel;
 class QLineEdit;
-class QProgressBar;
 class QPushButton;
 
 class CPage1 : public CTabPage {
@@ -40,6 +40,7 @@ class CPage1 : public CTabPage {
     // found by its id as objectName ("1001", ...). The table is not read: it starts empty, like
     // the 99 editor entries.
     CPage1(CTarvexDlg& dlg, QWidget* parent);
+    ~CPage1() override;
 
     // Shows the editor entry at the chosen sequence number in the controls (a default entry
     // when that one is not in use). Called by the program change and by a click in the list.
@@ -59,17 +60,13 @@ class CPage1 : public CTabPage {
   private:
     // The five track edits, in the order they stand from left to right.
     static constexpr int TRACK_EDITS = 5;
+    // The toggle buttons' captions: "全开" ticks every box of the group, "全关" clears them.
+    static constexpr const char* ALL_ON = "全开";
+    static constexpr const char* ALL_OFF = "全关";
+    // Track 1's text at start, after a type change and in place of a refused FM channel.
+    static constexpr const char* START_TRACK_TEXT = "001";
 
-    // What a selector left without a choice stands for: the field of the loaded entry that no
-    // item names, so that adding it back keeps the number the entry held.
-    struct HeldFields {
-        std::uint8_t hour;
-        std::uint8_t minute;
-        std::uint8_t second;
-        std::uint8_t type;
-        std::uint8_t command;
-    };
-
+    // Building the page (page1_controls.cpp).
     void CreateControls();
     void LayOutControls();
     void WireHandlers();
@@ -95,27 +92,28 @@ class CPage1 : public CTabPage {
     void OnTransferProgressed(const tarvex::TransferProgress& progress);
     void OnCancelTransfer();
 
+    // The mapping between the entry controls and their record, both ways.
+    void ShowControls(const tarvex::EntryControls& shown);
+    tarvex::EntryControls ReadControls() const;
+
     void ShowEnables(const tarvex::ControlEnables& enables);
     tarvex::ControlEnables ShownEnables() const;
-    void ShowIdleProgress();
-    void ShowProgress(const QString& step, int blocks, bool counting);
     void ReadTrackEdits();
     void ShowTrackTexts();
     void ReloadShownProgram();
     unsigned ShownProgram() const;
     unsigned ChosenIndex() const;
     void ChooseIndex(unsigned index);
-    // The chosen item of `selector`, or `held` when it has no choice.
-    static std::uint8_t ChosenOr(const QComboBox* selector, std::uint8_t held);
 
     CTarvexDlg& m_dlg;
     tarvex::EditorEntries m_entries{};
     std::array<QString, TRACK_EDITS> m_trackTexts;
     bool m_powerAllOn = false;
     bool m_zoneAllOn = false;
-    HeldFields m_held{};
+    // The entry last loaded into the controls: a field no item names leaves its selector without
+    // a choice, and the add takes the field from here, so the entry keeps the number it held.
+    tarvex::EditorEntry m_held{};
     QFont m_listFont;
-    unsigned m_transferResends = 0;  // resends of any frame since the transfer started
 
     QComboBox* m_program = nullptr;                  // 1001
     QComboBox* m_copyFrom = nullptr;                 // 1011
@@ -145,7 +143,6 @@ class CPage1 : public CTabPage {
     QPushButton* m_open = nullptr;                   // 1101
     QPushButton* m_download = nullptr;               // 1104
     QPushButton* m_cancel = nullptr;                 // beside 1104, while a transfer runs
-    QLabel* m_progressText = nullptr;                // beside 1104: the step being sent
-    QProgressBar* m_progressBar = nullptr;           // beside 1104: blocks out of 40
+    std::unique_ptr<CTransferProgress> m_progress;   // beside 1104: step and blocks out of 40
     CScheduleList* m_list = nullptr;                 // 1107
 };

@@ -1,0 +1,152 @@
+#include "ui/transfer_progress.h"
+
+#include <algorithm>
+
+#include <QBoxLayout>
+#include <QLabel>
+#include <QProgressBar>
+
+#include "link/frame.h"
+#include "link/transfer.h"
+#include "schedule/program_table.h"
+
+using namespace tarvex;
+
+namespace {
+
+constexpr int BAR_BLOCKS = static_cast<int>(DOWNLOAD_BLOCKS);  // the bar's range, 0 to 40
+// The widest resend count the bar is sized for; a longer storm still shows, cut short.
+constexpr unsigned WIDEST_RESENDS = 99;
+constexpr int BAR_PADDING = 24;  // room for the bar's frame around its text
+
+constexpr const char* PROGRESS_IDLE = "就绪";
+constexpr const char* PROGRESS_CONNECTING = "联机…";
+constexpr const char* PROGRESS_CLOCK = "校时…";
+constexpr const char* PROGRESS_CANCELLED = "已取消";
+constexpr const char* PROGRESS_DOWNLOAD_INCOMPLETE = "下载未完成";
+constexpr const char* PROGRESS_CLOCK_INCOMPLETE = "校时未完成";
+
+QString Utf8(const char* text) {
+    return QString::fromUtf8(text);
+}
+
+// "第2套程序 第3/10块": the program and block a download is sending.
+QString BlockStep(unsigned program, unsigned block) {
+    return QStringLiteral("第%1套程序 第%2/%3块").arg(program).arg(block).arg(BLOCKS_PER_PROGRAM);
+}
+
+// "重新从第2套程序 第1块": the download went back to a block it had already passed.
+QString BackStep(unsigned program, unsigned block) {
+    return QStringLiteral("重新从第%1套程序 第%2块").arg(program).arg(block);
+}
+
+// Where block `block` of program `program` stands among the 40 of a download, 1 to 40.
+int BlocksSoFar(unsigned program, unsigned block) {
+    if (program < 1 || program > PROGRAM_COUNT || block > BLOCKS_PER_PROGRAM) {
+        return 0;
+    }
+    return static_cast<int>((program - 1) * BLOCKS_PER_PROGRAM + block);
+}
+
+// The bar's own text: blocks out of 40, then the resends so far when there were any.
+QString BarFormat(unsigned resends) {
+    QString format = QStringLiteral("%v/%m");
+    if (resends > 0) {
+        format += QStringLiteral(" 重发 %1 次").arg(resends);
+    }
+    return format;
+}
+
+}  // namespace
+
+CTransferProgress::CTransferProgress(QWidget* parent) {
+    m_text = new QLabel(parent);
+    m_text->setObjectName(QStringLiteral("downloadProgressText"));
+    m_text->setAccessibleName(QStringLiteral("下载进度"));
+    int widestStep = 0;
+    for (const QString& step :
+         {BlockStep(PROGRAM_COUNT, BLOCKS_PER_PROGRAM), BackStep(PROGRAM_COUNT, BLOCKS_PER_PROGRAM),
+          Utf8(PROGRESS_IDLE), Utf8(PROGRESS_CONNECTING), Utf8(PROGRESS_CLOCK),
+          Utf8(PROGRESS_CANCELLED), Utf8(PROGRESS_DOWNLOAD_INCOMPLETE),
+          Utf8(PROGRESS_CLOCK_INCOMPLETE)}) {
+        widestStep = std::max(widestStep, m_text->fontMetrics().horizontalAdvance(step));
+    }
+    m_text->setMinimumWidth(widestStep);
+    m_bar = new QProgressBar(parent);
+    m_bar->setObjectName(QStringLiteral("downloadProgress"));
+    m_bar->setAccessibleName(QStringLiteral("下载进度"));
+    m_bar->setRange(0, BAR_BLOCKS);
+    m_bar->setAlignment(Qt::AlignCenter);
+    const QString widestBar = BarFormat(WIDEST_RESENDS)
+                                  .replace(QStringLiteral("%v"), QString::number(BAR_BLOCKS))
+                                  .replace(QStringLiteral("%m"), QString::number(BAR_BLOCKS));
+    m_bar->setMinimumWidth(m_bar->fontMetrics().horizontalAdvance(widestBar) + BAR_PADDING);
+    ShowIdle();
+}
+
+QVBoxLayout* CTransferProgress::MakeLayout() const {
+    auto* layout = new QVBoxLayout;
+    layout->setSpacing(1);
+    layout->addWidget(m_text);
+    layout->addWidget(m_bar);
+    return layout;
+}
+
+QString CTransferProgress::IdleText() {
+    return Utf8(PROGRESS_IDLE);
+}
+
+void CTransferProgress::ShowIdle() {
+    m_resends = 0;
+    ShowStep(IdleText(), 0, false);
+}
+
+void CTransferProgress::ShowStep(const QString& step, int blocks, bool counting) {
+    m_text->setText(step);
+    m_bar->setValue(blocks);
+    // An idle bar or a clock set shows no block count; resends show whenever there were any.
+    if (counting) {
+        m_bar->setFormat(BarFormat(m_resends));
+    } else {
+        m_bar->setFormat(m_resends > 0 ? QStringLiteral("重发 %1 次").arg(m_resends) : QString());
+    }
+}
+
+void CTransferProgress::Follow(const TransferProgress& progress) {
+    const bool download = progress.mode == Download;
+    switch (progress.event) {
+        case TransferEvent::Started:
+            m_resends = 0;
+            ShowStep(Utf8(download ? PROGRESS_CONNECTING : PROGRESS_CLOCK), 0, download);
+            return;
+        case TransferEvent::ControlResent:
+            ++m_resends;
+            ShowStep(m_text->text(), m_bar->value(), download);
+            return;
+        case TransferEvent::ClockSent:
+            ShowStep(Utf8(PROGRESS_CLOCK), 0, false);
+            return;
+        case TransferEvent::BlockResent:
+            ++m_resends;
+            [[fallthrough]];
+        case TransferEvent::BlockSent:
+            ShowStep(progress.wentBack ? BackStep(progress.program, progress.block)
+                                       : BlockStep(progress.program, progress.block),
+                     BlocksSoFar(progress.program, progress.block), true);
+            return;
+        case TransferEvent::Completed:
+        case TransferEvent::Failed:
+            ShowIdle();
+            return;
+        case TransferEvent::EndedEarly:
+            // The unit ended it without a word; the page at least does not say all is well.
+            m_resends = 0;
+            ShowStep(Utf8(download ? PROGRESS_DOWNLOAD_INCOMPLETE : PROGRESS_CLOCK_INCOMPLETE), 0,
+                     false);
+            return;
+        case TransferEvent::Cancelled:
+            m_resends = 0;
+            ShowStep(Utf8(PROGRESS_CANCELLED), 0, false);
+            return;
+    }
+}

@@ -1,0 +1,40 @@
+// The progress display beside "下载": the step a running transfer is at, above a bar of the 40
+// download blocks with the resends so far. It follows the main window's progress reports. Both
+// parts are sized once for their widest text, so a running transfer never moves the page's layout.
+#pragma once
+
+#include <QString>
+
+namespace tarvex {
+struct TransferProgress;
+}
+
+class QLabel;
+class QProgressBar;
+class QVBoxLayout;
+class QWidget;
+
+class CTransferProgress {
+  public:
+    // Creates the step text ("downloadProgressText") and the bar ("downloadProgress") as children
+    // of `parent`, showing the idle step. Called once by the program page as it creates its
+    // controls; the page owns the two widgets from then on.
+    explicit CTransferProgress(QWidget* parent);
+
+    // The two parts stacked, for the page's layout.
+    QVBoxLayout* MakeLayout() const;
+
+    // Shows what `progress` reports. Called for each of the main window's progress reports.
+    void Follow(const tarvex::TransferProgress& progress);
+
+    // The step text when no transfer runs.
+    static QString IdleText();
+
+  private:
+    void ShowIdle();
+    void ShowStep(const QString& step, int blocks, bool counting);
+
+    QLabel* m_text = nullptr;
+    QProgressBar* m_bar = nullptr;
+    unsigned m_resends = 0;  // resends of any frame since the transfer started
+};
