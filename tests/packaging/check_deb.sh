@@ -67,5 +67,17 @@ for f in "${expect[@]}"; do
     grep -qxF "$f" <<<"$contents" || fail "package lacks $f"
 done
 
+# The nightly clock-set units, as the package unpacks them.
+expect=(./usr/lib/systemd/system/tarvex-clock@.service ./usr/lib/systemd/system/tarvex-clock@.timer)
+for f in "${expect[@]}"; do
+    grep -qxF "$f" <<<"$contents" || fail "package lacks $f"
+done
+if dpkg-deb -x "$deb" "$tmp/root"; then
+    bash "$(dirname "$0")/check_systemd.sh" tree "$tmp/root/usr" /usr/bin ||
+        fail "the packaged systemd units are not in order"
+else
+    fail "dpkg-deb -x"
+fi
+
 if [ $status -eq 0 ]; then echo "package in order"; fi
 exit $status
