@@ -11,7 +11,6 @@
 #include <QResizeEvent>
 
 #include "app/tarvex_dlg.h"
-#include "link/frame.h"
 #include "serial/com_ports.h"
 #include "ui/dialog_units.h"
 
@@ -271,8 +270,8 @@ void CPage3::OnOpenButton() {
         m_dlg.OpenPort();
         return;
     }
-    m_dlg.m_port->SignalShutdown();
-    m_dlg.Services().Pause(tarvex::PORT_SETTLE_MS);
+    // The link's own closing: the shutdown and the settling pause every other closing takes.
+    m_dlg.ClosePort();
     m_openButton->setText(QStringLiteral("打开串口"));
 }
 
