@@ -10,10 +10,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <deque>
 #include <fstream>
 #include <iterator>
+#include <memory>
+#include <thread>
 
 #include "fake_link_host.h"
 #include "hex.h"
@@ -164,6 +167,68 @@ TEST(UnitCore, HangUpStopsTakingBytes) {
     EXPECT_TRUE(core.Receive(two.data(), two.size()).empty());
 }
 
+TEST(UnitCore, DoublesTheRepliesToTheFramesNamed) {
+    UnitFaults faults;
+    faults.doubleAt = {2, 3};
+    faults.noiseBytes = 2;
+    UnitCore core{faults};
+    const Bytes handshake = Hex("F5 AA 04 00 01 01 04");
+    EXPECT_EQ(core.Receive(handshake.data(), handshake.size()).size(), 1u);
+    const std::vector<UnitReply> second = core.Receive(handshake.data(), handshake.size());
+    ASSERT_EQ(second.size(), 2u);
+    EXPECT_EQ(ToHex(second[0].frame), "F5 AA 04 00 01 01 04");
+    EXPECT_EQ(ToHex(second[1].frame), "F5 AA 04 00 01 01 04");
+    EXPECT_EQ(second[1].noise.size(), 2u) << "each copy is a whole reply";
+    const Bytes block = BlockFrame(1, 1, 240, 0x44);
+    EXPECT_EQ(ReplyHex(core, block),
+              (std::vector<std::string>{"F5 AA 04 01 01 01 05", "F5 AA 04 01 01 01 05"}));
+    EXPECT_EQ(ReplyHex(core, block), std::vector<std::string>{"F5 AA 04 01 01 01 05"});
+}
+
+TEST(UnitCore, ABusyUnitAsksForEveryBlockAgainAndKeepsNone) {
+    UnitFaults faults;
+    faults.busy = true;
+    UnitCore core{faults};
+    EXPECT_EQ(ReplyHex(core, Hex("F5 AA 04 00 01 01 04")),
+              std::vector<std::string>{"F5 AA 04 00 01 01 04"});
+    for (int round = 0; round < 50; ++round) {
+        EXPECT_EQ(ReplyHex(core, BlockFrame(1, 1, 240, 0x55)),
+                  std::vector<std::string>{"F5 AA 04 01 01 02 06"});
+        EXPECT_EQ(ReplyHex(core, BlockFrame(4, 10, 216, 0x55)),
+                  std::vector<std::string>{"F5 AA 04 04 0A 02 08"});
+    }
+    EXPECT_EQ(core.Table().bytes[0], 0) << "a busy unit stores nothing";
+    EXPECT_EQ(ReplyHex(core, Hex("F5 AA 0A 00 02 10 03 07 0E 1E 00 01 0D")),
+              std::vector<std::string>{"F5 AA 04 00 02 01 07"});
+}
+
+TEST(UnitCore, AnswersTheFrameNamedWithAnEndReply) {
+    struct Row {
+        const char* name;
+        unsigned at;
+        Bytes frame;  // the frame number `at`, after a handshake unless it is 1
+    };
+    for (const Row& row :
+         {Row{"the handshake", 1, Hex("F5 AA 04 00 01 01 04")},
+          Row{"a block", 2, BlockFrame(2, 2, 240, 0x66)},
+          Row{"a clock frame", 2, Hex("F5 AA 0A 00 02 10 03 07 0E 1E 00 01 0D")}}) {
+        UnitFaults faults;
+        faults.endReplyAt = row.at;
+        UnitCore core{faults};
+        if (row.at > 1) {
+            ReplyHex(core, Hex("F5 AA 04 00 01 01 04"));
+        }
+        EXPECT_EQ(ReplyHex(core, row.frame), std::vector<std::string>{"F5 AA 04 00 03 01 06"})
+            << row.name;
+        EXPECT_EQ(core.ClocksSet(), 0u) << row.name;
+        EXPECT_EQ(core.Table().bytes[BlockOffset(2, 2)], 0) << row.name;
+        // Only that frame: the next one is answered as usual.
+        EXPECT_EQ(ReplyHex(core, Hex("F5 AA 04 00 01 01 04")),
+                  std::vector<std::string>{"F5 AA 04 00 01 01 04"})
+            << row.name;
+    }
+}
+
 // --- the unit against the real transfer rules --------------------------------------------
 
 // A host whose line leads straight into a UnitCore: what the rules write is received by the
@@ -301,6 +366,94 @@ INSTANTIATE_TEST_SUITE_P(Faults, PairTest, testing::ValuesIn(PAIR_CASES),
                              return name;
                          });
 
+// One paired host and rules per test, with faults chosen inside the test.
+class PairedRules : public testing::Test {
+  protected:
+    void Use(const UnitFaults& faults) {
+        link.reset();
+        host = std::make_unique<PairedHost>(faults);
+        for (std::size_t k = 0; k < TABLE_SIZE; ++k) {
+            host->table.bytes[k] = static_cast<std::uint8_t>(k * 7 + (k >> 8));
+        }
+        host->clock = ComposeClockBytes(2016, 3, 7, 14, 30, 0);
+        link = std::make_unique<LinkTransfer>(*host, decoder);
+    }
+
+    // Lets time pass, up to `ms` of the manual clock, in steps of 100 ms: each step delivers
+    // the replies that were waiting when it began (those they provoke come in the next step),
+    // and none once the port is shut, as a stopped reader would.
+    void RunFor(std::uint64_t ms) {
+        const std::uint64_t end = host->now + ms;
+        while (host->now < end) {
+            for (std::size_t n = host->pending.size(); n > 0 && host->open; --n) {
+                const std::uint8_t b = host->pending.front();
+                host->pending.pop_front();
+                link->OnPortByte(b);
+            }
+            if (!link->Busy()) {
+                return;
+            }
+            host->Advance(100, *link);
+        }
+    }
+
+    std::unique_ptr<PairedHost> host;
+    DecUartStream decoder;
+    std::unique_ptr<LinkTransfer> link;
+};
+
+TEST_F(PairedRules, ADoubledReplyStillEndsWithTheExactTable) {
+    // The second copy of the reply to block 1:3 sends block 1:4 once more, and from there on
+    // every frame goes twice; the first accepting reply to block 4:10 ends the download.
+    UnitFaults faults;
+    faults.doubleAt = {4};
+    Use(faults);
+    link->StartDownload();
+    RunFor(60000);
+    EXPECT_FALSE(link->Busy());
+    EXPECT_EQ(host->messages, std::vector<LinkMessage>{LinkMessage::DownloadComplete});
+    EXPECT_EQ(host->core.DownloadsCompleted(), 1u);
+    EXPECT_EQ(
+        Bytes(host->core.CompletedTable().bytes, host->core.CompletedTable().bytes + TABLE_SIZE),
+        Bytes(host->table.bytes, host->table.bytes + TABLE_SIZE));
+    EXPECT_GT(host->written.size(), 42u);
+}
+
+TEST_F(PairedRules, AnEndReplyOutOfTurnEndsTheTransferEarly) {
+    struct Row {
+        const char* name;
+        bool download;
+        unsigned frame;  // answered with an end reply
+    };
+    for (const Row& row : {Row{"download, block 12", true, 13}, Row{"download, handshake", true, 1},
+                           Row{"clock set, handshake", false, 1}}) {
+        UnitFaults faults;
+        faults.endReplyAt = row.frame;
+        Use(faults);
+        row.download ? link->StartDownload() : link->StartClockSet();
+        RunFor(60000);
+        EXPECT_FALSE(link->Busy()) << row.name;
+        EXPECT_TRUE(host->messages.empty()) << row.name << ": the window stays silent";
+        ASSERT_FALSE(host->progressLog.empty()) << row.name;
+        EXPECT_EQ(host->progressLog.back().event, TransferEvent::EndedEarly) << row.name;
+        EXPECT_EQ(host->core.DownloadsCompleted() + host->core.ClocksSet(), 0u) << row.name;
+    }
+}
+
+TEST_F(PairedRules, ABusyUnitKeepsTheDownloadGoingUntilItIsCancelled) {
+    UnitFaults faults;
+    faults.busy = true;
+    Use(faults);
+    link->StartDownload();
+    RunFor(10 * 60 * 1000);
+    EXPECT_TRUE(link->Busy()) << "status 2 has no limit";
+    EXPECT_TRUE(host->messages.empty());
+    EXPECT_GT(host->written.size(), 1000u);
+    EXPECT_TRUE(link->Cancel());
+    EXPECT_FALSE(link->Busy());
+    EXPECT_EQ(host->progressLog.back().event, TransferEvent::Cancelled);
+}
+
 // --- helpers ---------------------------------------------------------------------------------
 
 TEST(UnitText, ParsesBlockReferences) {
@@ -430,7 +583,8 @@ TEST(UnitProgram, HelpDocumentsEveryOption) {
          {"--com",           "--device",     "--baud",     "--exit-after",   "--timeout",
           "--save ",         "--save-clock", "--silent",   "--ignore-first", "--ask-resend",
           "--reject-block",  "--noise",      "--alt-sync", "--spread",       "--line-pace",
-          "--hang-up-after", "--verbose",    "--quiet",    "--help",         "Exit status"}) {
+          "--hang-up-after", "--verbose",    "--quiet",    "--help",         "Exit status",
+          "--stall",         "--delay",      "--double",   "--busy",         "--end-reply-at"}) {
         EXPECT_NE(ran.output.find(option), std::string::npos) << option;
     }
 }
@@ -453,6 +607,12 @@ TEST(UnitProgram, BadCommandLinesAreRefusedClearly) {
              Row{"--silent=yes", "takes no value"},
              Row{"--quiet --verbose", "exclude"},
              Row{"--baud 0", "--baud"},
+             Row{"--stall 60001", "--stall wants milliseconds"},
+             Row{"--delay soon", "--delay wants milliseconds"},
+             Row{"--double 0", "--double wants frame numbers"},
+             Row{"--double 2,x", "--double wants frame numbers"},
+             Row{"--end-reply-at 0", "--end-reply-at wants a frame number"},
+             Row{"--busy=1", "takes no value"},
          }) {
         const Ran ran = RunUnit(row.args);
         EXPECT_EQ(ran.status, 2) << row.args;
@@ -604,6 +764,43 @@ TEST(UnitProgram, TimeoutBeforeTheAwaitedExchangeExitsWithOne) {
     ASSERT_TRUE(unit.Start({"--exit-after", "any", "--timeout", "0.3"})) << unit.Error();
     EXPECT_EQ(unit.Wait(std::chrono::seconds(10)), 1);
     EXPECT_NE(unit.Output().find("timed out"), std::string::npos);
+}
+
+using Millis = std::chrono::milliseconds;
+
+Millis Since(std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration_cast<Millis>(std::chrono::steady_clock::now() - start);
+}
+
+TEST(UnitProgram, ADelayedUnitAnswersLateAndReadsOnMeanwhile) {
+    unittest::UnitProcess unit;
+    ASSERT_TRUE(unit.Start({"--delay", "600"})) << unit.Error();
+    const int fd = OpenFarEnd(unit.DevicePath(), true);
+    ASSERT_GE(fd, 0);
+    const auto start = std::chrono::steady_clock::now();
+    WriteHex(fd, "F5 AA 04 00 01 01 04");
+    std::this_thread::sleep_for(Millis(200));
+    // Read while the first answer waits: its answer follows the first by the same delay.
+    WriteHex(fd, "F5 AA 0A 00 02 10 03 07 0E 1E 00 01 0D");
+    EXPECT_EQ(ToHex(ReadBytes(fd, 7)), "F5 AA 04 00 01 01 04");
+    EXPECT_GE(Since(start), Millis(600));
+    EXPECT_EQ(ToHex(ReadBytes(fd, 7)), "F5 AA 04 00 02 01 07");
+    EXPECT_GE(Since(start), Millis(800));
+    close(fd);
+}
+
+TEST(UnitProgram, AStalledUnitLeavesWhatCameMeanwhileOnTheLineAndTakesItWholeLater) {
+    unittest::UnitProcess unit;
+    ASSERT_TRUE(unit.Start({"--stall", "700"})) << unit.Error();
+    const int fd = OpenFarEnd(unit.DevicePath(), true);
+    ASSERT_GE(fd, 0);
+    const auto start = std::chrono::steady_clock::now();
+    // One burst: the handshake and the clock frame in a single write.
+    WriteHex(fd, "F5 AA 04 00 01 01 04 F5 AA 0A 00 02 10 03 07 0E 1E 00 01 0D");
+    EXPECT_EQ(ToHex(ReadBytes(fd, 7)), "F5 AA 04 00 01 01 04");
+    EXPECT_EQ(ToHex(ReadBytes(fd, 7)), "F5 AA 04 00 02 01 07");
+    EXPECT_GE(Since(start), Millis(700)) << "the clock frame was taken before the stall ended";
+    close(fd);
 }
 
 TEST(UnitProgram, HangUpClosesTheLine) {

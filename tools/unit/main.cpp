@@ -4,12 +4,14 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <optional>
 #include <string>
 #include <thread>
@@ -88,8 +90,21 @@ class UnitRun {
             if (lingerUntil && now >= *lingerUntil) {
                 break;
             }
+            SendDueReplies();
+            if (now < m_stallUntil) {
+                // Stalled: nothing is read, so what the far end writes stays on the line.
+                std::this_thread::sleep_until(std::min({m_stallUntil, NextReplyDue(), now + POLL}));
+                continue;
+            }
+            if (!m_held.empty()) {
+                TakeHeld();
+                if (AfterTake(lingerUntil)) {
+                    break;
+                }
+                continue;
+            }
             pollfd p{m_fd, POLLIN, 0};
-            const int ready = poll(&p, 1, 50);
+            const int ready = poll(&p, 1, PollMs(now));
             if (ready < 0) {
                 continue;  // a signal; the loop head looks at it
             }
@@ -100,15 +115,10 @@ class UnitRun {
                 const ssize_t n = read(m_fd, buffer, sizeof buffer);
                 if (n > 0) {
                     FarOpened();
-                    Take(buffer, static_cast<std::size_t>(n));
-                    if (m_core.HangUpRequested()) {
-                        Say("hanging up");
-                        close(m_fd);
-                        m_fd = -1;
+                    m_held.insert(m_held.end(), buffer, buffer + n);
+                    TakeHeld();
+                    if (AfterTake(lingerUntil)) {
                         break;
-                    }
-                    if (!lingerUntil && Awaited()) {
-                        lingerUntil = Clock::now() + LINGER;
                     }
                     continue;
                 }
@@ -147,6 +157,33 @@ class UnitRun {
     }
 
   private:
+    static constexpr auto POLL = std::chrono::milliseconds(50);
+
+    // True when the run is over: the unit hung up.
+    bool AfterTake(std::optional<Clock::time_point>& lingerUntil) {
+        if (m_core.HangUpRequested()) {
+            Say("hanging up");
+            close(m_fd);
+            m_fd = -1;
+            return true;
+        }
+        if (!lingerUntil && Awaited()) {
+            lingerUntil = Clock::now() + LINGER;
+        }
+        return false;
+    }
+
+    Clock::time_point NextReplyDue() const {
+        return m_queued.empty() ? Clock::time_point::max() : m_queued.front().due;
+    }
+
+    // The poll's wait, short enough not to miss a delayed reply's time.
+    int PollMs(Clock::time_point now) const {
+        const auto wait = std::min<Clock::duration>(NextReplyDue() - now, POLL);
+        return static_cast<int>(
+            std::max<long long>(0, std::chrono::ceil<std::chrono::milliseconds>(wait).count()));
+    }
+
     bool Awaited() const {
         switch (m_o.await) {
             case Await::Nothing:
@@ -212,25 +249,56 @@ class UnitRun {
         return std::chrono::nanoseconds(10'000'000'000LL / baud);
     }
 
-    void Take(const std::uint8_t* data, std::size_t count) {
-        if (!m_o.linePace) {
-            Answer(m_core.Receive(data, count));
+    // Hands the bytes read and not yet taken to the unit. A stall stops the taking right after
+    // the frame that started it; the rest waits, as it would in an unread line.
+    void TakeHeld() {
+        if (!m_o.linePace && m_o.stallMs == 0) {
+            Answer(m_core.Receive(m_held.data(), m_held.size()));
+            m_held.clear();
             return;
         }
         // Each byte is handed on only once it could have crossed the line. The whole read had
         // arrived when it returned: a late wake from one byte's sleep must not delay the next.
         const auto now = Clock::now();
-        for (std::size_t k = 0; k < count && !m_core.HangUpRequested() && g_stop == 0; ++k) {
-            m_rxDue = std::max(m_rxDue, now) + ByteTime();
-            std::this_thread::sleep_until(m_rxDue);
-            Answer(m_core.Receive(data + k, 1));
+        std::size_t k = 0;
+        while (k < m_held.size() && !m_core.HangUpRequested() && g_stop == 0) {
+            if (m_o.linePace) {
+                m_rxDue = std::max(m_rxDue, now) + ByteTime();
+                std::this_thread::sleep_until(m_rxDue);
+            }
+            const unsigned framesBefore = m_core.FramesReceived();
+            Answer(m_core.Receive(&m_held[k], 1));
+            ++k;
+            if (m_o.stallMs != 0 && m_core.FramesReceived() != framesBefore) {
+                m_stallUntil = Clock::now() + std::chrono::milliseconds(m_o.stallMs);
+                Detail("stalling " + std::to_string(m_o.stallMs) + " ms");
+                break;
+            }
         }
+        m_held.erase(m_held.begin(), m_held.begin() + static_cast<std::ptrdiff_t>(k));
     }
 
+    struct QueuedReply {
+        Clock::time_point due;
+        std::vector<std::uint8_t> bytes;
+    };
+
+    // Queues the replies for their time (now, without --delay) and writes those that are due.
     void Answer(const std::vector<UnitReply>& replies) {
+        const auto due = Clock::now() + std::chrono::milliseconds(m_o.delayMs);
         for (const UnitReply& reply : replies) {
             std::vector<std::uint8_t> bytes = reply.noise;
             bytes.insert(bytes.end(), reply.frame.begin(), reply.frame.end());
+            m_queued.push_back(QueuedReply{due, std::move(bytes)});
+        }
+        SendDueReplies();
+        Report();
+    }
+
+    void SendDueReplies() {
+        while (!m_queued.empty() && m_queued.front().due <= Clock::now() && m_fd >= 0) {
+            const std::vector<std::uint8_t> bytes = std::move(m_queued.front().bytes);
+            m_queued.pop_front();
             if (!m_o.linePace && m_o.spreadMs == 0) {
                 WriteBytes(m_fd, bytes.data(), bytes.size());
                 continue;
@@ -249,6 +317,10 @@ class UnitRun {
                 }
             }
         }
+    }
+
+    // The unit's log lines and the files of what it completed.
+    void Report() {
         for (const UnitLogLine& line : m_core.TakeLog()) {
             line.detail ? Detail(line.text) : Say(line.text);
         }
@@ -278,6 +350,9 @@ class UnitRun {
     Clock::time_point m_rxDue{};
     unsigned m_savedDownloads = 0;
     unsigned m_savedClocks = 0;
+    std::vector<std::uint8_t> m_held;  // read from the line, not yet taken
+    Clock::time_point m_stallUntil{};
+    std::deque<QueuedReply> m_queued;  // in the order they are due
 };
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "unit_core.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <cstring>
@@ -92,6 +93,10 @@ void UnitCore::Answer(std::uint8_t cmd, std::uint8_t sub, std::uint8_t status,
         frame[1] = SYNC_SECOND_ALT;
     }
     reply.frame.assign(frame, frame + length);
+    if (std::find(m_faults.doubleAt.begin(), m_faults.doubleAt.end(), m_frames) !=
+        m_faults.doubleAt.end()) {
+        replies.push_back(reply);
+    }
     replies.push_back(std::move(reply));
 }
 
@@ -105,6 +110,14 @@ void UnitCore::HandleFrame(const std::uint8_t* frame, std::int32_t length,
     }
     if (m_frames <= m_faults.ignoreFirst) {
         Log("ignoring frame " + std::to_string(m_frames));
+        return;
+    }
+    if (m_faults.endReplyAt && m_frames == *m_faults.endReplyAt) {
+        // Whatever was asked, the answer ends the exchange: the configurator must not take that
+        // for a completion.
+        Log("frame " + std::to_string(m_frames) + " answered with an end reply (fault)");
+        std::memset(m_received, 0, sizeof m_received);
+        Answer(CMD_CONTROL, SUB_END, STATUS_ACCEPTED, replies);
         return;
     }
     if (length < static_cast<std::int32_t>(FRAME_OVERHEAD)) {
@@ -174,6 +187,13 @@ void UnitCore::HandleFrame(const std::uint8_t* frame, std::int32_t length,
             std::snprintf(text, sizeof text, "block %u:%u: asking for it again (fault)",
                           unsigned{cmd}, unsigned{sub});
             Log(text);
+            Answer(cmd, sub, STATUS_RESEND, replies);
+            return;
+        }
+        if (m_faults.busy) {
+            std::snprintf(text, sizeof text, "block %u:%u: busy, asking for it again (fault)",
+                          unsigned{cmd}, unsigned{sub});
+            Log(text, true);
             Answer(cmd, sub, STATUS_RESEND, replies);
             return;
         }

@@ -29,6 +29,9 @@ struct UnitFaults {
     unsigned noiseBytes = 0;              // bytes that start no frame, before every reply
     bool altSync = false;                 // 0x55 as the second sync byte of every reply
     std::optional<unsigned> hangUpAfter;  // answer N frames, hang up when frame N + 1 arrives
+    std::vector<unsigned> doubleAt;       // the replies to these frames (1..) sent twice
+    bool busy = false;                    // status 2 (send it again) to every block, for ever
+    std::optional<unsigned> endReplyAt;   // frame N answered by an end reply, nothing kept
 };
 
 // One line for the operator; details are the per-frame lines a verbose run shows.

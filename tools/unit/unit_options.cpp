@@ -231,6 +231,45 @@ class CUnitCommandLine {
             ->option_text("N")
             ->group(GROUP_FAULTS)
             ->transform(Count(1000000, "--hang-up-after wants a number of frames"));
+        m_app
+            .add_option("--stall", m_o.stallMs,
+                        "after each frame read nothing for MS milliseconds (up to 60000): what\n"
+                        "the configurator writes meanwhile waits unread on the line")
+            ->option_text("MS")
+            ->group(GROUP_FAULTS)
+            ->transform(Count(60000, "--stall wants milliseconds up to 60000"));
+        m_app
+            .add_option("--delay", m_o.delayMs,
+                        "write every reply MS milliseconds (up to 60000) after its frame came,\n"
+                        "reading on meanwhile; past 2000 the configurator has resent by then")
+            ->option_text("MS")
+            ->group(GROUP_FAULTS)
+            ->transform(Count(60000, "--delay wants milliseconds up to 60000"));
+        m_app
+            .add_option("--double", f.doubleAt,
+                        "send the reply to frame N (the handshake is 1) twice; a list N,M,...\n"
+                        "for several. Each copy makes the configurator send its next frame once\n"
+                        "more, so every reply doubled would double the traffic at every step")
+            ->option_text("N[,N...]")
+            ->group(GROUP_FAULTS)
+            ->delimiter(',')
+            ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll)
+            ->transform(DecimalIn(1, 1000000, [](const std::string& value) {
+                return "--double wants frame numbers from 1, not '" + value + "'";
+            }));
+        Flag("--busy", f.busy,
+             "answer every block with status 2 (send it again), for ever; the handshake\n"
+             "and the clock are answered as usual",
+             GROUP_FAULTS);
+        m_app
+            .add_option("--end-reply-at", f.endReplyAt,
+                        "answer frame N (the handshake is 1) with an end reply, CMD 0 SUB 3\n"
+                        "status 1, and keep nothing of it")
+            ->option_text("N")
+            ->group(GROUP_FAULTS)
+            ->transform(DecimalIn(1, 1000000, [](const std::string& value) {
+                return "--end-reply-at wants a frame number from 1, not '" + value + "'";
+            }));
     }
 
     void AddOutput() {

@@ -26,6 +26,8 @@ struct UnitOptions {
     std::string saveClock;
     UnitFaults faults;
     unsigned spreadMs = 0;
+    unsigned stallMs = 0;  // after each frame, nothing read for this long
+    unsigned delayMs = 0;  // each reply written this long after its frame
     bool linePace = false;
     bool quiet = false;
     bool verbose = false;
