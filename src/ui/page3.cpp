@@ -11,6 +11,7 @@
 #include <QResizeEvent>
 
 #include "app/tarvex_dlg.h"
+#include "serial/adapter_description.h"
 #include "serial/com_ports.h"
 #include "ui/dialog_units.h"
 
@@ -48,6 +49,9 @@ QString DeviceText(unsigned com) {
     return path;
 }
 
+// What the device label shows for an item; the tooltip adds the adapter's stable name.
+constexpr int DEVICE_LABEL_ROLE = Qt::UserRole + 1;
+
 QString ReasonText(const tarvex::PortDiagnosis& d) {
     switch (d.verdict) {
         case tarvex::PortVerdict::NotSerial:
@@ -68,6 +72,19 @@ QString DeviceName(const tarvex::PortDiagnosis& d) {
 }
 
 }  // namespace
+
+PortItemTexts DescribePortItem(unsigned com, const QString& device,
+                               const tarvex::AdapterDescription& adapter) {
+    const QString description = QString::fromStdString(tarvex::DescriptionText(adapter));
+    if (description.isEmpty()) {
+        return {device, device};
+    }
+    const QString label = QStringLiteral("Com%1 — %2 · %3").arg(com).arg(device, description);
+    const QString tip = adapter.byId.empty()
+                            ? label
+                            : label + QLatin1Char('\n') + QString::fromStdString(adapter.byId);
+    return {label, tip};
+}
 
 QString PortHintText(const std::vector<PortProblem>& problems) {
     std::vector<tarvex::PortDiagnosis> diagnoses;
@@ -242,8 +259,11 @@ void CPage3::FillLists() {
     const int count = tarvex::CSerialPort::ListPorts(m_portList);
     for (int i = 0; i < count; ++i) {
         const unsigned com = m_portList[i];
+        const PortItemTexts texts = DescribePortItem(
+            com, DeviceText(com), tarvex::DescribeDevice(tarvex::ComDevicePath(com)));
         m_portCombo->addItem(QString::asprintf("Com%u", com));
-        m_portCombo->setItemData(i, DeviceText(com), Qt::ToolTipRole);
+        m_portCombo->setItemData(i, texts.tip, Qt::ToolTipRole);
+        m_portCombo->setItemData(i, texts.label, DEVICE_LABEL_ROLE);
     }
     m_portCombo->setCurrentIndex(count > 0 ? 0 : -1);
 }
@@ -278,8 +298,10 @@ void CPage3::OnOpenButton() {
 void CPage3::ShowChosenDevice() {
     const int port = m_portCombo->currentIndex();
     const QString device =
+        port >= 0 ? m_portCombo->itemData(port, DEVICE_LABEL_ROLE).toString() : QString();
+    const QString tip =
         port >= 0 ? m_portCombo->itemData(port, Qt::ToolTipRole).toString() : QString();
     m_deviceLabel->setText(device);
-    m_deviceLabel->setToolTip(device);
-    m_portCombo->setToolTip(device);
+    m_deviceLabel->setToolTip(tip);
+    m_portCombo->setToolTip(tip);
 }

@@ -12,6 +12,7 @@
 
 #include "ui/tab_page.h"
 
+#include "serial/adapter_description.h"
 #include "serial/com_ports.h"
 #include "serial/port_diagnosis.h"
 #include "serial/serial_port.h"
@@ -29,6 +30,16 @@ using tarvex::PortProblem;
 // named together in COM order, the sentences parted by an empty line; "" when nothing is worth
 // saying.
 QString PortHintText(const std::vector<PortProblem>& problems);
+
+// What an item of the port list says about COM `com` and its `device` text: the device label's
+// line ("Com0 — /dev/ttyUSB0 · FT232R USB UART · FTDI · A10KZ3Q1" for a described adapter, the
+// device alone otherwise) and the item's tooltip (the same, then the stable by-id name).
+struct PortItemTexts {
+    QString label;
+    QString tip;
+};
+PortItemTexts DescribePortItem(unsigned com, const QString& device,
+                               const tarvex::AdapterDescription& adapter);
 
 class CPage3 : public CTabPage {
     Q_OBJECT

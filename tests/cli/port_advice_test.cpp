@@ -4,6 +4,9 @@
 #include <cerrno>
 #include <cstring>
 
+#include <sstream>
+
+#include "commands.h"
 #include "port_advice.h"
 #include "serial/serial_port.h"
 
@@ -93,6 +96,39 @@ TEST(PortAdviceTest, DevicesWithTheSameVerdictShareASentenceInComOrder) {
                   "to the group \"dialout\": sudo usermod -aG dialout $USER, then log in again",
                   "/dev/ttyUSB3 (COM3), /dev/ttyUSB9 (COM9): another program holds it; close that "
                   "program"}));
+}
+
+TEST(PortAdviceTest, TheListingAddsAnAdaptersDescriptionAsTwoColumns) {
+    using V = PortVerdict;
+    const std::vector<PortDiagnosis> ports = {
+        Diagnosis(V::Busy, 1, EBUSY),
+        Diagnosis(V::Opens, 0, 0),
+        Diagnosis(V::Opens, 9, 0, "", "/dev/pts/7"),
+    };
+    AdapterDescription ftdi;
+    ftdi.product = "FT232R USB UART";
+    ftdi.manufacturer = "FTDI";
+    ftdi.serial = "A10KZ3Q1";
+    ftdi.byId = "/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A10KZ3Q1-if00-port0";
+    AdapterDescription ch340;
+    ch340.product = "USB2.0-Serial";
+    const std::vector<AdapterDescription> adapters = {ch340, ftdi, {}};
+
+    std::ostringstream out;
+    PrintPorts(ports, adapters, out);
+    EXPECT_EQ(out.str(),
+              "COM0\t/dev/ttyUSB0\tavailable\tFT232R USB UART · FTDI · "
+              "A10KZ3Q1\t/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A10KZ3Q1-if00-port0\n"
+              "COM9\t/dev/pts/7\tavailable\n"
+              "COM1\t/dev/ttyUSB1\t" +
+                  PortStateText(ports[0]) + "\tUSB2.0-Serial\t\n");
+
+    // Without descriptions the lines are the plain three columns.
+    std::ostringstream plain;
+    PrintPorts(ports, plain);
+    EXPECT_EQ(plain.str(),
+              "COM0\t/dev/ttyUSB0\tavailable\nCOM9\t/dev/pts/7\tavailable\nCOM1\t/dev/ttyUSB1\t" +
+                  PortStateText(ports[0]) + "\n");
 }
 
 }  // namespace

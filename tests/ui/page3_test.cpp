@@ -29,6 +29,8 @@ class Page3Test : public QObject {
     void openButtonReportsAPortThatCannotOpen();
     void enterDoesNothing();
     void everyControlHasAnAccessibleName();
+    void adaptersAreNamedByWhatTheySayAboutThemselves();
+    void aPseudoTerminalHasNoDescription();
 };
 
 namespace {
@@ -297,6 +299,58 @@ void Page3Test::everyControlHasAnAccessibleName() {
     QStringList expected{QStringLiteral("串口号"), QStringLiteral("波特率")};
     expected.sort();
     QCOMPARE(labels, expected);
+}
+
+void Page3Test::adaptersAreNamedByWhatTheySayAboutThemselves() {
+    tarvex::AdapterDescription ftdi;
+    ftdi.product = "FT232R USB UART";
+    ftdi.manufacturer = "FTDI";
+    ftdi.serial = "A10KZ3Q1";
+    ftdi.byId = "/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A10KZ3Q1-if00-port0";
+    tarvex::AdapterDescription noName = ftdi;
+    noName.byId.clear();
+    tarvex::AdapterDescription onlyLink;
+    onlyLink.byId = ftdi.byId;
+    const struct {
+        unsigned com;
+        QString device;
+        tarvex::AdapterDescription adapter;
+        QString label;
+        QString tip;
+    } rows[] = {
+        {0, "/dev/ttyUSB0", ftdi,
+         QStringLiteral("Com0 — /dev/ttyUSB0 · FT232R USB UART · FTDI · A10KZ3Q1"),
+         QStringLiteral("Com0 — /dev/ttyUSB0 · FT232R USB UART · FTDI · A10KZ3Q1\n"
+                        "/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A10KZ3Q1-if00-port0")},
+        {12, "/dev/ttyACM2", noName,
+         QStringLiteral("Com12 — /dev/ttyACM2 · FT232R USB UART · FTDI · A10KZ3Q1"),
+         QStringLiteral("Com12 — /dev/ttyACM2 · FT232R USB UART · FTDI · A10KZ3Q1")},
+        // A stable name alone describes nothing: the device stands as it is.
+        {1, "/dev/ttyUSB1", onlyLink, "/dev/ttyUSB1", "/dev/ttyUSB1"},
+        {5,
+         "/run/user/1000/tarvex/COM5 → /dev/pts/3",
+         {},
+         "/run/user/1000/tarvex/COM5 → /dev/pts/3",
+         "/run/user/1000/tarvex/COM5 → /dev/pts/3"},
+    };
+    for (const auto& row : rows) {
+        const PortItemTexts texts = DescribePortItem(row.com, row.device, row.adapter);
+        QCOMPARE(texts.label, row.label);
+        QCOMPARE(texts.tip, row.tip);
+    }
+}
+
+void Page3Test::aPseudoTerminalHasNoDescription() {
+    TestWindow w({3, 5});
+    CPage3& page = *w.dlg->m_page3;
+    for (int i = 0; i < page.m_portCombo->count(); ++i) {
+        const unsigned n = page.m_portList[i];
+        const QString tip = page.m_portCombo->itemData(i, Qt::ToolTipRole).toString();
+        QCOMPARE(tip, QStringLiteral("%1 → %2").arg(w.ports.LinkPath(n), w.ports.SlaveName(n)));
+    }
+    QCOMPARE(page.DeviceLabel()->text(),
+             QStringLiteral("%1 → %2").arg(w.ports.LinkPath(3), w.ports.SlaveName(3)));
+    QCOMPARE(page.DeviceLabel()->toolTip(), page.DeviceLabel()->text());
 }
 
 QTEST_MAIN(Page3Test)

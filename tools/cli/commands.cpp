@@ -8,6 +8,7 @@
 #include <cstring>
 #include <ctime>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <system_error>
 
@@ -133,11 +134,22 @@ int RunSetClock(const CliOptions& options, std::ostream& err) {
 }
 
 void PrintPorts(const std::vector<PortDiagnosis>& ports, std::ostream& out) {
+    PrintPorts(ports, {}, out);
+}
+
+void PrintPorts(const std::vector<PortDiagnosis>& ports,
+                const std::vector<AdapterDescription>& adapters, std::ostream& out) {
     for (const bool opens : {true, false}) {
-        for (const PortDiagnosis& d : ports) {
-            if ((d.verdict == PortVerdict::Opens) == opens) {
-                out << "COM" << d.comNumber << '\t' << d.device << '\t' << PortStateText(d) << '\n';
+        for (std::size_t i = 0; i < ports.size(); ++i) {
+            const PortDiagnosis& d = ports[i];
+            if ((d.verdict == PortVerdict::Opens) != opens) {
+                continue;
             }
+            out << "COM" << d.comNumber << '\t' << d.device << '\t' << PortStateText(d);
+            if (i < adapters.size() && !adapters[i].Empty()) {
+                out << '\t' << DescriptionText(adapters[i]) << '\t' << adapters[i].byId;
+            }
+            out << '\n';
         }
     }
 }
@@ -148,11 +160,14 @@ int RunPorts(std::ostream& out, std::ostream& err) {
         err << PREFIX << "no serial devices found for COM0 to COM39\n";
     }
     const PortSystem system = LivePortSystem();
+    const std::unique_ptr<IUdevSource> udev = LiveUdevSource();
     std::vector<PortDiagnosis> diagnoses;
+    std::vector<AdapterDescription> adapters;
     for (const PortInfo& info : ports) {
         diagnoses.push_back(DiagnosePort(info, system));
+        adapters.push_back(DescribeDevice(info.device, *udev));
     }
-    PrintPorts(diagnoses, out);
+    PrintPorts(diagnoses, adapters, out);
     out.flush();
     // The table stays one line a device for scripts; what to do about it is for the operator.
     for (const std::string& sentence : PortAdviceSentences(diagnoses)) {

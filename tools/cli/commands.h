@@ -7,6 +7,7 @@
 #include "cli_options.h"
 #include "link/clock.h"
 #include "schedule/program_table.h"
+#include "serial/adapter_description.h"
 #include "serial/com_ports.h"
 #include "serial/port_diagnosis.h"
 
@@ -23,5 +24,9 @@ bool LoadScheduleFile(const std::string& path, ProgramTable& table, std::ostream
 
 // The `ports` listing: first the COM numbers that open, then those that do not, with the reason.
 void PrintPorts(const std::vector<PortDiagnosis>& ports, std::ostream& out);
+// The same with a USB adapter's description (`adapters[i]` for `ports[i]`) as two more columns:
+// product, maker and serial number, then its /dev/serial/by-id/ name.
+void PrintPorts(const std::vector<PortDiagnosis>& ports,
+                const std::vector<AdapterDescription>& adapters, std::ostream& out);
 
 }  // namespace tarvex

@@ -73,7 +73,9 @@ constexpr HelpWords PORTS = {"ports",
 Lists, one per line and tab-separated, first the COM numbers that can be opened now with their
 devices, then the devices found for COM numbers that cannot be opened, with the reason (no
 permission, held by another program, ...). Opening is tried exclusively, as a transfer opens a
-port, and each port is closed again at once. What to do about the devices that cannot be opened
+port, and each port is closed again at once. A USB adapter gets two more columns, from udev: its
+product, maker and serial number ("FT232R USB UART · FTDI · A10KZ3Q1"), and its stable
+/dev/serial/by-id/ name (empty when udev made none). What to do about the devices that cannot be opened
 (join a group, log in again, ask the administrator, close the program that holds it) follows on
 stderr: the same advice the serial settings page gives. On-board ports without a UART behind them
 are listed but get no advice.
