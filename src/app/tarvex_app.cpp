@@ -1,5 +1,14 @@
 #include "app/tarvex_app.h"
 
+#include <cstdio>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <CLI/CLI.hpp>
+#include <QFile>
+#include <QTimer>
+
 #include "app/tarvex_dlg.h"
 #include "app/window_services.h"
 
@@ -8,9 +17,53 @@ CTarvexApp::CTarvexApp(int& argc, char** argv) : QApplication(argc, argv) {
     setDesktopFileName(QStringLiteral("org.tarvex.Tarvex"));
 }
 
+StartOptions CTarvexApp::ParseStartArguments(const QStringList& arguments) {
+    CLI::App cli(
+        "Tarvex edits weekly schedules of the timed public-address controller, keeps them "
+        "in .tvx files and downloads them into the unit.\n"
+        "Exit codes: 0 when the window was closed or help was shown, 2 for a command line "
+        "it cannot read.",
+        "tarvex");
+    std::string file;
+    cli.add_option("FILE", file,
+                   "a schedule file to open at start, as 打开 opens it (a bad file shows its "
+                   "message and the window starts with the empty schedule)")
+        ->type_name("FILE.tvx");
+    std::vector<std::string> args;
+    // CLI11 takes the arguments last first, without the program's name.
+    for (qsizetype k = arguments.size() - 1; k >= 1; --k) {
+        args.push_back(QFile::encodeName(arguments[k]).toStdString());
+    }
+    StartOptions options;
+    try {
+        cli.parse(args);
+    } catch (const CLI::CallForHelp&) {
+        options.exitCode = 0;
+        options.output = QString::fromStdString(cli.help());
+        return options;
+    } catch (const CLI::ParseError& error) {
+        options.exitCode = 2;
+        options.output = QStringLiteral("tarvex: %1\nRun 'tarvex --help' for more.\n")
+                             .arg(QString::fromStdString(error.what()));
+        return options;
+    }
+    options.file = QFile::decodeName(QByteArray::fromStdString(file));
+    return options;
+}
+
 int CTarvexApp::Run() {
+    const StartOptions options = ParseStartArguments(arguments());
+    if (options.exitCode) {
+        std::fputs(options.output.toLocal8Bit().constData(),
+                   *options.exitCode == 0 ? stdout : stderr);
+        return *options.exitCode;
+    }
     CQtWindowServices services;
     CTarvexDlg dlg(services);
+    if (!options.file.isEmpty()) {
+        // Once the window is up, so that a message about the file stands over it.
+        QTimer::singleShot(0, &dlg, [&dlg, &options] { dlg.OpenAtStart(options.file); });
+    }
     dlg.exec();
     return 0;
 }

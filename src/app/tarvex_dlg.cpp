@@ -3,6 +3,7 @@
 #include <sys/eventfd.h>
 #include <unistd.h>
 
+#include <QCloseEvent>
 #include <QFile>
 #include <QFileInfo>
 #include <QKeyEvent>
@@ -13,6 +14,7 @@
 #include <QVBoxLayout>
 
 #include "app/window_fit.h"
+#include "app/schedule_document.h"
 #include "link/messages.h"
 #include "schedule/schedule_file.h"
 #include "ui/dialog_units.h"
@@ -52,6 +54,7 @@ CTarvexDlg::CTarvexDlg(IWindowServices& services, QWidget* parent)
     m_portNumber = 0;
     m_baudRate = 0;
     InitProgramTable(m_table);
+    m_document = new CScheduleDocument(m_table, this);
     m_clock.fill(0);
     m_port = std::make_unique<CSerialPort>();
 
@@ -307,6 +310,7 @@ int CTarvexDlg::SaveScheduleFile() {
         ShowBox(QStringLiteral("保存文件失败"), MessageIcon::Plain);
         return 0;
     }
+    m_document->Remember(*path);
     return 1;
 }
 
@@ -315,22 +319,69 @@ int CTarvexDlg::OpenScheduleFile() {
     if (!path) {
         return 1;
     }
-    switch (ReadScheduleFile(QFile::encodeName(*path).toStdString(), m_table)) {
+    return OpenScheduleFileAt(*path);
+}
+
+int CTarvexDlg::OpenScheduleFileAt(const QString& path) {
+    int result = 1;
+    if (ReadScheduleShowingFailures(path, m_table, &result)) {
+        m_document->Remember(path);
+    }
+    return result;
+}
+
+bool CTarvexDlg::ReadScheduleShowingFailures(const QString& path, ProgramTable& into, int* result) {
+    switch (ReadScheduleFile(QFile::encodeName(path).toStdString(), into)) {
         case FileStatus::Ok:
-            return 1;
+            return true;
         case FileStatus::WrongLength:
-            ShowBox(QStringLiteral("文件%1, 长度不对！").arg(QFileInfo(*path).absoluteFilePath()),
+            ShowBox(QStringLiteral("文件%1, 长度不对！").arg(QFileInfo(path).absoluteFilePath()),
                     MessageIcon::Plain);
-            return 1;
+            return false;
         case FileStatus::ReadFailed:
             // The file opened and had the right length, but its bytes did not all arrive: the
             // table is untouched. The result stays 1, kept for files that could not be opened.
             ShowBox(QStringLiteral("打开文件失败"), MessageIcon::Plain);
-            return 1;
+            return false;
         case FileStatus::OpenFailed:
         case FileStatus::WriteFailed:
             break;
     }
     ShowBox(QStringLiteral("打开文件失败"), MessageIcon::Plain);
-    return 0;
+    if (result != nullptr) {
+        *result = 0;
+    }
+    return false;
+}
+
+void CTarvexDlg::OpenAtStart(const QString& path) {
+    OpenScheduleFileAt(path);
+    m_page1->ShowReplacedTable();
+}
+
+bool CTarvexDlg::MayClose() {
+    if (!m_document->Modified()) {
+        return true;
+    }
+    const int answer =
+        m_services.Ask(this, ApplicationName(), QStringLiteral("程序已修改，是否保存？"),
+                       {QStringLiteral("保存"), QStringLiteral("不保存"), QStringLiteral("取消")});
+    switch (answer) {
+        case 0:
+            // Closes only once the table is in a file: a cancelled or failed save keeps it open.
+            SaveScheduleFile();
+            return !m_document->Modified();
+        case 1:
+            return true;
+        default:
+            return false;
+    }
+}
+
+void CTarvexDlg::closeEvent(QCloseEvent* event) {
+    if (!MayClose()) {
+        event->ignore();
+        return;
+    }
+    QDialog::closeEvent(event);
 }

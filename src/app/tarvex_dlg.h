@@ -23,6 +23,7 @@
 class QSocketNotifier;
 class QTabWidget;
 class CPage1;
+class CScheduleDocument;
 class CPage2;
 class CPage3;
 
@@ -50,6 +51,14 @@ class CTarvexDlg : public QDialog, public tarvex::IPortOwner, public tarvex::ILi
     // The schedule file. 0 when the chosen file could not be opened, 1 otherwise.
     int SaveScheduleFile();
     int OpenScheduleFile();
+    // The open without its chooser; the same checks, messages and result.
+    int OpenScheduleFileAt(const QString& path);
+    // Reads a schedule file into `into` with the open's checks and messages; true when read.
+    // `result`, when given, is set to 0 when the file could not be opened at all.
+    bool ReadScheduleShowingFailures(const QString& path, tarvex::ProgramTable& into,
+                                     int* result = nullptr);
+    // `tarvex FILE`: opens the file as "打开" would and shows the program page's program.
+    void OpenAtStart(const QString& path);
 
     // A modal box owned by the window, captioned with the application's name.
     void ShowBox(const QString& text, MessageIcon icon);
@@ -81,6 +90,8 @@ class CTarvexDlg : public QDialog, public tarvex::IPortOwner, public tarvex::ILi
     std::int32_t m_portNumber = 0;
     std::int32_t m_baudRate = 0;
     std::unique_ptr<tarvex::DecUartStream> m_decoder;
+    // The file the table was last saved to or opened from, and whether it has changed since.
+    CScheduleDocument* m_document = nullptr;
 
   signals:
     // Every step of a transfer, for the progress display.
@@ -88,9 +99,13 @@ class CTarvexDlg : public QDialog, public tarvex::IPortOwner, public tarvex::ILi
 
   protected:
     void keyPressEvent(QKeyEvent* event) override;
+    // A changed schedule is not closed without the operator's word.
+    void closeEvent(QCloseEvent* event) override;
 
   private:
     void OnTabChanged(int index);
+    // Asks "程序已修改，是否保存？" when the table differs from its file; true when it may close.
+    bool MayClose();
     // Gives the window its fixed size and lays the tab control and the pages out in it.
     void PlacePages(QSize windowSize, int belowTabs);
 

@@ -1,9 +1,12 @@
 #include "app/window_services.h"
 
+#include <vector>
+
 #include <QCoreApplication>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QThread>
 
 namespace {
@@ -12,14 +15,17 @@ constexpr const char* FILE_TYPES = "tvx Files(*.tvx)";
 constexpr const char* DEFAULT_SUFFIX = "tvx";
 constexpr const char* INITIAL_NAME = "veksystem";
 
-std::optional<QString> RunChooser(QWidget* owner, QFileDialog::AcceptMode mode) {
+std::optional<QString> RunChooser(QWidget* owner, QFileDialog::AcceptMode mode,
+                                  const QString& filter = QString::fromUtf8(FILE_TYPES),
+                                  const QString& suffix = QString::fromUtf8(DEFAULT_SUFFIX),
+                                  const QString& initialName = QString::fromUtf8(INITIAL_NAME)) {
     QFileDialog dialog(owner);
     dialog.setAcceptMode(mode);
     // Both choosers take a name that does not exist yet: a save creates it, an open reports it.
     dialog.setFileMode(QFileDialog::AnyFile);
-    dialog.setNameFilter(QString::fromUtf8(FILE_TYPES));
-    dialog.setDefaultSuffix(QString::fromUtf8(DEFAULT_SUFFIX));
-    dialog.selectFile(QString::fromUtf8(INITIAL_NAME));
+    dialog.setNameFilter(filter);
+    dialog.setDefaultSuffix(suffix);
+    dialog.selectFile(initialName);
     dialog.setWindowModality(Qt::WindowModal);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
         return std::nullopt;
@@ -59,6 +65,35 @@ std::optional<QString> CQtWindowServices::ChooseSaveFile(QWidget* owner) {
 
 std::optional<QString> CQtWindowServices::ChooseOpenFile(QWidget* owner) {
     return RunChooser(owner, QFileDialog::AcceptOpen);
+}
+
+std::optional<QString> CQtWindowServices::ChooseFile(QWidget* owner, const FileChoice& choice) {
+    return RunChooser(owner, choice.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen,
+                      choice.filter, choice.suffix, choice.initialName);
+}
+
+int CQtWindowServices::Ask(QWidget* owner, const QString& caption, const QString& text,
+                           const QStringList& buttons) {
+    QMessageBox box(owner);
+    box.setWindowTitle(caption);
+    box.setText(text);
+    box.setIcon(QMessageBox::Question);
+    std::vector<QAbstractButton*> made;
+    for (const QString& caption : buttons) {
+        // Roles only place the buttons; the answer is the button itself.
+        made.push_back(box.addButton(
+            caption, made.empty() ? QMessageBox::AcceptRole : QMessageBox::ActionRole));
+    }
+    if (!made.empty()) {
+        box.setDefaultButton(static_cast<QPushButton*>(made.front()));
+    }
+    box.exec();
+    for (std::size_t k = 0; k < made.size(); ++k) {
+        if (box.clickedButton() == made[k]) {
+            return static_cast<int>(k);
+        }
+    }
+    return -1;
 }
 
 QString ApplicationName() {

@@ -5,8 +5,17 @@
 #include <optional>
 
 #include <QString>
+#include <QStringList>
 
 class QWidget;
+
+// A file chooser of another kind than the schedule file's (the CSV form, for one).
+struct FileChoice {
+    bool save = false;    // a save chooser confirms overwriting an existing file
+    QString filter;       // the one entry of the type list, e.g. "CSV (*.csv)"
+    QString suffix;       // appended to a name typed without one
+    QString initialName;  // the name offered at first
+};
 
 enum class MessageIcon {
     Plain,    // no icon at all
@@ -26,6 +35,12 @@ class IWindowServices {
     // name "veksystem"; the save chooser confirms overwriting. Empty when the operator cancels.
     virtual std::optional<QString> ChooseSaveFile(QWidget* owner) = 0;
     virtual std::optional<QString> ChooseOpenFile(QWidget* owner) = 0;
+    // Any other chooser, modal over `owner`. Empty when the operator cancels.
+    virtual std::optional<QString> ChooseFile(QWidget* owner, const FileChoice& choice) = 0;
+    // A modal question with one button per entry of `buttons`, the first the default. Returns the
+    // index of the button pressed, or -1 when the box was closed without an answer.
+    virtual int Ask(QWidget* owner, const QString& caption, const QString& text,
+                    const QStringList& buttons) = 0;
 };
 
 class CQtWindowServices : public IWindowServices {
@@ -35,6 +50,9 @@ class CQtWindowServices : public IWindowServices {
     void Pause(unsigned ms) override;
     std::optional<QString> ChooseSaveFile(QWidget* owner) override;
     std::optional<QString> ChooseOpenFile(QWidget* owner) override;
+    std::optional<QString> ChooseFile(QWidget* owner, const FileChoice& choice) override;
+    int Ask(QWidget* owner, const QString& caption, const QString& text,
+            const QStringList& buttons) override;
 };
 
 // The application's name, which captions every box of the window and its pages: the executable

@@ -8,9 +8,11 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include "app/schedule_document.h"
 #include "app/tarvex_dlg.h"
 #include "schedule/entry_controls.h"
 #include "schedule/list_text.h"
+#include "ui/file_group.h"
 #include "ui/schedule_list.h"
 
 using namespace tarvex;
@@ -57,6 +59,7 @@ void CPage1::WireHandlers() {
     connect(m_clear, &QPushButton::clicked, this, &CPage1::OnClearProgram);
     connect(m_save, &QPushButton::clicked, this, &CPage1::OnSaveFile);
     connect(m_open, &QPushButton::clicked, this, &CPage1::OnOpenFile);
+    connect(m_fileGroup, &CFileGroup::TableReplaced, this, &CPage1::ShowReplacedTable);
     connect(m_download, &QPushButton::clicked, this, &CPage1::OnDownload);
     connect(m_cancel, &QPushButton::clicked, this, &CPage1::OnCancelTransfer);
     connect(m_list, &CScheduleList::MouseClicked, this, &CPage1::OnListClicked);
@@ -172,6 +175,7 @@ void CPage1::RefreshList() {
         StoreEntry(m_dlg.m_table, ShownProgram(), i, record);
         m_list->SetRowTexts(static_cast<int>(i), EntryColumns(entry));
     }
+    m_dlg.m_document->TableTouched();
 }
 
 void CPage1::OnListClicked() {
@@ -310,6 +314,11 @@ void CPage1::OnSaveFile() {
 
 void CPage1::OnOpenFile() {
     m_dlg.OpenScheduleFile();
+    ReloadShownProgram();
+    RefreshList();
+}
+
+void CPage1::ShowReplacedTable() {
     ReloadShownProgram();
     RefreshList();
 }

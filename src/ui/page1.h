@@ -27,6 +27,7 @@ struct TransferProgress;
 
 class CTarvexDlg;
 class CScheduleList;
+class CFileGroup;
 class QCheckBox;
 class QComboBox;
 class QLineEdit;
@@ -49,6 +50,10 @@ class CPage1 : public CTabPage {
     // Rewrites all 99 rows from the editor entries and stores all 99 entries into the shown
     // program of the table. Called by every action that changes the entries.
     void RefreshList();
+
+    // After the whole table was replaced (an import, a file opened at start): reloads the shown
+    // program from it and refreshes, as "打开" does.
+    void ShowReplacedTable();
 
     const tarvex::EditorEntries& Entries() const { return m_entries; }
     const QFont& ListFont() const { return m_listFont; }
@@ -141,6 +146,7 @@ class CPage1 : public CTabPage {
     QPushButton* m_delete = nullptr;                 // 1100
     QPushButton* m_save = nullptr;                   // 1102
     QPushButton* m_open = nullptr;                   // 1101
+    CFileGroup* m_fileGroup = nullptr;               // "文件操作", around 1102 and 1101
     QPushButton* m_download = nullptr;               // 1104
     QPushButton* m_cancel = nullptr;                 // beside 1104, while a transfer runs
     std::unique_ptr<CTransferProgress> m_progress;   // beside 1104: step and blocks out of 40

@@ -12,6 +12,7 @@
 #include <QPushButton>
 
 #include "schedule/list_text.h"
+#include "ui/file_group.h"
 #include "ui/page1.h"
 #include "ui/schedule_list.h"
 
@@ -229,7 +230,8 @@ void CPage1::LayOutControls() {
     auto* actions = new QHBoxLayout;
     actions->addWidget(
         MakeGroup(QStringLiteral("列表操作"), Row({m_add, m_moveUp, m_moveDown, m_delete})));
-    actions->addWidget(MakeGroup(QStringLiteral("文件操作"), Row({m_save, m_open})));
+    m_fileGroup = new CFileGroup(m_dlg, m_save, m_open);
+    actions->addWidget(m_fileGroup);
     auto* online = Row({m_download, m_cancel});
     online->addLayout(m_progress->MakeLayout(), 1);
     actions->addWidget(MakeGroup(QStringLiteral("联机操作"), online), 1);

@@ -20,6 +20,13 @@ struct RecordedMessage {
     bool owned;  // shown over a window (false for the port's ownerless failure reports)
 };
 
+struct RecordedQuestion {
+    QString caption;
+    QString text;
+    QStringList buttons;
+    bool owned;
+};
+
 class RecordingServices : public IWindowServices {
   public:
     void ShowMessage(QWidget* owner, const QString& caption, const QString& text,
@@ -37,6 +44,20 @@ class RecordingServices : public IWindowServices {
     }
     std::optional<QString> ChooseSaveFile(QWidget*) override { return Next(savePaths); }
     std::optional<QString> ChooseOpenFile(QWidget*) override { return Next(openPaths); }
+    std::optional<QString> ChooseFile(QWidget*, const FileChoice& choice) override {
+        choices.push_back(choice);
+        return Next(otherPaths);
+    }
+    int Ask(QWidget* owner, const QString& caption, const QString& text,
+            const QStringList& buttons) override {
+        questions.push_back({caption, text, buttons, owner != nullptr});
+        if (answers.empty()) {
+            return -1;  // closed without an answer
+        }
+        const int answer = answers.front();
+        answers.pop_front();
+        return answer;
+    }
 
     // Texts of the recorded messages, oldest first.
     QStringList Texts() const {
@@ -52,6 +73,10 @@ class RecordingServices : public IWindowServices {
     std::deque<std::optional<QString>> savePaths;  // an empty queue answers "cancelled"
     std::deque<std::optional<QString>> openPaths;
     std::function<void(const RecordedMessage&)> onMessage;
+    std::vector<FileChoice> choices;                // every other chooser asked for
+    std::deque<std::optional<QString>> otherPaths;  // what those choosers answer
+    std::vector<RecordedQuestion> questions;
+    std::deque<int> answers;  // button indices; an empty queue closes the box unanswered
 
   private:
     static std::optional<QString> Next(std::deque<std::optional<QString>>& queue) {

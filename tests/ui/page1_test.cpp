@@ -1022,8 +1022,9 @@ void Page1Test::nothingClippedOrOverlapping() {
             QVERIFY2(group->contentsRect().contains(w->geometry()), qPrintable(w->objectName()));
         }
     }
-    // The 56 controls with ids, 7 labels, and the download's progress text and bar.
-    QCOMPARE(leaves.size(), 56 + 7 + 2);
+    // The 56 controls with ids, 7 labels, the download's progress text and bar, and the file
+    // group's "导出", "导入", "比较…" and the file's name.
+    QCOMPARE(leaves.size(), 56 + 7 + 2 + 4);
     QList<QRect> rects;
     for (QWidget* w : leaves) {
         const QRect r(w->mapTo(f.page, QPoint(0, 0)), w->size());

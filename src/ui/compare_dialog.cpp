@@ -1,0 +1,92 @@
+#include "ui/compare_dialog.h"
+
+#include <QDialogButtonBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+#include "schedule/list_text.h"
+
+using namespace tarvex;
+
+namespace {
+
+QString Utf8(const std::string& text) {
+    return QString::fromStdString(text);
+}
+
+// What an added or removed entry shows: its list texts, the empty ones left out.
+QString EntryText(const std::array<std::string, 7>& columns) {
+    QStringList parts;
+    for (const std::string& column : columns) {
+        if (!column.empty()) {
+            parts << Utf8(column);
+        }
+    }
+    return parts.join(QStringLiteral("  "));
+}
+
+}  // namespace
+
+CCompareDialog::CCompareDialog(const std::vector<EntryDiff>& diffs, const QString& fileName,
+                               QWidget* parent)
+    : QDialog(parent) {
+    setObjectName(QStringLiteral("compareDialog"));
+    setWindowTitle(QStringLiteral("比较"));
+    auto* layout = new QVBoxLayout(this);
+    auto* summary = new QLabel(this);
+    summary->setObjectName(QStringLiteral("compareSummary"));
+    summary->setWordWrap(true);
+    summary->setText(diffs.empty() ? QStringLiteral("当前程序表与文件 %1 相同。").arg(fileName)
+                                   : QStringLiteral("与文件 %1 相比，当前程序表有 %2 处不同：")
+                                         .arg(fileName)
+                                         .arg(diffs.size()));
+    layout->addWidget(summary);
+
+    m_list = new QTreeWidget(this);
+    m_list->setObjectName(QStringLiteral("compareList"));
+    m_list->setRootIsDecorated(false);
+    m_list->setAlternatingRowColors(true);
+    m_list->setSelectionMode(QAbstractItemView::NoSelection);
+    m_list->setHeaderLabels(Headings());
+    for (const EntryDiff& diff : diffs) {
+        const QString program = Utf8(PROGRAM_NAMES[diff.program]);
+        const QString sequence = Utf8(SequenceText(diff.index));
+        switch (diff.kind) {
+            case DiffKind::Added:
+                new QTreeWidgetItem(m_list, {program, sequence, QStringLiteral("新增"), QString(),
+                                             QString(), EntryText(diff.columns)});
+                break;
+            case DiffKind::Removed:
+                new QTreeWidgetItem(m_list, {program, sequence, QStringLiteral("删除"), QString(),
+                                             EntryText(diff.columns), QString()});
+                break;
+            case DiffKind::Changed:
+                for (const FieldChange& change : diff.changes) {
+                    new QTreeWidgetItem(m_list, {program, sequence, QStringLiteral("修改"),
+                                                 Utf8(LIST_HEADINGS[change.column]),
+                                                 Utf8(change.before), Utf8(change.after)});
+                }
+                break;
+        }
+    }
+    for (int c = 0; c < m_list->columnCount() - 1; ++c) {
+        m_list->resizeColumnToContents(c);
+    }
+    m_list->setVisible(!diffs.empty());
+    layout->addWidget(m_list, 1);
+
+    auto* buttons = new QDialogButtonBox(this);
+    QPushButton* close = buttons->addButton(QStringLiteral("关闭"), QDialogButtonBox::RejectRole);
+    close->setObjectName(QStringLiteral("compareClose"));
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    layout->addWidget(buttons);
+    resize(diffs.empty() ? QSize(360, 120) : QSize(720, 400));
+}
+
+QStringList CCompareDialog::Headings() {
+    return {QStringLiteral("程序"), QStringLiteral("序号"),   QStringLiteral("变化"),
+            QStringLiteral("项目"), QStringLiteral("文件中"), QStringLiteral("当前")};
+}

@@ -1,0 +1,155 @@
+#include "ui/file_group.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "app/schedule_document.h"
+#include "app/tarvex_dlg.h"
+#include "schedule/schedule_csv.h"
+#include "schedule/schedule_diff.h"
+#include "schedule/schedule_file.h"
+#include "ui/compare_dialog.h"
+#include "ui/tab_page.h"
+
+using namespace tarvex;
+
+namespace {
+
+const char* const CSV_FILTER = "CSV (*.csv)";
+const char* const CSV_SUFFIX = "csv";
+const char* const DEFAULT_NAME = "veksystem";
+
+std::string LocalPath(const QString& path) {
+    return QFile::encodeName(path).toStdString();
+}
+
+QPushButton* MakeButton(const QString& caption, const char* name, QWidget* parent) {
+    QPushButton* button = CTabPage::NewButton(caption, QString::fromLatin1(name), parent);
+    button->setAccessibleDescription(QStringLiteral("文件操作"));
+    return button;
+}
+
+}  // namespace
+
+CFileGroup::CFileGroup(CTarvexDlg& dlg, QPushButton* save, QPushButton* open, QWidget* parent)
+    : QGroupBox(QStringLiteral("文件操作"), parent), m_dlg(dlg) {
+    setAccessibleName(QStringLiteral("文件操作"));
+    m_export = MakeButton(QStringLiteral("导出"), "csvExport", this);
+    m_import = MakeButton(QStringLiteral("导入"), "csvImport", this);
+    m_compare = MakeButton(QStringLiteral("比较…"), "compareFile", this);
+    m_fileName = new QLabel(this);
+    m_fileName->setObjectName(QStringLiteral("fileName"));
+    m_fileName->setAccessibleName(QStringLiteral("当前文件"));
+    // The name is that of the file "保存" writes.
+    m_fileName->setBuddy(save);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->setSpacing(4);
+    for (QPushButton* button : {save, open, m_export, m_import, m_compare}) {
+        buttons->addWidget(button);
+    }
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(6, 2, 6, 2);
+    layout->setSpacing(1);
+    layout->addLayout(buttons);
+    layout->addWidget(m_fileName);
+
+    connect(m_export, &QPushButton::clicked, this, &CFileGroup::OnExport);
+    connect(m_import, &QPushButton::clicked, this, &CFileGroup::OnImport);
+    connect(m_compare, &QPushButton::clicked, this, &CFileGroup::OnCompare);
+    connect(m_dlg.m_document, &CScheduleDocument::StateChanged, this, &CFileGroup::ShowFileState);
+    ShowFileState();
+}
+
+QString CFileGroup::FileStateText(const QString& path, bool modified) {
+    const QString name = path.isEmpty() ? QStringLiteral("未命名") : QFileInfo(path).fileName();
+    return modified ? name + QStringLiteral(" *") : name;
+}
+
+void CFileGroup::ShowFileState() {
+    const CScheduleDocument& document = *m_dlg.m_document;
+    const bool modified = document.Modified();
+    // A long name is cut in the middle so that the group keeps its width; the whole path is in
+    // the tip.
+    const QString text = FileStateText(document.FilePath(), modified);
+    m_fileName->setText(m_fileName->fontMetrics().elidedText(text, Qt::ElideMiddle,
+                                                             m_export->sizeHint().width() * 5));
+    m_fileName->setToolTip(document.FilePath().isEmpty()
+                               ? QString()
+                               : QFileInfo(document.FilePath()).absoluteFilePath() +
+                                     (modified ? QStringLiteral("（已修改）") : QString()));
+}
+
+QString CFileGroup::CsvName() const {
+    const QString path = m_dlg.m_document->FilePath();
+    return path.isEmpty() ? QString::fromLatin1(DEFAULT_NAME) : QFileInfo(path).completeBaseName();
+}
+
+void CFileGroup::OnExport() {
+    FileChoice choice;
+    choice.save = true;
+    choice.filter = QString::fromLatin1(CSV_FILTER);
+    choice.suffix = QString::fromLatin1(CSV_SUFFIX);
+    choice.initialName = CsvName();
+    const std::optional<QString> path = m_dlg.Services().ChooseFile(&m_dlg, choice);
+    if (!path) {
+        return;
+    }
+    const std::string text = ExportCsv(m_dlg.m_table);
+    if (WriteFileReplacing(LocalPath(*path), text.data(), text.size()) != FileStatus::Ok) {
+        m_dlg.ShowBox(QStringLiteral("保存文件失败"), MessageIcon::Plain);
+    }
+}
+
+void CFileGroup::OnImport() {
+    FileChoice choice;
+    choice.filter = QString::fromLatin1(CSV_FILTER);
+    choice.suffix = QString::fromLatin1(CSV_SUFFIX);
+    choice.initialName = CsvName();
+    const std::optional<QString> path = m_dlg.Services().ChooseFile(&m_dlg, choice);
+    if (!path) {
+        return;
+    }
+    std::string text;
+    switch (ReadTextFile(LocalPath(*path), CSV_MAX_SIZE, text)) {
+        case FileStatus::Ok:
+            break;
+        case FileStatus::WrongLength: {
+            CsvError tooLarge;
+            tooLarge.problem = CsvProblem::TooLarge;
+            m_dlg.ShowBox(QString::fromStdString(CsvErrorText(tooLarge)), MessageIcon::Warning);
+            return;
+        }
+        default:
+            m_dlg.ShowBox(QStringLiteral("打开文件失败"), MessageIcon::Plain);
+            return;
+    }
+    ProgramTable imported;
+    if (const std::optional<CsvError> error = ImportCsv(text, imported)) {
+        m_dlg.ShowBox(QString::fromStdString(CsvErrorText(*error)), MessageIcon::Warning);
+        return;
+    }
+    m_dlg.m_table = imported;
+    emit TableReplaced();
+}
+
+void CFileGroup::OnCompare() {
+    const std::optional<QString> path = m_dlg.Services().ChooseOpenFile(&m_dlg);
+    if (!path) {
+        return;
+    }
+    ProgramTable other;
+    if (!m_dlg.ReadScheduleShowingFailures(*path, other)) {
+        return;
+    }
+    auto* dialog = new CCompareDialog(CompareTables(other, m_dlg.m_table),
+                                      QFileInfo(*path).fileName(), &m_dlg);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setFont(m_dlg.font());
+    // Window-modal, but not blocking: the window goes on handling the line meanwhile.
+    dialog->open();
+}

@@ -1,0 +1,187 @@
+// The file group with the real window services on a real X server (run under xvfb-run): the CSV
+// choosers the operator sees, driven by typing a name into them, and the real question on
+// closing a changed schedule.
+#include <QApplication>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <cstring>
+#include <functional>
+#include <vector>
+
+#include "app/tarvex_dlg.h"
+#include "app/window_services.h"
+#include "schedule/schedule_csv.h"
+#include "ui/page1.h"
+
+using namespace tarvex;
+
+namespace {
+
+// Answers the modal widgets the window opens, in order: each handler gets the next one that
+// comes up (a chooser, a question box) while the test's own call is still inside its exec().
+class ModalDriver {
+  public:
+    using Handler = std::function<void(QWidget*)>;
+    explicit ModalDriver(std::vector<Handler> handlers) : m_handlers(std::move(handlers)) {
+        m_poll.setInterval(50);
+        QObject::connect(&m_poll, &QTimer::timeout, [this] { Poll(); });
+        m_poll.start();
+    }
+    bool AllDriven() const { return m_next == m_handlers.size(); }
+
+  private:
+    void Poll() {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (modal == nullptr || modal == m_last || !modal->isVisible() || AllDriven()) {
+            return;
+        }
+        m_last = modal;
+        m_handlers[m_next++](modal);
+    }
+
+    std::vector<Handler> m_handlers;
+    std::size_t m_next = 0;
+    QWidget* m_last = nullptr;
+    QTimer m_poll;
+};
+
+void TypeName(QFileDialog* dialog, const QString& name) {
+    auto* edit = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    QVERIFY(edit != nullptr);
+    edit->selectAll();
+    QTest::keyClicks(edit, name);
+    QTest::keyClick(edit, Qt::Key_Return);
+}
+
+void Press(QMessageBox* box, const QString& caption) {
+    for (QAbstractButton* button : box->buttons()) {
+        if (button->text() == caption) {
+            button->click();
+            return;
+        }
+    }
+    QFAIL(qPrintable(caption));
+}
+
+QPushButton* Button(CTarvexDlg& dlg, const char* name) {
+    return dlg.m_page1->findChild<QPushButton*>(QString::fromLatin1(name));
+}
+
+}  // namespace
+
+class FileChoosersX11 : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void exportAndImportThroughTheChoosers();
+    void theCloseQuestionIsARealBox();
+};
+
+void FileChoosersX11::exportAndImportThroughTheChoosers() {
+    QVERIFY2(QGuiApplication::platformName() == QStringLiteral("xcb"),
+             qPrintable(QGuiApplication::platformName()));
+    QTemporaryDir dir;
+    CQtWindowServices services;
+    CTarvexDlg dlg(services);
+    dlg.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+    dlg.m_page1->findChild<QPushButton*>(QStringLiteral("1097"))->click();  // one entry
+    const ProgramTable made = dlg.m_table;
+
+    QStringList filters;
+    {
+        ModalDriver driver({[&](QWidget* modal) {
+            auto* chooser = qobject_cast<QFileDialog*>(modal);
+            QVERIFY(chooser != nullptr);
+            filters = chooser->nameFilters();
+            QCOMPARE(chooser->acceptMode(), QFileDialog::AcceptSave);
+            chooser->setDirectory(dir.path());
+            // No extension typed: the chooser adds ".csv".
+            TypeName(chooser, QStringLiteral("term"));
+        }});
+        Button(dlg, "csvExport")->click();
+        QVERIFY(driver.AllDriven());
+    }
+    QCOMPARE(filters, QStringList{QStringLiteral("CSV (*.csv)")});
+    const QString written = dir.filePath(QStringLiteral("term.csv"));
+    QVERIFY(QFile::exists(written));
+
+    // Another table in the window, then the import brings the exported one back.
+    dlg.m_page1->findChild<QPushButton*>(QStringLiteral("1097"))->click();
+    QVERIFY(std::memcmp(dlg.m_table.bytes, made.bytes, TABLE_SIZE) != 0);
+    {
+        ModalDriver driver({[&](QWidget* modal) {
+            auto* chooser = qobject_cast<QFileDialog*>(modal);
+            QVERIFY(chooser != nullptr);
+            QCOMPARE(chooser->acceptMode(), QFileDialog::AcceptOpen);
+            QCOMPARE(chooser->nameFilters(), QStringList{QStringLiteral("CSV (*.csv)")});
+            chooser->setDirectory(dir.path());
+            TypeName(chooser, QStringLiteral("term.csv"));
+        }});
+        Button(dlg, "csvImport")->click();
+        QVERIFY(driver.AllDriven());
+    }
+    QCOMPARE(QByteArray(reinterpret_cast<const char*>(dlg.m_table.bytes), TABLE_SIZE),
+             QByteArray(reinterpret_cast<const char*>(made.bytes), TABLE_SIZE));
+
+    // The file is not a .tvx: the window still has changes, and closing asks; "取消" keeps it.
+    QStringList buttons;
+    {
+        ModalDriver driver({[&](QWidget* modal) {
+            auto* box = qobject_cast<QMessageBox*>(modal);
+            QVERIFY(box != nullptr);
+            for (QAbstractButton* b : box->buttons()) {
+                buttons << b->text();
+            }
+            Press(box, QStringLiteral("取消"));
+        }});
+        QVERIFY(!dlg.close());
+        QVERIFY(driver.AllDriven());
+    }
+    QVERIFY(dlg.isVisible());
+    QCOMPARE(buttons.size(), 3);
+    for (const char* caption : {"保存", "不保存", "取消"}) {
+        QVERIFY2(buttons.contains(QString::fromUtf8(caption)), caption);
+    }
+}
+
+void FileChoosersX11::theCloseQuestionIsARealBox() {
+    QTemporaryDir dir;
+    CQtWindowServices services;
+    CTarvexDlg dlg(services);
+    dlg.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+    dlg.m_page1->findChild<QPushButton*>(QStringLiteral("1097"))->click();
+    QString text;
+    // "保存" runs the real save chooser; the window closes once the file is written.
+    ModalDriver driver({[&](QWidget* modal) {
+                            auto* box = qobject_cast<QMessageBox*>(modal);
+                            QVERIFY(box != nullptr);
+                            text = box->text();
+                            Press(box, QStringLiteral("保存"));
+                        },
+                        [&](QWidget* modal) {
+                            auto* chooser = qobject_cast<QFileDialog*>(modal);
+                            QVERIFY(chooser != nullptr);
+                            QCOMPARE(chooser->nameFilters(),
+                                     QStringList{QStringLiteral("tvx Files(*.tvx)")});
+                            chooser->setDirectory(dir.path());
+                            TypeName(chooser, QStringLiteral("kept"));
+                        }});
+    QVERIFY(dlg.close());
+    QVERIFY(driver.AllDriven());
+    QCOMPARE(text, QStringLiteral("程序已修改，是否保存？"));
+    QVERIFY(!dlg.isVisible());
+    QFile kept(dir.filePath(QStringLiteral("kept.tvx")));
+    QVERIFY(kept.open(QIODevice::ReadOnly));
+    QCOMPARE(kept.readAll(),
+             QByteArray(reinterpret_cast<const char*>(dlg.m_table.bytes), TABLE_SIZE));
+}
+
+QTEST_MAIN(FileChoosersX11)
+#include "file_choosers_x11.moc"
