@@ -2,10 +2,9 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QHBoxLayout>
+#include <QGridLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QVBoxLayout>
 
 #include "app/schedule_document.h"
 #include "app/tarvex_dlg.h"
@@ -47,16 +46,19 @@ CFileGroup::CFileGroup(CTarvexDlg& dlg, QPushButton* save, QPushButton* open, QW
     // The name is that of the file "保存" writes.
     m_fileName->setBuddy(save);
 
-    auto* buttons = new QHBoxLayout;
-    buttons->setSpacing(4);
-    for (QPushButton* button : {save, open, m_export, m_import, m_compare}) {
-        buttons->addWidget(button);
-    }
-    auto* layout = new QVBoxLayout(this);
+    // Two rows, so that the page stays as wide as with "保存" and "打开" alone plus one button:
+    // the schedule file's pair on the left, the CSV form's pair beside it, then "比较…" over the
+    // file's name.
+    auto* layout = new QGridLayout(this);
     layout->setContentsMargins(6, 2, 6, 2);
-    layout->setSpacing(1);
-    layout->addLayout(buttons);
-    layout->addWidget(m_fileName);
+    layout->setHorizontalSpacing(4);
+    layout->setVerticalSpacing(1);
+    layout->addWidget(save, 0, 0);
+    layout->addWidget(open, 1, 0);
+    layout->addWidget(m_export, 0, 1);
+    layout->addWidget(m_import, 1, 1);
+    layout->addWidget(m_compare, 0, 2);
+    layout->addWidget(m_fileName, 1, 2);
 
     connect(m_export, &QPushButton::clicked, this, &CFileGroup::OnExport);
     connect(m_import, &QPushButton::clicked, this, &CFileGroup::OnImport);
@@ -73,11 +75,11 @@ QString CFileGroup::FileStateText(const QString& path, bool modified) {
 void CFileGroup::ShowFileState() {
     const CScheduleDocument& document = *m_dlg.m_document;
     const bool modified = document.Modified();
-    // A long name is cut in the middle so that the group keeps its width; the whole path is in
-    // the tip.
+    // A long name is cut in the middle so that it keeps to the width of the button above it;
+    // the whole path is in the tip.
     const QString text = FileStateText(document.FilePath(), modified);
-    m_fileName->setText(m_fileName->fontMetrics().elidedText(text, Qt::ElideMiddle,
-                                                             m_export->sizeHint().width() * 5));
+    m_fileName->setText(
+        m_fileName->fontMetrics().elidedText(text, Qt::ElideMiddle, m_compare->sizeHint().width()));
     m_fileName->setToolTip(document.FilePath().isEmpty()
                                ? QString()
                                : QFileInfo(document.FilePath()).absoluteFilePath() +

@@ -109,11 +109,18 @@ void FileGroupTest::theGroupHoldsItsButtons() {
     for (const char* caption : {"保存", "打开", "导出", "导入", "比较…"}) {
         QVERIFY2(captions.contains(QString::fromUtf8(caption)), caption);
     }
-    // Left to right: the schedule file's two buttons first.
-    QVERIFY(f.Button(1102)->x() < f.Button(1101)->x());
-    QVERIFY(f.Button(1101)->x() < GroupButton(f, "csvExport")->x());
-    QVERIFY(GroupButton(f, "csvExport")->x() < GroupButton(f, "csvImport")->x());
-    QVERIFY(GroupButton(f, "csvImport")->x() < GroupButton(f, "compareFile")->x());
+    // In pairs: "保存" over "打开", "导出" over "导入" to their right, "比较…" last over the
+    // file's name.
+    const auto above = [](const QWidget* upper, const QWidget* lower) {
+        return upper->x() == lower->x() && upper->geometry().bottom() < lower->y();
+    };
+    const QWidget* exportButton = GroupButton(f, "csvExport");
+    const QWidget* compareButton = GroupButton(f, "compareFile");
+    QVERIFY(above(f.Button(1102), f.Button(1101)));
+    QVERIFY(above(exportButton, GroupButton(f, "csvImport")));
+    QVERIFY(above(compareButton, f.page->findChild<QLabel*>(QStringLiteral("fileName"))));
+    QVERIFY(f.Button(1102)->geometry().right() < exportButton->x());
+    QVERIFY(exportButton->geometry().right() < compareButton->x());
 }
 
 void FileGroupTest::exportWritesTheCsvForm() {
