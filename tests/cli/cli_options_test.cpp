@@ -132,8 +132,19 @@ INSTANTIATE_TEST_SUITE_P(
         ArgsCase{{"download", "a.tvx", "--com", "3x"}, false, "0 to 39"},
         ArgsCase{{"download", "a.tvx", "--com", ""}, false, "0 to 39"},
         ArgsCase{{"download", "a.tvx", "--device", "/dev/pts/3"}, true, ""},
-        ArgsCase{{"download", "a.tvx", "--com", "1", "--device", "/dev/x"}, false, "give one port"},
-        ArgsCase{{"download", "a.tvx", "--com", "1", "--com", "2"}, false, "give one port"},
+        // Several units at once: each port once, one value per option.
+        ArgsCase{{"download", "a.tvx", "--com", "1", "--device", "/dev/x"}, true, ""},
+        ArgsCase{{"download", "a.tvx", "--com", "1", "--com", "2"}, true, ""},
+        ArgsCase{{"download", "--com=1", "--device=/dev/x", "--com", "2", "a.tvx"}, true, ""},
+        ArgsCase{{"download", "a.tvx", "--com", "1", "--com", "1"}, false, "COM1 given twice"},
+        ArgsCase{{"download", "a.tvx", "--device", "/dev/x", "--com", "3", "--device", "/dev/x"},
+                 false,
+                 "/dev/x given twice"},
+        ArgsCase{{"download", "a.tvx", "--com", "1", "--com", "40"}, false, "0 to 39"},
+        ArgsCase{{"download", "a.tvx", "--com", "3", "5"}, false, "one schedule FILE"},
+        ArgsCase{{"set-clock", "--now", "--com", "3", "5"}, false, "unexpected argument"},
+        ArgsCase{
+            {"set-clock", "--now", "--com", "1", "--device", "/dev/x", "--com", "2"}, true, ""},
         ArgsCase{{"download", "a.tvx", "--com", "1", "--baud", "9600"}, true, ""},
         ArgsCase{{"download", "a.tvx", "--com", "1", "--baud", "19200"}, true, ""},
         ArgsCase{{"download", "a.tvx", "--com", "1", "--baud", "4800"}, false, "--baud takes"},
@@ -186,6 +197,24 @@ TEST(ArgumentsTest, CarriesTheValues) {
     EXPECT_EQ(s.options.program, 3u);
     EXPECT_TRUE(s.options.inUseOnly);
     EXPECT_FALSE(s.options.csv);
+
+    const ParseResult m = ParseArguments({"download", "--device", "/dev/a", "x.tvx", "--com", "3",
+                                          "--device=/dev/b", "--com=5", "--quiet"});
+    ASSERT_TRUE(m.ok) << m.error;
+    ASSERT_EQ(m.options.ports.size(), 4u);
+    const struct {
+        bool byPath;
+        unsigned com;
+        const char* device;
+    } given[] = {{true, 0, "/dev/a"}, {false, 3, ""}, {true, 0, "/dev/b"}, {false, 5, ""}};
+    for (std::size_t i = 0; i < m.options.ports.size(); ++i) {
+        EXPECT_EQ(m.options.ports[i].byPath, given[i].byPath) << "port " << i;
+        EXPECT_EQ(m.options.ports[i].comNumber, given[i].com) << "port " << i;
+        EXPECT_EQ(m.options.ports[i].device, given[i].device) << "port " << i;
+    }
+    EXPECT_EQ(m.options.file, "x.tvx");
+    EXPECT_FALSE(m.options.hasCom);  // the first port is a device
+    EXPECT_EQ(m.options.device, "/dev/a");
 
     const ParseResult h = ParseArguments({"help", "ports"});
     ASSERT_TRUE(h.ok);

@@ -407,7 +407,8 @@ TEST(CliUsageTest, BadCommandLinesExitWithTwoAndSayWhyOnStderr) {
         {{"set-clock", "--at", "2256-01-01 00:00:00", "--com", "1"}, "2000 to 2255"},
         {{"set-clock", "--at", "2024-05-01 25:00:00", "--com", "1"}, "no such time"},
         {{"set-clock", "--at", "2024/05/01 10:00:00", "--com", "1"}, "YYYY-MM-DD HH:MM:SS"},
-        {{"set-clock", "--now", "--com", "1", "--device", "/dev/null"}, "give one port"},
+        {{"set-clock", "--now", "--com", "1", "--device", "/dev/null", "--com", "1"},
+         "COM1 given twice"},
     };
     for (const auto& row : rows) {
         const RunResult r = RunProgram(CLI, row.args);

@@ -97,7 +97,26 @@ class CCommandLine {
         return false;
     }
     const std::string& HelpTopic() const { return m_helpTopic; }
-    bool ComGiven() const { return Given("--com"); }
+    // After a parse: every --com and --device of the named command, in the order given.
+    std::vector<PortChoice> Ports() const {
+        std::vector<PortChoice> ports;
+        const CLI::App* app = CommandApp(Named());
+        const auto options = std::find_if(m_portOptions.begin(), m_portOptions.end(),
+                                          [app](const PortOptions& p) { return p.app == app; });
+        if (options == m_portOptions.end()) {
+            return ports;
+        }
+        std::size_t com = 0;
+        std::size_t device = 0;
+        for (const CLI::Option* given : app->parse_order()) {
+            if (given == options->com && com < m_comNumbers.size()) {
+                ports.push_back({false, m_comNumbers[com++], ""});
+            } else if (given == options->device && device < m_devices.size()) {
+                ports.push_back({true, 0, m_devices[device++]});
+            }
+        }
+        return ports;
+    }
     bool AtGiven() const { return Given("--at"); }
     const std::string& AtText() const { return m_atText; }
 
@@ -112,10 +131,9 @@ class CCommandLine {
             case UsageProblem::FlagValue:
                 return e.option + " takes no value";
             case UsageProblem::Repeated:
-                return e.option == "--com" || e.option == "--device" ? ONE_PORT
-                                                                     : e.option + " given twice";
+                return e.option + " given twice";
             case UsageProblem::Excluded:
-                return e.option == "--now" || e.option == "--at" ? ONE_TIME : ONE_PORT;
+                return e.option == "--now" || e.option == "--at" ? ONE_TIME : e.text;
             case UsageProblem::Other:
                 break;
         }
@@ -158,7 +176,6 @@ class CCommandLine {
         return given != nullptr && given->count() > 0;
     }
 
-    static constexpr const char* ONE_PORT = "give one port: --com N or --device PATH, once";
     static constexpr const char* ONE_TIME = "give one time: --now or --at, once";
 
     CLI::App* AddCommand(Command command) {
@@ -180,22 +197,30 @@ class CCommandLine {
 
     void AddFile(CLI::App& app) { app.add_option("FILE", m_o.file, "the schedule file"); }
 
-    // The line to the unit, shared by every command that talks to one.
+    // The line to the unit, shared by every command that talks to one. --com and --device may
+    // each be given more than once, one value each time, for several units at once.
     void AddPortOptions(CLI::App& app) {
-        CLI::Option* com = app.add_option("--com", m_o.comNumber,
+        CLI::Option* com = app.add_option("--com", m_comNumbers,
                                           "COM number 0 to 39 (see `tarvex-cli --help` for the "
-                                          "devices)")
+                                          "devices);\nagain for more units")
                                ->option_text("N")
+                               ->expected(1)
+                               ->allow_extra_args(false)
+                               ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll)
                                ->transform(Within(0, COM_NUMBER_LIMIT - 1,
                                                   "--com takes a COM number from 0 to 39"));
         CLI::Option* device =
-            app.add_option("--device", m_o.device,
-                           "the serial device by path, for example /dev/ttyUSB0 or /dev/pts/3")
+            app.add_option("--device", m_devices,
+                           "the serial device by path, for example /dev/ttyUSB0 or /dev/pts/3;\n"
+                           "again for more units")
                 ->option_text("PATH")
+                ->expected(1)
+                ->allow_extra_args(false)
+                ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll)
                 ->check(Check([](const std::string& value) {
                     return value.empty() ? std::string("--device needs a path") : std::string();
                 }));
-        com->excludes(device);
+        m_portOptions.push_back({&app, com, device});
         app.add_option("--baud", m_o.baud,
                        "9600, 19200 or 115200 (default 115200, as in the window)")
             ->option_text("B")
@@ -276,6 +301,14 @@ class CCommandLine {
     std::string m_helpTopic;
     std::vector<std::pair<CLI::App*, Command>> m_commands;
     std::string m_atText;
+    struct PortOptions {
+        const CLI::App* app;
+        const CLI::Option* com;
+        const CLI::Option* device;
+    };
+    std::vector<PortOptions> m_portOptions;
+    std::vector<unsigned> m_comNumbers;
+    std::vector<std::string> m_devices;
 };
 
 Command CommandFromName(const std::string& name) {
@@ -293,8 +326,18 @@ std::string Incomplete(const CliOptions& o) {
     if ((o.command == Command::Show || o.command == Command::Download) && o.file.empty()) {
         return std::string(CommandName(o.command)) + " needs a schedule FILE";
     }
-    if (transfer && !o.hasCom && o.device.empty()) {
+    if (transfer && o.ports.empty()) {
         return std::string(CommandName(o.command)) + " needs --com N or --device PATH";
+    }
+    // Two transfers on one line would garble each other's frames.
+    for (auto p = o.ports.begin(); p != o.ports.end(); ++p) {
+        const auto same = std::find_if(o.ports.begin(), p, [&p](const PortChoice& q) {
+            return q.byPath == p->byPath && q.comNumber == p->comNumber && q.device == p->device;
+        });
+        if (same != p) {
+            return (p->byPath ? p->device : "COM" + std::to_string(p->comNumber)) +
+                   " given twice: give each port once";
+        }
     }
     if (o.command == Command::SetClock && !o.clockNow && !o.clockAt) {
         return "set-clock needs --now or --at \"YYYY-MM-DD HH:MM:SS\"";
@@ -394,7 +437,13 @@ ParseResult ParseArguments(const std::vector<std::string>& args) {
             error = "no command given";
         }
         if (error.empty()) {
-            o.hasCom = line.ComGiven();
+            o.ports = line.Ports();
+            if (!o.ports.empty()) {
+                const PortChoice& first = o.ports.front();
+                o.hasCom = !first.byPath;
+                o.comNumber = first.comNumber;
+                o.device = first.device;
+            }
             o.clockAt = line.AtGiven() && ParseDateTime(line.AtText(), o.at, error);
             error = Incomplete(o);
         }

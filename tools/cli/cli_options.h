@@ -29,6 +29,13 @@ struct DateTime {
     int second = 0;
 };
 
+// One port a transfer goes to: a COM number, or a device by its path.
+struct PortChoice {
+    bool byPath = false;
+    unsigned comNumber = 0;  // when !byPath
+    std::string device;      // when byPath
+};
+
 struct CliOptions {
     Command command = Command::None;
     bool help = false;     // --help for the tool (command None) or for `command`
@@ -37,9 +44,11 @@ struct CliOptions {
     unsigned program = 0;  // show: 1..4, or 0 for all four
     bool csv = false;
     bool inUseOnly = false;
+    // The first port given: --com N (hasCom) or --device PATH (device not empty).
     bool hasCom = false;
     unsigned comNumber = 0;
-    std::string device;  // --device PATH; empty when --com was given
+    std::string device;
+    std::vector<PortChoice> ports;  // every --com and --device, in the order given
     int baud = DEFAULT_BAUD;
     bool clockNow = false;
     bool clockAt = false;

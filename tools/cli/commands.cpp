@@ -14,6 +14,7 @@
 
 #include "cli_host.h"
 #include "link/clock.h"
+#include "multi_port.h"
 #include "port_advice.h"
 #include "schedule/schedule_file.h"
 #include "schedule_view.h"
@@ -46,14 +47,6 @@ std::string OpenFailureReason(const std::string& path) {
         return "not a regular file";
     }
     return ::access(path.c_str(), R_OK) != 0 ? std::strerror(errno) : "it could not be opened";
-}
-
-LinkTarget TargetOf(const CliOptions& options) {
-    LinkTarget target;
-    target.comNumber = options.comNumber;
-    target.device = options.device;
-    target.baud = options.baud;
-    return target;
 }
 
 }  // namespace
@@ -100,17 +93,20 @@ int RunShow(const CliOptions& options, std::ostream& out, std::ostream& err) {
     return out ? EXIT_SUCCESS_CODE : EXIT_FILE_ERROR;
 }
 
-int RunDownloadCommand(const CliOptions& options, std::ostream& err) {
+int RunDownloadCommand(const CliOptions& options, std::ostream& out, std::ostream& err) {
     // The file is checked before the port is touched, so a bad file never reaches a unit.
     ProgramTable table;
     if (!LoadScheduleFile(options.file, table, err)) {
         return EXIT_FILE_ERROR;
     }
-    CCliHost host(TargetOf(options), options.quiet, err);
-    return host.RunDownload(table);
+    const PortRun run = [&](const LinkTarget& target, std::ostream& portErr) {
+        CCliHost host(target, options.quiet, portErr);
+        return host.RunDownload(table);
+    };
+    return RunOnPorts(options, run, out, err);
 }
 
-int RunSetClock(const CliOptions& options, std::ostream& err) {
+int RunSetClock(const CliOptions& options, std::ostream& out, std::ostream& err) {
     if (options.clockNow) {
         // A year byte that wrapped would set the unit to a wrong century without a word.
         const std::time_t now = std::time(nullptr);
@@ -123,14 +119,18 @@ int RunSetClock(const CliOptions& options, std::ostream& err) {
             return EXIT_USAGE;
         }
     }
-    CCliHost host(TargetOf(options), options.quiet, err);
-    if (options.clockNow) {
-        return host.RunClockSet(LocalClockNow);
-    }
     const DateTime at = options.at;
-    const ClockBytes fixed =
-        ComposeClockBytes(at.year, at.month, at.day, at.hour, at.minute, at.second);
-    return host.RunClockSet([fixed] { return fixed; });
+    const ClockBytes fixed = options.clockNow ? ClockBytes{}
+                                              : ComposeClockBytes(at.year, at.month, at.day,
+                                                                  at.hour, at.minute, at.second);
+    const PortRun run = [&](const LinkTarget& target, std::ostream& portErr) {
+        CCliHost host(target, options.quiet, portErr);
+        if (options.clockNow) {
+            return host.RunClockSet(LocalClockNow);
+        }
+        return host.RunClockSet([fixed] { return fixed; });
+    };
+    return RunOnPorts(options, run, out, err);
 }
 
 void PrintPorts(const std::vector<PortDiagnosis>& ports, std::ostream& out) {

@@ -14,8 +14,9 @@
 namespace tarvex {
 
 int RunShow(const CliOptions& options, std::ostream& out, std::ostream& err);
-int RunDownloadCommand(const CliOptions& options, std::ostream& err);
-int RunSetClock(const CliOptions& options, std::ostream& err);
+// download and set-clock: with several ports, the table of their outcomes goes to `out`.
+int RunDownloadCommand(const CliOptions& options, std::ostream& out, std::ostream& err);
+int RunSetClock(const CliOptions& options, std::ostream& out, std::ostream& err);
 int RunPorts(std::ostream& out, std::ostream& err);
 
 // Reads FILE as the window's open does; on failure prints the window's text (and why) to `err`

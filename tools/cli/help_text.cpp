@@ -40,7 +40,7 @@ A file must be exactly 9504 bytes long. One of any other length gives the window
 
 constexpr HelpWords DOWNLOAD = {
     "download FILE", "download a schedule file into the unit",
-    R"(Usage: tarvex-cli download FILE (--com N | --device PATH) [--baud 9600|19200|115200] [--quiet]
+    R"(Usage: tarvex-cli download FILE (--com N | --device PATH)... [--baud 9600|19200|115200] [--quiet]
 
 Downloads the schedule file FILE into the unit the same way the window's "下载" does: the
 handshake, the 40 blocks of 240 (and 216) bytes, blocks sent again when the unit asks, a resend
@@ -48,22 +48,35 @@ every 2 seconds while no reply comes, at most three, then the end frame. The fil
 (9504 bytes), so a bad file never reaches the unit.
 
 Progress goes to stderr, one line per frame; at the end "数据下载完成！" or "数据发送失败！".
+
+Several units at once: give --com and --device as often as there are units, mixed as you like
+(each port once). All downloads start together, one per port with the rules above; each line on
+stderr then begins with its port ("COM3: "), and at the end stdout gets a table, one
+tab-separated line per port after a header: the port, its device, and "completed", "failed" or
+"not opened".
 )",
     R"(Exit codes: 0 the download completed, 1 it failed, 2 usage, 3 file error, 4 the port could not be
-opened ("打开Com<N> 失败，请换一个串口打开!").
+opened ("打开Com<N> 失败，请换一个串口打开!"). With several ports: 0 only when every download
+completed, 4 when any port could not be opened, otherwise 1.
 )"};
 
 constexpr HelpWords SET_CLOCK = {
     "set-clock", "set the unit's clock",
-    R"(Usage: tarvex-cli set-clock (--now | --at "YYYY-MM-DD HH:MM:SS") (--com N | --device PATH)
+    R"(Usage: tarvex-cli set-clock (--now | --at "YYYY-MM-DD HH:MM:SS") (--com N | --device PATH)...
                            [--baud 9600|19200|115200] [--quiet]
 
 Sets the unit's clock the same way the window's clock page does: the handshake, then the seven
 clock bytes (year - 2000, month, day, hour, minute, second, weekday Monday 1 to Sunday 7), with
 the same resends. Succeeds only when the unit accepts the clock frame.
+
+Several units at once: --com and --device as often as there are units, as for download; with
+--now each unit gets the time of the moment its own clock frame goes out. The same table on
+stdout at the end.
 )",
     R"(Exit codes: 0 the unit accepted the clock, 1 the transfer failed, 2 usage (also a bad date, or
---now on a computer whose clock lies outside 2000-2255), 4 the port could not be opened.
+--now on a computer whose clock lies outside 2000-2255), 4 the port could not be opened. With
+several ports: 0 only when every unit accepted the clock, 4 when any port could not be opened,
+otherwise 1.
 )"};
 
 constexpr HelpWords PORTS = {"ports",

@@ -30,9 +30,9 @@ int main(int argc, char** argv) {
         case Command::Show:
             return RunShow(options, std::cout, std::cerr);
         case Command::Download:
-            return RunDownloadCommand(options, std::cerr);
+            return RunDownloadCommand(options, std::cout, std::cerr);
         case Command::SetClock:
-            return RunSetClock(options, std::cerr);
+            return RunSetClock(options, std::cout, std::cerr);
         case Command::Ports:
             return RunPorts(std::cout, std::cerr);
         case Command::None:

@@ -1,0 +1,58 @@
+// Several units at once: one transfer per port, all started together, each on a thread of its
+// own with its own host, loop and timer, so that each keeps the rules of a single transfer. Their
+// progress lines reach stderr whole, each led by its port; a table of the ports and what became
+// of each follows on stdout.
+#pragma once
+
+#include <functional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "cli_host.h"
+#include "cli_options.h"
+
+namespace tarvex {
+
+// One whole transfer to `target`, its progress and messages written to `err`; returns the
+// single-port exit code (EXIT_SUCCESS_CODE, EXIT_TRANSFER_FAILED or EXIT_PORT_ERROR).
+using PortRun = std::function<int(const LinkTarget& target, std::ostream& err)>;
+
+// "COM3" or the device path, as the table and the line prefixes name a port.
+std::string PortLabel(const LinkTarget& target);
+
+// The device a target opens: for a COM number the virtual port's or the table's device, with
+// links followed; for a path the path itself.
+std::string DeviceOf(const LinkTarget& target);
+
+struct PortOutcome {
+    LinkTarget target;
+    std::string device;  // DeviceOf(target), for the table
+    int exitCode = EXIT_TRANSFER_FAILED;
+};
+
+// The ports of a parsed command line at its baud rate.
+std::vector<LinkTarget> TargetsOf(const CliOptions& options);
+
+// When two targets open the same device (COM3 and /dev/ttyUSB3, or a link and its target), what
+// to say about it; "" when every target has a device of its own.
+std::string SameDeviceTwice(const std::vector<LinkTarget>& targets);
+
+// Runs `run` for every target at once and waits for all of them. Returns the outcomes in the
+// order of `targets`.
+std::vector<PortOutcome> RunOnEveryPort(const std::vector<LinkTarget>& targets, const PortRun& run,
+                                        std::ostream& err);
+
+// The table: a header line, then one tab-separated line per port (port, device, outcome).
+void PrintOutcomes(const std::vector<PortOutcome>& outcomes, std::ostream& out);
+
+// EXIT_SUCCESS_CODE when every transfer completed; EXIT_PORT_ERROR when a port could not be
+// opened; EXIT_TRANSFER_FAILED otherwise.
+int CombinedExitCode(const std::vector<PortOutcome>& outcomes);
+
+// The command's way to its ports: one port runs as it always has, on `err` and without a table;
+// several run at once and end with a summary on `err`, then the table on `out`. A usage error (the
+// same device twice) exits with EXIT_USAGE before any port is opened.
+int RunOnPorts(const CliOptions& options, const PortRun& run, std::ostream& out, std::ostream& err);
+
+}  // namespace tarvex
