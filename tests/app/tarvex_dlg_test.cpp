@@ -73,9 +73,7 @@ void TarvexDlgTest::membersAfterInitialisation() {
 
 void TarvexDlgTest::pagesShareOneRectangleBelowTheTabs() {
     TestWindow w;
-    CTarvexDlg& dlg = w.Open();
-    dlg.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+    CTarvexDlg& dlg = w.OpenExposed();
     QVERIFY(dlg.m_page1->isVisible());
     QVERIFY(!dlg.m_page2->isVisible());
     QVERIFY(!dlg.m_page3->isVisible());
@@ -94,9 +92,7 @@ void TarvexDlgTest::pagesShareOneRectangleBelowTheTabs() {
 
 void TarvexDlgTest::switchingTabsShowsExactlyOnePage() {
     TestWindow w;
-    CTarvexDlg& dlg = w.Open();
-    dlg.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+    CTarvexDlg& dlg = w.OpenExposed();
     QTabBar* bar = dlg.Tabs()->tabBar();
     for (int tab : {1, 2, 0, 2, 2, 1}) {
         QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(tab).center());
@@ -133,9 +129,7 @@ void TarvexDlgTest::recordedMessagesBlockNothing() {
 
 void TarvexDlgTest::enterAndEscapeLeaveTheWindowOpen() {
     TestWindow w;
-    CTarvexDlg& dlg = w.Open();
-    dlg.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+    CTarvexDlg& dlg = w.OpenExposed();
     for (QWidget* page : dlg.m_pages) {
         dlg.Tabs()->setCurrentIndex(static_cast<int>(
             std::find(dlg.m_pages.begin(), dlg.m_pages.end(), page) - dlg.m_pages.begin()));

@@ -19,12 +19,11 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QTabWidget>
-#include <QTemporaryDir>
 #include <QtTest>
 
 #include "app/tarvex_dlg.h"
 #include "app/window_fit.h"
-#include "support/recording_services.h"
+#include "support/test_window.h"
 
 namespace {
 
@@ -63,40 +62,28 @@ class WindowSizeTest : public QObject {
     Q_OBJECT
 
   private slots:
-    void initTestCase();
     void dialogFontIsTheDesktopsFont();
     void windowFitsTheScreenWithItsTitleBar();
     void classicSizeWhereExpected();
     void everyPageHoldsItsControls_data();
     void everyPageHoldsItsControls();
-
-  private:
-    QTemporaryDir m_runtime;
 };
-
-void WindowSizeTest::initTestCase() {
-    // No virtual port of another test or of the machine leaks into the window.
-    QVERIFY(m_runtime.isValid());
-    qputenv("XDG_RUNTIME_DIR", m_runtime.path().toUtf8());
-}
 
 void WindowSizeTest::dialogFontIsTheDesktopsFont() {
     const QString forced = qEnvironmentVariable("TARVEX_FORCED_FONT");
     if (forced.isEmpty()) {
         QSKIP("no font forced for this run");
     }
-    RecordingServices services;
-    CTarvexDlg dlg(services);
+    TestWindow w;
+    CTarvexDlg& dlg = w.Open();
     // Otherwise fontconfig quietly fell back to another font and the run proves nothing.
     const QString family = QFontInfo(dlg.font()).family();
     QVERIFY2(forced.split(QLatin1Char('|')).contains(family), qPrintable(family));
 }
 
 void WindowSizeTest::windowFitsTheScreenWithItsTitleBar() {
-    RecordingServices services;
-    CTarvexDlg dlg(services);
-    dlg.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+    TestWindow w;
+    CTarvexDlg& dlg = w.OpenExposed();
     const QRect available = dlg.screen()->availableGeometry();
     const QMargins title = DECORATION_ALLOWANCE;
     const QString sizes = QStringLiteral("window %1x%2 on %3x%4")
@@ -122,8 +109,8 @@ void WindowSizeTest::classicSizeWhereExpected() {
     const QStringList parts = expected.split(QLatin1Char('x'));
     QCOMPARE(parts.size(), 2);
     const QSize classic(parts[0].toInt(), parts[1].toInt());
-    RecordingServices services;
-    CTarvexDlg dlg(services);
+    TestWindow w;
+    CTarvexDlg& dlg = w.Open();
     dlg.show();
     // The classic size, grown no further than the widest or tallest page needs.
     QSize needed = classic;
@@ -145,10 +132,8 @@ void WindowSizeTest::everyPageHoldsItsControls_data() {
 
 void WindowSizeTest::everyPageHoldsItsControls() {
     QFETCH(int, tab);
-    RecordingServices services;
-    CTarvexDlg dlg(services);
-    dlg.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+    TestWindow w;
+    CTarvexDlg& dlg = w.OpenExposed();
     dlg.Tabs()->setCurrentIndex(tab);
     QWidget* page = dlg.m_pages[static_cast<std::size_t>(tab)];
     QTRY_VERIFY(page->isVisible());

@@ -9,7 +9,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
@@ -61,6 +63,46 @@ std::string LastLine(const std::string& text) {
     return lines.empty() ? "" : lines.back();
 }
 
+// The unit at the far end of a run: on COM `com`, published in a virtual-port directory of the
+// test's own, or on its pseudo-terminal's path, which is opened as it is and needs no directory.
+class FarUnit {
+  public:
+    FarUnit(bool viaCom, unsigned com) : m_viaCom(viaCom), m_com(com) {
+        if (viaCom) {
+            m_runtime.emplace();
+        }
+    }
+
+    // Starts the unit with `args`; false with Error() saying why when it does not run.
+    bool Start(const std::vector<std::string>& args) {
+        if (m_runtime && !m_runtime->Ok()) {
+            m_error = "no private directory for the virtual ports";
+            return false;
+        }
+        return m_viaCom ? m_unit.StartOnCom(m_com, args) : m_unit.Start(args);
+    }
+    std::string Error() const { return m_error.empty() ? m_unit.Error() : m_error; }
+    UnitProcess& Unit() { return m_unit; }
+
+    // Runs tarvex-cli with `args` and the port option that reaches this unit: --com N or
+    // --device PATH.
+    RunResult RunCli(std::vector<std::string> args) const {
+        if (m_viaCom) {
+            args.insert(args.end(), {"--com", std::to_string(m_com)});
+        } else {
+            args.insert(args.end(), {"--device", m_unit.DevicePath()});
+        }
+        return RunProgram(CLI, args);
+    }
+
+  private:
+    std::optional<ScopedRuntimeDir> m_runtime;  // outlives the unit, which publishes into it
+    UnitProcess m_unit;
+    bool m_viaCom;
+    unsigned m_com;
+    std::string m_error;
+};
+
 struct DownloadCase {
     const char* name;
     bool viaCom;  // --com N through a published link, otherwise --device PATH
@@ -76,38 +118,25 @@ class CliDownloadTest : public ::testing::TestWithParam<DownloadCase> {};
 
 TEST_P(CliDownloadTest, TheUnitReceivesTheFileByteForByte) {
     const DownloadCase& c = GetParam();
-    // Only a COM number needs a virtual-port directory; a device path is opened as it is.
-    std::optional<ScopedRuntimeDir> runtime;
-    if (c.viaCom) {
-        runtime.emplace();
-        ASSERT_TRUE(runtime->Ok());
-    }
+    FarUnit far(c.viaCom, 6);
     TempDir dir;
     ASSERT_TRUE(dir.Ok());
     const std::string file = WriteRandomSchedule(dir, 10);
     const std::string saved = dir.File("received.bin");
 
-    UnitProcess unit;
     std::vector<std::string> args = {"--save", saved, "--exit-after", "download"};
     args.insert(args.end(), c.faults.begin(), c.faults.end());
-    const unsigned com = 6;
-    ASSERT_TRUE(c.viaCom ? unit.StartOnCom(com, args) : unit.Start(args)) << unit.Error();
+    ASSERT_TRUE(far.Start(args)) << far.Error();
 
-    std::vector<std::string> cli = {"download", file, "--baud", c.baud};
-    if (c.viaCom) {
-        cli.insert(cli.end(), {"--com", std::to_string(com)});
-    } else {
-        cli.insert(cli.end(), {"--device", unit.DevicePath()});
-    }
-    const RunResult r = RunProgram(CLI, cli);
+    const RunResult r = far.RunCli({"download", file, "--baud", c.baud});
     ASSERT_FALSE(r.timedOut) << r.err;
-    EXPECT_EQ(r.exitCode, 0) << r.err << "\nunit:\n" << unit.Output();
+    EXPECT_EQ(r.exitCode, 0) << r.err << "\nunit:\n" << far.Unit().Output();
     EXPECT_EQ(LastLine(r.err), "数据下载完成！") << r.err;
     EXPECT_EQ(r.out, "");
     EXPECT_NE(r.err.find("block 40/40 (program 4, block 10)"), std::string::npos) << r.err;
 
-    EXPECT_EQ(unit.Wait(10s), std::optional<int>(0)) << unit.Output();
-    EXPECT_EQ(ReadAll(saved), ReadAll(file)) << unit.Output();
+    EXPECT_EQ(far.Unit().Wait(10s), std::optional<int>(0)) << far.Unit().Output();
+    EXPECT_EQ(ReadAll(saved), ReadAll(file)) << far.Unit().Output();
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -138,27 +167,15 @@ class CliClockTest : public ::testing::TestWithParam<ClockCase> {};
 
 TEST_P(CliClockTest, TheUnitGetsTheBytesTheClockPageComposes) {
     const ClockCase& c = GetParam();
-    std::optional<ScopedRuntimeDir> runtime;
-    if (c.viaCom) {
-        runtime.emplace();
-        ASSERT_TRUE(runtime->Ok());
-    }
+    FarUnit far(c.viaCom, 11);
     TempDir dir;
     const std::string saved = dir.File("clock.bin");
-    UnitProcess unit;
-    const std::vector<std::string> unitArgs = {"--save-clock", saved, "--exit-after", "clock"};
-    ASSERT_TRUE(c.viaCom ? unit.StartOnCom(11, unitArgs) : unit.Start(unitArgs)) << unit.Error();
+    ASSERT_TRUE(far.Start({"--save-clock", saved, "--exit-after", "clock"})) << far.Error();
 
-    std::vector<std::string> cli = {"set-clock", "--at", c.at};
-    if (c.viaCom) {
-        cli.insert(cli.end(), {"--com", "11"});
-    } else {
-        cli.insert(cli.end(), {"--device", unit.DevicePath()});
-    }
-    const RunResult r = RunProgram(CLI, cli);
+    const RunResult r = far.RunCli({"set-clock", "--at", c.at});
     ASSERT_FALSE(r.timedOut) << r.err;
-    EXPECT_EQ(r.exitCode, 0) << r.err << "\nunit:\n" << unit.Output();
-    EXPECT_EQ(unit.Wait(10s), std::optional<int>(0)) << unit.Output();
+    EXPECT_EQ(r.exitCode, 0) << r.err << "\nunit:\n" << far.Unit().Output();
+    EXPECT_EQ(far.Unit().Wait(10s), std::optional<int>(0)) << far.Unit().Output();
 
     const std::vector<std::uint8_t> got = ReadAll(saved);
     EXPECT_EQ(got, c.bytes);
@@ -377,6 +394,32 @@ std::string RunAsNobody(const std::vector<std::string>& args, bool standardError
     return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? report : "";
 }
 
+// A unit on COM 31 whose link uid 65534 can reach: the runtime directory open to all and the
+// virtual-port directory owned by that user, who trusts only a directory of its own. Its device
+// is given to group 5, any group but nobody's.
+class NobodysUnit {
+  public:
+    static constexpr gid_t GROUP = 5;
+
+    ::testing::AssertionResult Start() {
+        if (!m_unit.StartOnCom(31)) {
+            return ::testing::AssertionFailure() << m_unit.Error();
+        }
+        const std::string ports = m_runtime.Path() + "/tarvex";
+        if (::chmod(m_runtime.Path().c_str(), 0755) != 0 || ::chmod(ports.c_str(), 0755) != 0 ||
+            ::lchown(ports.c_str(), 65534, 65534) != 0) {
+            return ::testing::AssertionFailure()
+                   << "cannot hand " << ports << " to uid 65534: " << std::strerror(errno);
+        }
+        return ::testing::AssertionSuccess();
+    }
+    const std::string& DevicePath() const { return m_unit.DevicePath(); }
+
+  private:
+    ScopedRuntimeDir m_runtime;  // outlives the unit, which publishes into it
+    UnitProcess m_unit;
+};
+
 // Runs `tarvex-cli ports` as uid/gid 65534 and returns its exit code and output.
 std::string PortsAsNobody() {
     return RunAsNobody({"ports"});
@@ -388,14 +431,9 @@ TEST(CliUnitTest, PortsGivesTheReasonADeviceCannotBeOpened) {
     if (::geteuid() != 0) {
         GTEST_SKIP() << "needs root to hand a device to another user";
     }
-    ScopedRuntimeDir runtime;
-    UnitProcess unit;
-    ASSERT_TRUE(unit.StartOnCom(31)) << unit.Error();
-    ASSERT_EQ(::chmod(runtime.Path().c_str(), 0755), 0);
-    ASSERT_EQ(::chmod((runtime.Path() + "/tarvex").c_str(), 0755), 0);
-    // The other user trusts only a virtual port directory of its own.
-    ASSERT_EQ(::lchown((runtime.Path() + "/tarvex").c_str(), 65534, 65534), 0);
-    const gid_t group = 5;  // any group but nobody's
+    NobodysUnit unit;
+    ASSERT_TRUE(unit.Start());
+    const gid_t group = NobodysUnit::GROUP;
     const struct group* entry = ::getgrgid(group);
     const std::string groupName = entry != nullptr ? entry->gr_name : std::to_string(group);
     const std::string denied =
@@ -430,13 +468,9 @@ TEST(CliUnitTest, AnOpeningRefusedForWantOfPermissionSaysWhatToDo) {
     if (::geteuid() != 0) {
         GTEST_SKIP() << "needs root to hand a device to another user";
     }
-    ScopedRuntimeDir runtime;
-    UnitProcess unit;
-    ASSERT_TRUE(unit.StartOnCom(31)) << unit.Error();
-    ASSERT_EQ(::chmod(runtime.Path().c_str(), 0755), 0);
-    ASSERT_EQ(::chmod((runtime.Path() + "/tarvex").c_str(), 0755), 0);
-    ASSERT_EQ(::lchown((runtime.Path() + "/tarvex").c_str(), 65534, 65534), 0);
-    const gid_t group = 5;  // any group but nobody's
+    NobodysUnit unit;
+    ASSERT_TRUE(unit.Start());
+    const gid_t group = NobodysUnit::GROUP;
     const struct group* entry = ::getgrgid(group);
     if (entry == nullptr) {
         GTEST_SKIP() << "this system has no group 5 to give the device";

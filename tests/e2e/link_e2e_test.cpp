@@ -12,6 +12,7 @@
 #include "support/event_loop_wait.h"
 #include "support/test_window.h"
 #include "support/unit_process.h"
+#include "support/unit_test_case.h"
 
 namespace {
 
@@ -58,7 +59,7 @@ int CountLines(const std::string& text, const std::string& line) {
 
 }  // namespace
 
-class LinkEndToEndTest : public QObject {
+class LinkEndToEndTest : public QObject, private UnitTestCase {
     Q_OBJECT
 
   private slots:
@@ -69,17 +70,12 @@ class LinkEndToEndTest : public QObject {
     void silentUnitFailsTheDownload();
 
   private:
-    // Every unit gets a number of its own, so a unit still lingering never blocks the next.
-    unsigned NextCom() { return m_nextCom++; }
-
     unittest::TempDir m_files;
-    unsigned m_nextCom = 1;
 };
 
 void LinkEndToEndTest::initTestCase() {
     QVERIFY(m_files.Ok());
-    QVERIFY2(QFile::exists(QString::fromStdString(unittest::UnitExecutable())),
-             unittest::UnitExecutable().c_str());
+    RequireUnitProgram();
 }
 
 void LinkEndToEndTest::downloadReachesTheUnitByteForByte_data() {

@@ -51,6 +51,17 @@ class TestWindow {
         return *dlg;
     }
 
+    // Makes the window as Open() does and shows it, without making it the active one, once it is
+    // on the screen; the first page stays in front.
+    CTarvexDlg& OpenExposed() {
+        Open();
+        dlg->show();
+        if (!QTest::qWaitForWindowExposed(dlg.get())) {
+            QTest::qFail("the window never came on the screen", __FILE__, __LINE__);
+        }
+        return *dlg;
+    }
+
     // Sets the window up for a transfer with a unit on COM `com` at `baud`. The pauses are real,
     // so that the port's reader really settles.
     void AimAt(unsigned com, int baud) {

@@ -16,6 +16,7 @@
 #include "page1_fixture.h"
 #include "support/event_loop_wait.h"
 #include "support/unit_process.h"
+#include "support/unit_test_case.h"
 
 using namespace tarvex;
 
@@ -112,7 +113,7 @@ TransferProgress Step(TransferEvent event, TransferMode mode, unsigned program =
 Q_DECLARE_METATYPE(std::vector<TransferProgress>)
 Q_DECLARE_METATYPE(std::vector<Shown>)
 
-class Page1ProgressTest : public QObject {
+class Page1ProgressTest : public QObject, private UnitTestCase {
     Q_OBJECT
 
   private slots:
@@ -125,16 +126,10 @@ class Page1ProgressTest : public QObject {
     void downloadMovesThroughEveryBlock_data();
     void downloadMovesThroughEveryBlock();
     void silentUnitReturnsToIdleAfterFailure();
-
-  private:
-    unsigned NextCom() { return m_nextCom++; }
-
-    unsigned m_nextCom = 1;
 };
 
 void Page1ProgressTest::initTestCase() {
-    QVERIFY2(QFile::exists(QString::fromStdString(unittest::UnitExecutable())),
-             unittest::UnitExecutable().c_str());
+    RequireUnitProgram();
 }
 
 // --- the display rule ----------------------------------------------------------------------------

@@ -8,6 +8,7 @@
 #include "page1_fixture.h"
 #include "support/event_loop_wait.h"
 #include "support/unit_process.h"
+#include "support/unit_test_case.h"
 #include "ui/page2.h"
 
 using namespace tarvex;
@@ -18,7 +19,7 @@ constexpr int TRANSFER_BOUND_MS = 60000;
 
 }  // namespace
 
-class TransferCancelTest : public QObject {
+class TransferCancelTest : public QObject, private UnitTestCase {
     Q_OBJECT
 
   private slots:
@@ -27,16 +28,10 @@ class TransferCancelTest : public QObject {
     void cancelEndsAStuckDownloadAndTheNextOneCompletes();
     void cancelEndsAClockSetFromTheClockPage();
     void cancelIsThereOnlyWhileATransferRuns();
-
-  private:
-    unsigned NextCom() { return m_nextCom++; }
-
-    unsigned m_nextCom = 1;
 };
 
 void TransferCancelTest::initTestCase() {
-    QVERIFY2(QFile::exists(QString::fromStdString(unittest::UnitExecutable())),
-             unittest::UnitExecutable().c_str());
+    RequireUnitProgram();
 }
 
 void TransferCancelTest::cancelEndsAStuckDownloadAndTheNextOneCompletes_data() {
