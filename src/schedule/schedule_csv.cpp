@@ -4,15 +4,25 @@
 #include <cstring>
 #include <vector>
 
+#include "schedule/csv_reader.h"
+#include "schedule/entry_controls.h"
 #include "schedule/list_text.h"
 
 namespace tarvex {
 namespace {
 
+using csv::CsvReader;
+using csv::IsBlank;
+using csv::NotUtf8Cell;
+using csv::Record;
+using csv::Trim;
+
 constexpr std::string_view BOM = "\xEF\xBB\xBF";
-constexpr unsigned FM_CHANNEL_LIMIT = 48;  // the highest channel the page lets the operator type
-constexpr unsigned POWER_OUTPUTS = 4;
-constexpr unsigned ZONE_COUNT = 16;
+// The program page's own limits: the highest channel it lets the operator type, its power outputs
+// and its zones.
+constexpr unsigned FM_CHANNEL_LIMIT = FM_CHANNEL_MAX;
+constexpr unsigned POWER_COUNT = POWER_OUTPUTS;
+constexpr unsigned ZONE_COUNT = ZONES;
 
 // --- writing -------------------------------------------------------------------------------------
 
@@ -87,7 +97,7 @@ std::array<std::string, CSV_COLUMN_COUNT> EntryCells(unsigned p, unsigned i, con
             }
         }
     }
-    cells[CSV_POWER] = JoinSet(e.power, POWER_OUTPUTS, [](unsigned k) { return Number(k + 1); });
+    cells[CSV_POWER] = JoinSet(e.power, POWER_COUNT, [](unsigned k) { return Number(k + 1); });
     cells[CSV_ZONES] = JoinSet(e.zones, ZONE_COUNT, [](unsigned k) { return Number(k + 1); });
     return cells;
 }
@@ -100,168 +110,6 @@ void AppendRow(std::string& out, const std::array<std::string, CSV_COLUMN_COUNT>
         AppendCell(out, cells[c]);
     }
     out += "\r\n";
-}
-
-// --- reading the CSV structure -------------------------------------------------------------------
-
-struct Record {
-    unsigned line = 0;  // where the record starts
-    std::vector<std::string> cells;
-};
-
-// Splits the text into records as RFC 4180 describes them, also taking LF or CR alone as a line
-// end. Counts physical lines so that a refusal points where a text editor shows it.
-class CsvReader {
-  public:
-    explicit CsvReader(std::string_view text) : m_text(text) {}
-
-    // The next record, or false at the end of the text or on a fault (then `error` is set).
-    bool Next(Record& record, std::optional<CsvError>& error) {
-        if (m_pos >= m_text.size()) {
-            return false;
-        }
-        record.line = m_line;
-        record.cells.clear();
-        for (;;) {
-            std::string cell;
-            const unsigned cellNumber = static_cast<unsigned>(record.cells.size()) + 1;
-            bool endOfRecord = false;
-            if (m_pos < m_text.size() && m_text[m_pos] == '"') {
-                ++m_pos;
-                for (;;) {
-                    if (m_pos >= m_text.size()) {
-                        error = Fault(CsvProblem::UnclosedQuote, record.line, cellNumber);
-                        return false;
-                    }
-                    const char c = m_text[m_pos];
-                    if (c == '"') {
-                        if (m_pos + 1 < m_text.size() && m_text[m_pos + 1] == '"') {
-                            cell += '"';
-                            m_pos += 2;
-                            continue;
-                        }
-                        ++m_pos;
-                        break;
-                    }
-                    if (c == '\r' || c == '\n') {
-                        cell += LineBreak();
-                        continue;
-                    }
-                    cell += c;
-                    ++m_pos;
-                }
-                if (m_pos < m_text.size() && m_text[m_pos] != ',' && m_text[m_pos] != '\r' &&
-                    m_text[m_pos] != '\n') {
-                    error = Fault(CsvProblem::StrayQuote, m_line, cellNumber);
-                    return false;
-                }
-            } else {
-                while (m_pos < m_text.size()) {
-                    const char c = m_text[m_pos];
-                    if (c == ',' || c == '\r' || c == '\n') {
-                        break;
-                    }
-                    if (c == '"') {
-                        error = Fault(CsvProblem::StrayQuote, m_line, cellNumber);
-                        return false;
-                    }
-                    cell += c;
-                    ++m_pos;
-                }
-            }
-            record.cells.push_back(std::move(cell));
-            if (m_pos >= m_text.size()) {
-                endOfRecord = true;
-            } else if (m_text[m_pos] == ',') {
-                ++m_pos;
-            } else {
-                LineBreak();
-                endOfRecord = true;
-            }
-            if (endOfRecord) {
-                return true;
-            }
-        }
-    }
-
-  private:
-    // Consumes CRLF, LF or CR and returns it as it stood.
-    std::string LineBreak() {
-        ++m_line;
-        if (m_text[m_pos] == '\r' && m_pos + 1 < m_text.size() && m_text[m_pos + 1] == '\n') {
-            m_pos += 2;
-            return "\r\n";
-        }
-        return std::string(1, m_text[m_pos++]);
-    }
-
-    static CsvError Fault(CsvProblem problem, unsigned line, unsigned cell) {
-        CsvError error;
-        error.problem = problem;
-        error.line = line;
-        error.cell = cell;
-        return error;
-    }
-
-    std::string_view m_text;
-    std::size_t m_pos = 0;
-    unsigned m_line = 1;
-};
-
-bool IsUtf8(std::string_view text) {
-    std::size_t i = 0;
-    while (i < text.size()) {
-        const auto b = static_cast<unsigned char>(text[i]);
-        unsigned length;
-        std::uint32_t code;
-        if (b < 0x80) {
-            ++i;
-            continue;
-        } else if (b >= 0xC2 && b <= 0xDF) {
-            length = 2;
-            code = b & 0x1F;
-        } else if (b >= 0xE0 && b <= 0xEF) {
-            length = 3;
-            code = b & 0x0F;
-        } else if (b >= 0xF0 && b <= 0xF4) {
-            length = 4;
-            code = b & 0x07;
-        } else {
-            return false;
-        }
-        if (i + length > text.size()) {
-            return false;
-        }
-        for (unsigned k = 1; k < length; ++k) {
-            const auto c = static_cast<unsigned char>(text[i + k]);
-            if ((c & 0xC0) != 0x80) {
-                return false;
-            }
-            code = (code << 6) | (c & 0x3F);
-        }
-        // Overlong forms, UTF-16 surrogates and code points past U+10FFFF are no text.
-        if ((length == 3 && code < 0x800) || (length == 4 && (code < 0x10000 || code > 0x10FFFF)) ||
-            (code >= 0xD800 && code <= 0xDFFF)) {
-            return false;
-        }
-        i += length;
-    }
-    return true;
-}
-
-// Blanks around a value, also the line breaks a spreadsheet cell may hold, mean nothing.
-bool IsBlankChar(char c) {
-    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
-}
-
-std::string_view Trim(std::string_view text) {
-    while (!text.empty() && IsBlankChar(text.front())) {
-        text.remove_prefix(1);
-    }
-    while (!text.empty() && IsBlankChar(text.back())) {
-        text.remove_suffix(1);
-    }
-    return text;
 }
 
 // --- reading the cells ---------------------------------------------------------------------------
@@ -555,8 +403,8 @@ std::optional<CsvError> ParseRow(const RowContext& row, ParsedRow& parsed) {
         return row.Fault(CsvProblem::ChannelNotFm, CSV_CHANNEL);
     }
 
-    if (!ParseSet(row.Cell(CSV_POWER), e.power, POWER_OUTPUTS, [](std::string_view t, unsigned& k) {
-            return ParseOneBased(t, POWER_OUTPUTS, k);
+    if (!ParseSet(row.Cell(CSV_POWER), e.power, POWER_COUNT, [](std::string_view t, unsigned& k) {
+            return ParseOneBased(t, POWER_COUNT, k);
         })) {
         return row.Fault(CsvProblem::BadPower, CSV_POWER);
     }
@@ -566,120 +414,6 @@ std::optional<CsvError> ParseRow(const RowContext& row, ParsedRow& parsed) {
         return row.Fault(CsvProblem::BadZone, CSV_ZONES);
     }
     return std::nullopt;
-}
-
-bool IsBlank(const Record& record) {
-    for (const std::string& cell : record.cells) {
-        if (!Trim(cell).empty()) {
-            return false;
-        }
-    }
-    return true;
-}
-
-std::optional<CsvError> NotUtf8Cell(const Record& record) {
-    for (std::size_t k = 0; k < record.cells.size(); ++k) {
-        if (!IsUtf8(record.cells[k])) {
-            CsvError error;
-            error.problem = CsvProblem::NotUtf8;
-            error.line = record.line;
-            error.cell = static_cast<unsigned>(k) + 1;
-            return error;
-        }
-    }
-    return std::nullopt;
-}
-
-// --- refusal texts -------------------------------------------------------------------------------
-
-// What a refusal quotes of a cell: enough to recognise it, cut at a character boundary.
-std::string Quoted(const std::string& text) {
-    constexpr std::size_t LIMIT = 40;
-    if (text.size() <= LIMIT) {
-        return text;
-    }
-    std::size_t cut = LIMIT;
-    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) {
-        --cut;
-    }
-    return text.substr(0, cut) + "…";
-}
-
-std::string Format(const char* format, const std::string& a, const std::string& b = {},
-                   const std::string& c = {}) {
-    std::string out;
-    for (const char* f = format; *f != '\0'; ++f) {
-        if (f[0] == '%' && f[1] >= '1' && f[1] <= '3') {
-            out += f[1] == '1' ? a : f[1] == '2' ? b : c;
-            ++f;
-        } else {
-            out += *f;
-        }
-    }
-    return out;
-}
-
-struct ProblemTexts {
-    CsvProblem problem;
-    const char* chinese;  // %1 the cell's text, %2 a line, %3 a program
-    const char* english;
-};
-
-constexpr ProblemTexts PROBLEM_TEXTS[] = {
-    {CsvProblem::Empty, "文件是空的，没有标题行", "the file is empty; it has no header row"},
-    {CsvProblem::TooLarge, "文件太大，不是程序表", "the file is too large to be a schedule"},
-    {CsvProblem::NotUtf8, "不是 UTF-8 文本，请以 UTF-8 编码保存",
-     "not UTF-8 text; save the file as UTF-8"},
-    {CsvProblem::StrayQuote, "引号用得不对（单元格中的引号要写成两个）",
-     "a stray quote (a quote inside a cell is written twice)"},
-    {CsvProblem::UnclosedQuote, "引号到文件结尾也没有结束",
-     "a quote left open to the end of the file"},
-    {CsvProblem::DuplicateColumn, "这一列出现了两次", "this column appears twice"},
-    {CsvProblem::MissingColumn, "标题行缺少这一列", "the header row lacks this column"},
-    {CsvProblem::ExtraCell, "%1 在标题行以外的列里", "%1 lies beyond the header row's columns"},
-    {CsvProblem::MissingValue, "不能为空", "must not be empty"},
-    {CsvProblem::BadProgram, "%1 不是有效的程序（1 到 4）", "%1 is not a valid program (1 to 4)"},
-    {CsvProblem::BadSequence, "%1 不是有效的序号（1 到 99）",
-     "%1 is not a valid sequence number (1 to 99)"},
-    {CsvProblem::BadTime, "%1 不是有效的时间", "%1 is not a valid time"},
-    {CsvProblem::BadWeekday, "%1 不是有效的星期（周日 到 周六）",
-     "%1 is not a valid list of weekdays (周日 to 周六)"},
-    {CsvProblem::BadType, "%1 不是有效的曲目类型（MP3、FM、关闭）",
-     "%1 is not a valid type (MP3, FM, 关闭)"},
-    {CsvProblem::BadCommand, "%1 不是有效的控制命令", "%1 is not a valid play command"},
-    {CsvProblem::BadTrack, "%1 不是有效的曲目号（0 到 65535）",
-     "%1 is not a valid track number (0 to 65535)"},
-    {CsvProblem::BadChannel, "%1 不是有效的FM频道（0 到 48）",
-     "%1 is not a valid FM channel (0 to 48)"},
-    {CsvProblem::BadPower, "%1 不是有效的电源开关（1 到 4）",
-     "%1 is not a valid list of power outputs (1 to 4)"},
-    {CsvProblem::BadZone, "%1 不是有效的分区（1 到 16）",
-     "%1 is not a valid list of zones (1 to 16)"},
-    {CsvProblem::DuplicateSequence, "%3的序号 %1 已在第 %2 行用过",
-     "sequence number %1 of program %3 is already used on line %2"},
-    {CsvProblem::TrackOnFm, "FM 节目没有曲目号，频道写在“FM频道”列",
-     "an FM entry has no track numbers; its channel goes into FM频道"},
-    {CsvProblem::ChannelNotFm, "只有 FM 节目有频道", "only an FM entry has a channel"},
-};
-
-std::string ErrorText(const CsvError& error, bool chinese) {
-    const char* reason = "";
-    for (const ProblemTexts& texts : PROBLEM_TEXTS) {
-        if (texts.problem == error.problem) {
-            reason = chinese ? texts.chinese : texts.english;
-        }
-    }
-    const unsigned p = error.program < PROGRAM_COUNT ? error.program : 0;
-    const std::string program = chinese ? PROGRAM_NAMES[p] : Number(p + 1);
-    std::string where = chinese ? "第 " + Number(error.line) + " 行" : "line " + Number(error.line);
-    if (error.column != CSV_NO_COLUMN) {
-        where += chinese ? std::string("，") + CSV_HEADINGS[error.column]
-                         : std::string(", ") + CSV_HEADINGS_ENGLISH[error.column];
-    } else if (error.cell != 0) {
-        where += chinese ? "，第 " + Number(error.cell) + " 列" : ", column " + Number(error.cell);
-    }
-    return where + (chinese ? "：" : ": ") +
-           Format(reason, Quoted(error.text), Number(error.firstLine), program);
 }
 
 }  // namespace
@@ -808,14 +542,6 @@ std::optional<CsvError> ImportCsv(std::string_view text, ProgramTable& table) {
     }
     std::memcpy(table.bytes, scratch.bytes, TABLE_SIZE);
     return std::nullopt;
-}
-
-std::string CsvErrorText(const CsvError& error) {
-    return ErrorText(error, true);
-}
-
-std::string CsvErrorTextEnglish(const CsvError& error) {
-    return ErrorText(error, false);
 }
 
 }  // namespace tarvex
