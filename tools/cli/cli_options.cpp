@@ -14,8 +14,9 @@ namespace {
 constexpr unsigned COM_NUMBER_LIMIT = 40;  // COM numbers 0..39
 constexpr int BAUD_CHOICES[] = {9600, 19200, 115200};
 
-constexpr Command COMMANDS[] = {Command::Show, Command::Download, Command::SetClock,
-                                Command::Ports};
+constexpr Command COMMANDS[] = {Command::Show,  Command::Download, Command::SetClock,
+                                Command::Ports, Command::Export,   Command::Import,
+                                Command::Diff};
 
 // Reads exactly `width` decimal digits at `pos`.
 bool Digits(const std::string& text, std::size_t pos, std::size_t width, int& out) {
@@ -61,6 +62,9 @@ class CCommandLine {
         AddDownload();
         AddSetClock();
         AddPorts();
+        AddExport();
+        AddImport();
+        AddDiff();
         AddHelp();
         Describe(m_app, WordsFor(Command::None));
     }
@@ -162,8 +166,15 @@ class CCommandLine {
             return "\"" + first.substr(0, first.find('=')) + "\" is not an option of " +
                    CommandName(command);
         }
-        if (command == Command::Show || command == Command::Download) {
+        if (command == Command::Show || command == Command::Download ||
+            command == Command::Export) {
             return "one schedule FILE only";
+        }
+        if (command == Command::Import) {
+            return "one CSV FILE only";
+        }
+        if (command == Command::Diff) {
+            return "two schedule files only";
         }
         return "unexpected argument \"" + first + "\"";
     }
@@ -275,6 +286,26 @@ class CCommandLine {
 
     void AddPorts() { AddCommand(Command::Ports); }
 
+    void AddExport() {
+        CLI::App& app = *AddCommand(Command::Export);
+        AddFile(app);
+        app.add_option("-o,--output", m_o.output, "write the CSV file OUT instead of stdout")
+            ->option_text("OUT");
+    }
+
+    void AddImport() {
+        CLI::App& app = *AddCommand(Command::Import);
+        app.add_option("FILE", m_o.file, "the CSV file");
+        app.add_option("-o,--output", m_o.output, "the schedule file to write (required)")
+            ->option_text("OUT");
+    }
+
+    void AddDiff() {
+        CLI::App& app = *AddCommand(Command::Diff);
+        app.add_option("A", m_o.file, "the schedule before");
+        app.add_option("B", m_o.otherFile, "the schedule after");
+    }
+
     void AddHelp() {
         m_helpCommand = m_app.add_subcommand("help");
         m_helpCommand->allow_extras(false);
@@ -326,6 +357,18 @@ std::string Incomplete(const CliOptions& o) {
     if ((o.command == Command::Show || o.command == Command::Download) && o.file.empty()) {
         return std::string(CommandName(o.command)) + " needs a schedule FILE";
     }
+    if (o.command == Command::Export && o.file.empty()) {
+        return "export needs a schedule FILE";
+    }
+    if (o.command == Command::Import && o.file.empty()) {
+        return "import needs a CSV FILE";
+    }
+    if (o.command == Command::Import && o.output.empty()) {
+        return "import needs -o OUT, the schedule file to write";
+    }
+    if (o.command == Command::Diff && o.otherFile.empty()) {
+        return "diff needs two schedule files, A and B";
+    }
     if (transfer && o.ports.empty()) {
         return std::string(CommandName(o.command)) + " needs --com N or --device PATH";
     }
@@ -357,6 +400,12 @@ const char* CommandName(Command command) {
             return "set-clock";
         case Command::Ports:
             return "ports";
+        case Command::Export:
+            return "export";
+        case Command::Import:
+            return "import";
+        case Command::Diff:
+            return "diff";
         case Command::None:
             break;
     }

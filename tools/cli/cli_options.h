@@ -18,7 +18,7 @@ constexpr int DEFAULT_BAUD = 115200;
 constexpr int CLOCK_YEAR_MIN = 2000;  // the clock's year byte holds year - 2000
 constexpr int CLOCK_YEAR_MAX = 2255;
 
-enum class Command { None, Show, Download, SetClock, Ports };
+enum class Command { None, Show, Download, SetClock, Ports, Export, Import, Diff };
 
 struct DateTime {
     int year = 0;
@@ -41,7 +41,9 @@ struct CliOptions {
     bool help = false;     // --help for the tool (command None) or for `command`
     bool version = false;  // --version
     std::string file;
-    unsigned program = 0;  // show: 1..4, or 0 for all four
+    std::string otherFile;  // diff: the second schedule file
+    std::string output;     // export, import: -o PATH
+    unsigned program = 0;   // show: 1..4, or 0 for all four
     bool csv = false;
     bool inUseOnly = false;
     // The first port given: --com N (hasCom) or --device PATH (device not empty).

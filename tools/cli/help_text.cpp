@@ -19,10 +19,13 @@ device by its path instead.
 Progress and messages go to stderr; `show` and `ports` write their listing to stdout.
 
 Exit codes:
-  0  success: shown or listed; the download completed; the unit accepted the clock
-  1  the transfer failed: no reply that advanced it within 8 seconds ("数据发送失败！")
+  0  success: shown or listed; the download completed; the unit accepted the clock; written;
+     diff: the schedules are the same
+  1  the transfer failed: no reply that advanced it within 8 seconds ("数据发送失败！");
+     diff: the schedules differ
   2  usage: unknown command or option, missing or bad value
-  3  the schedule file could not be opened or read, or is not 9504 bytes long
+  3  the schedule file could not be opened or read, or is not 9504 bytes long; a CSV file was
+     refused; an output file could not be written
   4  the serial port or device could not be opened
 )"};
 
@@ -95,6 +98,36 @@ are listed but get no advice.
 )",
                              "Exit codes: 0 listed (also when nothing was found), 2 usage.\n"};
 
+constexpr HelpWords EXPORT = {
+    "export FILE", "write a schedule file as CSV",
+    R"(Usage: tarvex-cli export FILE [-o OUT]
+
+Writes the entries in use of the schedule file FILE in the CSV form the window's "导出" writes:
+UTF-8 with a byte-order mark, a header row, one row per entry. Without -o the CSV goes to
+stdout; with -o it replaces OUT only once it is written completely. The README describes the
+columns.
+)",
+    "Exit codes: 0 written, 2 usage, 3 file error (FILE could not be read, or OUT not written).\n"};
+
+constexpr HelpWords IMPORT = {"import FILE -o OUT", "make a schedule file from CSV",
+                              R"(Usage: tarvex-cli import FILE -o OUT
+
+Reads the CSV file FILE as the window's "导入" does and writes the schedule file OUT the way
+"保存" does: into a temporary file beside OUT, renamed over it only when complete. A file that
+cannot be read is refused whole, naming the line, the column and the reason ("line 3, time:
+25:00:00 is not a valid time"); then nothing is written.
+)",
+                              "Exit codes: 0 written, 2 usage, 3 file error (FILE refused or "
+                              "unreadable, OUT not written).\n"};
+
+constexpr HelpWords DIFF = {"diff A B", "list what differs between two schedule files",
+                            R"(Usage: tarvex-cli diff A B
+
+Lists, program by program, the entries B adds to A (+), removes (-) or changes (~), with each
+changed field old → new in the texts of the window's list, as "比较…" shows them.
+)",
+                            "Exit codes: 0 the same, 1 they differ, 2 usage, 3 file error.\n"};
+
 constexpr HelpWords HELP = {"help [COMMAND]", "this text, or a command's",
                             R"(Usage: tarvex-cli help [COMMAND]
 
@@ -114,6 +147,12 @@ const HelpWords& WordsFor(Command command) {
             return SET_CLOCK;
         case Command::Ports:
             return PORTS;
+        case Command::Export:
+            return EXPORT;
+        case Command::Import:
+            return IMPORT;
+        case Command::Diff:
+            return DIFF;
         case Command::None:
             break;
     }

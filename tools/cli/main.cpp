@@ -5,6 +5,7 @@
 
 #include "cli_options.h"
 #include "commands.h"
+#include "file_commands.h"
 
 int main(int argc, char** argv) {
     using namespace tarvex;
@@ -35,6 +36,12 @@ int main(int argc, char** argv) {
             return RunSetClock(options, std::cout, std::cerr);
         case Command::Ports:
             return RunPorts(std::cout, std::cerr);
+        case Command::Export:
+            return RunExport(options, std::cout, std::cerr);
+        case Command::Import:
+            return RunImport(options, std::cerr);
+        case Command::Diff:
+            return RunDiff(options, std::cout, std::cerr);
         case Command::None:
             break;
     }

@@ -1,0 +1,33 @@
+#include <cerrno>
+#include <cstring>
+#include <string>
+
+#include "commands.h"
+#include "file_commands.h"
+#include "schedule/schedule_csv.h"
+#include "schedule/schedule_file.h"
+
+namespace tarvex {
+
+int RunExport(const CliOptions& options, std::ostream& out, std::ostream& err) {
+    ProgramTable table;
+    if (!LoadScheduleFile(options.file, table, err)) {
+        return EXIT_FILE_ERROR;
+    }
+    const std::string csv = ExportCsv(table);
+    if (options.output.empty()) {
+        out << csv;
+        out.flush();
+        return out ? EXIT_SUCCESS_CODE : EXIT_FILE_ERROR;
+    }
+    errno = 0;
+    if (WriteFileReplacing(options.output, csv.data(), csv.size()) != FileStatus::Ok) {
+        err << "保存文件失败\n"
+            << "tarvex-cli: " << options.output << ": "
+            << (errno != 0 ? std::strerror(errno) : "it could not be written") << '\n';
+        return EXIT_FILE_ERROR;
+    }
+    return EXIT_SUCCESS_CODE;
+}
+
+}  // namespace tarvex
