@@ -59,6 +59,7 @@ contents=$(dpkg-deb -c "$deb" | awk '{print $NF}')
 expect=(
     ./usr/share/applications/$app_id.desktop
     ./usr/share/metainfo/$app_id.metainfo.xml
+    ./usr/share/mime/packages/$app_id.xml
     ./usr/share/icons/hicolor/scalable/apps/$app_id.svg
     ./usr/share/icons/hicolor/48x48/apps/$app_id.png
 )
@@ -75,6 +76,8 @@ done
 if dpkg-deb -x "$deb" "$tmp/root"; then
     bash "$(dirname "$0")/check_systemd.sh" tree "$tmp/root/usr" /usr/bin ||
         fail "the packaged systemd units are not in order"
+    bash "$(dirname "$0")/check_mime.sh" "$tmp/root/usr/share" "$app_id" ||
+        fail "the packaged .tvx type is not in order"
 else
     fail "dpkg-deb -x"
 fi

@@ -115,5 +115,8 @@ else
     done
 fi
 
+echo "--- the .tvx type"
+bash "$(dirname "$0")/check_mime.sh" "$prefix/share" "$app_id" || fail "the .tvx type is not in order"
+
 if [ $status -eq 0 ]; then echo "install tree in order"; fi
 exit $status
