@@ -33,8 +33,12 @@ entry() { sed -n '/^\[Desktop Entry\]/,/^\[/{s/^'"$1"'=//p}' "$desktop" | head -
 [ "$(entry Exec)" = "tarvex %f" ] || fail "Exec is '$(entry Exec)', not 'tarvex %f'"
 [ "$(entry MimeType)" = "$type;" ] || fail "MimeType is '$(entry MimeType)', not '$type;'"
 
-# The caches a desktop's install step builds; a package file it cannot read is an error here.
-if ! out=$(update-mime-database "$share/mime" 2>&1) || [ -n "$out" ]; then
+# The caches a desktop's install step builds, with the data directories as the queries below see
+# them (else it warns that the tree is not among them); a package file it cannot read, or any
+# other remark, is an error here.
+mkdir -p "$tmp/home" "$tmp/config"
+if ! out=$(XDG_DATA_HOME="$tmp/home" XDG_DATA_DIRS="$share" update-mime-database "$share/mime" 2>&1) ||
+    [ -n "$out" ]; then
     echo "$out" >&2
     fail "update-mime-database did not take $package"
 fi
@@ -43,7 +47,6 @@ if ! update-desktop-database "$share/applications"; then
 fi
 
 # What a file manager asks, with no desktop detected and nothing of this machine's in view.
-mkdir -p "$tmp/home" "$tmp/config"
 head -c 9504 /dev/zero >"$tmp/x.tvx"
 xdg() {
     env -u XDG_CURRENT_DESKTOP -u DESKTOP_SESSION -u KDE_FULL_SESSION -u GNOME_DESKTOP_SESSION_ID \
