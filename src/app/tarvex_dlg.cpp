@@ -13,8 +13,8 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
-#include "app/window_fit.h"
 #include "app/schedule_document.h"
+#include "app/window_fit.h"
 #include "link/messages.h"
 #include "schedule/schedule_file.h"
 #include "ui/dialog_units.h"
@@ -300,6 +300,10 @@ void CTarvexDlg::OnTransferProgress(const TransferProgress& progress) {
 }
 
 // --- the schedule file ---------------------------------------------------------------------------
+
+QString CTarvexDlg::ScheduleFileName() const {
+    return m_document->FilePath();
+}
 
 int CTarvexDlg::SaveScheduleFile() {
     const std::optional<QString> path = m_services.ChooseSaveFile(this);

@@ -64,6 +64,8 @@ class CTarvexDlg : public QDialog, public tarvex::IPortOwner, public tarvex::ILi
     void ShowBox(const QString& text, MessageIcon icon);
 
     IWindowServices& Services() { return m_services; }
+    // The schedule file last saved or opened; empty before either.
+    QString ScheduleFileName() const;
     bool IsBusy() const { return m_link.Busy(); }
     const tarvex::LinkTransfer& Transfer() const { return m_link; }
     QTabWidget* Tabs() const { return m_tab; }

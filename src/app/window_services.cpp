@@ -6,6 +6,8 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QPushButton>
 #include <QThread>
 
@@ -94,6 +96,12 @@ int CQtWindowServices::Ask(QWidget* owner, const QString& caption, const QString
         }
     }
     return -1;
+}
+
+bool CQtWindowServices::ChoosePrinter(QWidget* owner, QPrinter& printer) {
+    QPrintDialog dialog(&printer, owner);
+    dialog.setWindowModality(Qt::WindowModal);
+    return dialog.exec() == QDialog::Accepted;
 }
 
 QString ApplicationName() {

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 
+class QPrinter;
 class QWidget;
 
 // A file chooser of another kind than the schedule file's (the CSV form, for one).
@@ -41,6 +42,8 @@ class IWindowServices {
     // index of the button pressed, or -1 when the box was closed without an answer.
     virtual int Ask(QWidget* owner, const QString& caption, const QString& text,
                     const QStringList& buttons) = 0;
+    // The platform's print dialog over `printer`, which it sets up; false when cancelled.
+    virtual bool ChoosePrinter(QWidget* owner, QPrinter& printer) = 0;
 };
 
 class CQtWindowServices : public IWindowServices {
@@ -53,6 +56,7 @@ class CQtWindowServices : public IWindowServices {
     std::optional<QString> ChooseFile(QWidget* owner, const FileChoice& choice) override;
     int Ask(QWidget* owner, const QString& caption, const QString& text,
             const QStringList& buttons) override;
+    bool ChoosePrinter(QWidget* owner, QPrinter& printer) override;
 };
 
 // The application's name, which captions every box of the window and its pages: the executable

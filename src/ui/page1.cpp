@@ -7,6 +7,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTabWidget>
 
 #include "app/schedule_document.h"
 #include "app/tarvex_dlg.h"
@@ -14,6 +15,7 @@
 #include "schedule/list_text.h"
 #include "ui/file_group.h"
 #include "ui/schedule_list.h"
+#include "ui/schedule_tools.h"
 
 using namespace tarvex;
 
@@ -176,6 +178,21 @@ void CPage1::RefreshList() {
         m_list->SetRowTexts(static_cast<int>(i), EntryColumns(entry));
     }
     m_dlg.m_document->TableTouched();
+    m_progress->SetIdleText(CScheduleTools::ReadyText(m_dlg.m_table), !m_dlg.IsBusy());
+    emit ListRefreshed(ShownProgram());
+}
+
+void CPage1::ShowEntry(unsigned program, unsigned entry) {
+    if (program >= PROGRAM_COUNT || entry >= ENTRIES_PER_PROGRAM) {
+        return;
+    }
+    m_dlg.Tabs()->setCurrentIndex(0);  // this page's tab, "程序编辑"
+    if (program != ShownProgram()) {
+        m_program->setCurrentIndex(static_cast<int>(program));
+        OnProgramChanged();
+    }
+    m_list->SelectOnly(static_cast<int>(entry));
+    OnListClicked();
 }
 
 void CPage1::OnListClicked() {

@@ -54,6 +54,10 @@ class CPage1 : public CTabPage {
     // After the whole table was replaced (an import, a file opened at start): reloads the shown
     // program from it and refreshes, as "打开" does.
     void ShowReplacedTable();
+    // Shows program `program` (as a choice in "程序选择" would) and selects entry `entry` in the
+    // list as a click on its row does. Called by the findings dialog and the week view.
+    void ShowEntry(unsigned program, unsigned entry);
+    unsigned ShownProgramPosition() const { return ShownProgram(); }
 
     const tarvex::EditorEntries& Entries() const { return m_entries; }
     const QFont& ListFont() const { return m_listFont; }
@@ -61,6 +65,10 @@ class CPage1 : public CTabPage {
     // The progress display's texts when no transfer runs; the display is found by the object
     // names "downloadProgressText" (the step) and "downloadProgress" (the bar, 0 to 40 blocks).
     static QString IdleProgressText();
+
+  signals:
+    // After every RefreshList, with the program shown: the schedule may have changed.
+    void ListRefreshed(unsigned shownProgram);
 
   private:
     // The five track edits, in the order they stand from left to right.

@@ -15,6 +15,7 @@
 #include "ui/file_group.h"
 #include "ui/page1.h"
 #include "ui/schedule_list.h"
+#include "ui/schedule_tools.h"
 
 using namespace tarvex;
 
@@ -178,6 +179,7 @@ void CPage1::LayOutControls() {
         MakeGroup(QStringLiteral("程序拷贝操作"),
                   Row({m_copyFrom, MakeLabel(QStringLiteral("到"), m_copyTo), m_copyTo, m_copy})));
     top->addWidget(MakeGroup(QStringLiteral("程序删除操作"), Row({m_clearWhich, m_clear})));
+    top->addWidget(new CScheduleTools(*this, m_dlg, this));
     top->addStretch(1);
 
     auto* time = Row({m_hour, MakeLabel(QStringLiteral("时"), m_hour), m_minute,

@@ -74,6 +74,12 @@ QList<int> CScheduleList::SelectedRows() const {
     return rows;
 }
 
+void CScheduleList::SelectOnly(int row) {
+    clearSelection();
+    setCurrentCell(row, 0, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    scrollToItem(item(row, 0));
+}
+
 QString CScheduleList::SongFamily() {
     // Preferred first: the Windows face itself, then the Song faces of Debian's font packages.
     static const char* const candidates[] = {

@@ -20,6 +20,9 @@ class CScheduleList : public QTableWidget {
     // position stay as they are.
     void SetRowTexts(int row, const std::array<std::string, 7>& columns);
 
+    // Selects row `row` alone and scrolls it into view, as a click on it would leave the list.
+    void SelectOnly(int row);
+
     // The selected rows in increasing order.
     QList<int> SelectedRows() const;
 

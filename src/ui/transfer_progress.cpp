@@ -96,9 +96,16 @@ QString CTransferProgress::IdleText() {
     return Utf8(PROGRESS_IDLE);
 }
 
+void CTransferProgress::SetIdleText(const QString& text, bool idleNow) {
+    m_idle = text;
+    if (idleNow) {
+        ShowIdle();
+    }
+}
+
 void CTransferProgress::ShowIdle() {
     m_resends = 0;
-    ShowStep(IdleText(), 0, false);
+    ShowStep(m_idle, 0, false);
 }
 
 void CTransferProgress::ShowStep(const QString& step, int blocks, bool counting) {

@@ -30,11 +30,16 @@ class CTransferProgress {
     // The step text when no transfer runs.
     static QString IdleText();
 
+    // Shows `text` instead of IdleText() whenever no transfer runs, from now on if `idleNow`, else
+    // from the end of the running transfer.
+    void SetIdleText(const QString& text, bool idleNow);
+
   private:
     void ShowIdle();
     void ShowStep(const QString& step, int blocks, bool counting);
 
     QLabel* m_text = nullptr;
     QProgressBar* m_bar = nullptr;
+    QString m_idle = IdleText();
     unsigned m_resends = 0;  // resends of any frame since the transfer started
 };

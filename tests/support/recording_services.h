@@ -8,8 +8,11 @@
 #include <vector>
 
 #include <QString>
+#include <QStringList>
 #include <QThread>
 #include <QWidget>
+
+class QPrinter;
 
 #include "app/window_services.h"
 
@@ -58,6 +61,12 @@ class RecordingServices : public IWindowServices {
         answers.pop_front();
         return answer;
     }
+    // The print dialog: answered by `onPrinter`, which may set the printer up (to a PDF file, say)
+    // and says whether the operator pressed print; without it the dialog is cancelled.
+    bool ChoosePrinter(QWidget*, QPrinter& printer) override {
+        ++printDialogs;
+        return onPrinter ? onPrinter(printer) : false;
+    }
 
     // Texts of the recorded messages, oldest first.
     QStringList Texts() const {
@@ -72,6 +81,8 @@ class RecordingServices : public IWindowServices {
     bool realPauses = false;  // end-to-end tests let the port's reader really settle
     std::deque<std::optional<QString>> savePaths;  // an empty queue answers "cancelled"
     std::deque<std::optional<QString>> openPaths;
+    int printDialogs = 0;
+    std::function<bool(QPrinter&)> onPrinter;
     std::function<void(const RecordedMessage&)> onMessage;
     std::vector<FileChoice> choices;                // every other chooser asked for
     std::deque<std::optional<QString>> otherPaths;  // what those choosers answer

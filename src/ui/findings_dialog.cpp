@@ -1,0 +1,98 @@
+#include "ui/findings_dialog.h"
+
+#include <QBoxLayout>
+#include <QDialogButtonBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QTableWidget>
+
+#include "schedule/list_text.h"
+#include "ui/schedule_list.h"
+
+using namespace tarvex;
+
+namespace {
+
+constexpr const char* CAPTION = "检查 - Tarvex";
+
+QTableWidgetItem* Cell(const QString& text) {
+    auto* item = new QTableWidgetItem(text);
+    item->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled);
+    return item;
+}
+
+}  // namespace
+
+CFindingsDialog::CFindingsDialog(const ProgramTable& table, QWidget* parent)
+    : QDialog(parent), m_table(table) {
+    setObjectName(QStringLiteral("findingsDialog"));
+    setWindowTitle(QString::fromUtf8(CAPTION));
+    setAccessibleName(QStringLiteral("检查"));
+    setModal(false);
+
+    m_summary = new QLabel(this);
+    m_summary->setObjectName(QStringLiteral("findingsSummary"));
+    m_list = new QTableWidget(0, 3, this);
+    m_list->setObjectName(QStringLiteral("findingsList"));
+    m_list->setAccessibleName(QStringLiteral("提示"));
+    m_list->setHorizontalHeaderLabels(
+        {QStringLiteral("程序"), QStringLiteral("序号"), QStringLiteral("提示")});
+    m_list->setFont(CScheduleList::ListFont());
+    m_list->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_list->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_list->verticalHeader()->hide();
+    m_list->horizontalHeader()->setStretchLastSection(true);
+    m_list->setColumnWidth(0, 90);
+    m_list->setColumnWidth(1, 50);
+
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
+    buttons->button(QDialogButtonBox::Close)->setText(QStringLiteral("关闭"));
+    buttons->button(QDialogButtonBox::Close)->setAutoDefault(false);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(m_summary);
+    layout->addWidget(m_list, 1);
+    layout->addWidget(buttons);
+    resize(720, 360);
+
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    connect(m_list, &QTableWidget::cellClicked, this, [this](int row, int) { OnRowChosen(row); });
+    connect(m_list, &QTableWidget::activated, this,
+            [this](const QModelIndex& index) { OnRowChosen(index.row()); });
+    Refresh();
+}
+
+void CFindingsDialog::Refresh() {
+    m_findings = CheckSchedule(m_table);
+    const int keep = m_list->currentRow();
+    m_list->setRowCount(static_cast<int>(m_findings.size()));
+    for (int row = 0; row < static_cast<int>(m_findings.size()); ++row) {
+        const Finding& f = m_findings[static_cast<std::size_t>(row)];
+        m_list->setItem(row, 0, Cell(QString::fromUtf8(PROGRAM_NAMES[f.program])));
+        m_list->setItem(row, 1, Cell(QString::fromStdString(SequenceText(f.entry))));
+        // The text repeats the program and number for the command line; the list has columns.
+        const std::string text = f.text;
+        const std::string::size_type colon = text.find("：");
+        m_list->setItem(row, 2,
+                        Cell(QString::fromStdString(
+                            colon == std::string::npos ? text : text.substr(colon + 3))));
+        m_list->item(row, 2)->setToolTip(QString::fromStdString(text));
+    }
+    if (keep >= 0 && keep < m_list->rowCount()) {
+        m_list->setCurrentCell(keep, 0);
+    }
+    m_summary->setText(m_findings.empty()
+                           ? QStringLiteral("没有发现问题。")
+                           : QStringLiteral("共 %1 处提示。选择一行，在程序编辑页上显示该条目。")
+                                 .arg(m_findings.size()));
+}
+
+void CFindingsDialog::OnRowChosen(int row) {
+    if (row < 0 || row >= static_cast<int>(m_findings.size())) {
+        return;
+    }
+    const Finding& f = m_findings[static_cast<std::size_t>(row)];
+    emit FindingChosen(f.program, f.entry);
+}

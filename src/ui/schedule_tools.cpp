@@ -1,0 +1,77 @@
+#include "ui/schedule_tools.h"
+
+#include <QBoxLayout>
+#include <QPushButton>
+
+#include "app/tarvex_dlg.h"
+#include "schedule/checks.h"
+#include "ui/findings_dialog.h"
+#include "ui/page1.h"
+#include "ui/week_view.h"
+
+namespace {
+
+constexpr const char* GROUP = "查看";
+constexpr const char* READY = "就绪";
+
+void Raise(QWidget* window) {
+    window->show();
+    window->raise();
+    window->activateWindow();
+}
+
+}  // namespace
+
+CScheduleTools::CScheduleTools(CPage1& page, CTarvexDlg& dlg, QWidget* parent)
+    : QGroupBox(QString::fromUtf8(GROUP), parent), m_page(page), m_dlg(dlg) {
+    setObjectName(QStringLiteral("scheduleTools"));
+    setAccessibleName(QString::fromUtf8(GROUP));
+    m_check = CTabPage::NewButton(QStringLiteral("检查"), QStringLiteral("checkButton"), this);
+    m_weekButton =
+        CTabPage::NewButton(QStringLiteral("周视图"), QStringLiteral("weekButton"), this);
+    // Side by side, as the other groups of the row hold their controls: stacked, the two buttons
+    // would make the row taller and move every control below it.
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(6, 2, 6, 4);
+    row->setSpacing(4);
+    row->addWidget(m_check);
+    row->addWidget(m_weekButton);
+
+    connect(m_check, &QPushButton::clicked, this, &CScheduleTools::OnCheck);
+    connect(m_weekButton, &QPushButton::clicked, this, &CScheduleTools::OnWeekView);
+    connect(&m_page, &CPage1::ListRefreshed, this, &CScheduleTools::OnScheduleChanged);
+}
+
+QString CScheduleTools::ReadyText(const tarvex::ProgramTable& table) {
+    const std::size_t count = tarvex::CheckSchedule(table).size();
+    const QString ready = QString::fromUtf8(READY);
+    return count == 0 ? ready : QStringLiteral("%1 · %2 处提示").arg(ready).arg(count);
+}
+
+void CScheduleTools::OnCheck() {
+    if (m_findings == nullptr) {
+        // A window of the main window's: it closes with it and stays above it.
+        m_findings = new CFindingsDialog(m_dlg.m_table, &m_dlg);
+        connect(m_findings, &CFindingsDialog::FindingChosen, &m_page, &CPage1::ShowEntry);
+    }
+    m_findings->Refresh();
+    Raise(m_findings);
+}
+
+void CScheduleTools::OnWeekView() {
+    if (m_week == nullptr) {
+        m_week = new CWeekView(m_dlg, &m_dlg);
+        connect(m_week, &CWeekView::EntryChosen, &m_page, &CPage1::ShowEntry);
+    }
+    m_week->ScheduleChanged(m_page.ShownProgramPosition());
+    Raise(m_week);
+}
+
+void CScheduleTools::OnScheduleChanged(unsigned shownProgram) {
+    if (m_findings != nullptr && m_findings->isVisible()) {
+        m_findings->Refresh();
+    }
+    if (m_week != nullptr && m_week->isVisible()) {
+        m_week->ScheduleChanged(shownProgram);
+    }
+}

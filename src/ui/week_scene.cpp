@@ -1,0 +1,272 @@
+#include "ui/week_scene.h"
+
+#include <algorithm>
+#include <array>
+
+#include <QFontMetricsF>
+#include <QGraphicsLineItem>
+#include <QGraphicsRectItem>
+#include <QGraphicsSimpleTextItem>
+#include <QPen>
+
+#include "schedule/list_text.h"
+
+using namespace tarvex;
+
+namespace {
+
+constexpr std::array<const char*, 7> DAY_NAMES = {"周日", "周一", "周二", "周三",
+                                                  "周四", "周五", "周六"};
+constexpr double MARKER_WIDTH = 6;  // the tick at an entry's exact time, left in its column
+constexpr double LABEL_PADDING = 2;
+constexpr double COLUMN_GAP = 2;
+
+QColor TypeColour(std::uint8_t type) {
+    switch (type) {
+        case TYPE_MP3:
+            return QColor(0x3d, 0x7e, 0xc9);
+        case TYPE_FM:
+            return QColor(0x3f, 0x9e, 0x5a);
+        case TYPE_OFF:
+            return QColor(0x8a, 0x8a, 0x8a);
+        default:
+            return QColor(0xc8, 0x8a, 0x1e);
+    }
+}
+
+const QColor FINDING_COLOUR(0xd0, 0x21, 0x21);
+
+QString Utf8(const std::string& text) {
+    return QString::fromStdString(text);
+}
+
+QString Clock(unsigned second) {
+    return QStringLiteral("%1:%2")
+        .arg(second / 3600, 2, 10, QLatin1Char('0'))
+        .arg(second / 60 % 60, 2, 10, QLatin1Char('0'));
+}
+
+// The step between the grid's time lines, so that lines stand no closer than `minimum` pixels.
+unsigned LineStep(double pixelsPerSecond, double minimum) {
+    for (unsigned step : {300u, 600u, 900u, 1800u, 3600u, 7200u, 10800u, 21600u}) {
+        if (step * pixelsPerSecond >= minimum) {
+            return step;
+        }
+    }
+    return 21600;
+}
+
+void Tag(QGraphicsItem* item, week_item::Kind kind, const WeekOccurrence& o) {
+    item->setData(week_item::KIND, kind);
+    item->setData(week_item::ENTRY, o.entry);
+    item->setData(week_item::DAY, o.day);
+    item->setData(week_item::SECOND, o.secondOfDay);
+    item->setData(week_item::FLAGGED, o.flagged);
+}
+
+}  // namespace
+
+double CWeekScene::TimeY(unsigned secondOfDay) const {
+    const double span = std::max(1u, m_options.toSecond - m_options.fromSecond);
+    return m_grid.top() +
+           (static_cast<double>(secondOfDay) - m_options.fromSecond) * m_grid.height() / span;
+}
+
+QRectF CWeekScene::DayColumn(unsigned day) const {
+    const double width = m_grid.width() / WEEK_DAYS;
+    return QRectF(m_grid.left() + day * width, m_grid.top(), width, m_grid.height());
+}
+
+QRectF CWeekScene::Lane(unsigned day, unsigned lane) const {
+    const QRectF column = DayColumn(day).adjusted(COLUMN_GAP, 0, -COLUMN_GAP, 0);
+    const double width = column.width() / SWITCH_LANES;
+    return QRectF(column.left() + lane * width, column.top(), width, column.height());
+}
+
+bool CWeekScene::InRange(const WeekOccurrence& o) const {
+    return o.secondOfDay >= m_options.fromSecond && o.secondOfDay <= m_options.toSecond;
+}
+
+QString CWeekScene::EntryTip(unsigned p, unsigned i, const EditorEntry& entry,
+                             const std::vector<Finding>& findings) {
+    const std::array<std::string, 7> columns = EntryColumns(entry);
+    QString tip = QStringLiteral("%1 %2").arg(Utf8(PROGRAM_NAMES[p]), Utf8(SequenceText(i)));
+    for (std::size_t c = 0; c < columns.size(); ++c) {
+        tip += QStringLiteral("\n%1：%2").arg(Utf8(LIST_HEADINGS[c + 1]), Utf8(columns[c]));
+    }
+    for (const Finding& f : findings) {
+        if (f.program == p && f.entry == i) {
+            tip += QStringLiteral("\n！") + Utf8(f.text);
+        }
+    }
+    return tip;
+}
+
+void CWeekScene::Build(const ProgramTable& table, const std::vector<Finding>& findings,
+                       const WeekSceneOptions& options) {
+    clear();
+    m_options = options;
+    if (m_options.toSecond <= m_options.fromSecond) {
+        m_options.toSecond = std::min(DAY_SECONDS, m_options.fromSecond + 3600);
+    }
+    setSceneRect(QRectF(QPointF(0, 0), m_options.size));
+    const QFontMetricsF metrics(m_options.font);
+    const double hourWidth = metrics.horizontalAdvance(QStringLiteral("00:00")) + 8;
+    const double header = metrics.height() * (m_options.layout == WeekLayout::Zones ? 2.4 : 1.4);
+    m_grid = QRectF(hourWidth, header, m_options.size.width() - hourWidth - 1,
+                    m_options.size.height() - header - metrics.height() * 0.7);
+    DrawGrid();
+    const std::vector<WeekOccurrence> plan = PlanWeek(table, m_options.program, findings);
+    EditorEntries entries;
+    LoadProgram(table, m_options.program, entries);
+    std::array<QString, ENTRIES_PER_PROGRAM> tips;
+    for (const WeekOccurrence& o : plan) {
+        if (tips[o.entry].isEmpty()) {
+            tips[o.entry] = EntryTip(m_options.program, o.entry, entries[o.entry], findings);
+        }
+    }
+    if (m_options.layout == WeekLayout::Times) {
+        DrawTimes(plan, tips);
+    } else {
+        DrawLanes(plan, tips);
+    }
+}
+
+void CWeekScene::DrawGrid() {
+    const QFontMetricsF metrics(m_options.font);
+    const QPen frame(QColor(0x70, 0x70, 0x70), 0);
+    const QPen line(QColor(0xd8, 0xd8, 0xd8), 0);
+    addRect(QRectF(0, 0, m_options.size.width(), m_options.size.height()), Qt::NoPen,
+            QBrush(Qt::white))
+        ->setZValue(-10);
+    for (unsigned day = 0; day < WEEK_DAYS; ++day) {
+        const QRectF column = DayColumn(day);
+        auto* name = addSimpleText(QString::fromUtf8(DAY_NAMES[day]), m_options.font);
+        name->setPos(column.center().x() - name->boundingRect().width() / 2, 1);
+        name->setData(week_item::KIND, week_item::DayHeader);
+        name->setData(week_item::DAY, day);
+        if (day % 2 == 1) {
+            addRect(column, Qt::NoPen, QBrush(QColor(0xf4, 0xf6, 0xf9)))->setZValue(-5);
+        }
+        addLine(QLineF(column.topLeft(), column.bottomLeft()), frame);
+        if (m_options.layout == WeekLayout::Zones) {
+            QFont small = m_options.font;
+            if (small.pixelSize() > 0) {
+                small.setPixelSize(std::max(9, small.pixelSize() - 2));
+            } else {
+                small.setPointSizeF(std::max(6.0, small.pointSizeF() - 1));
+            }
+            const QRectF zones = Lane(day, 0).united(Lane(day, ZONE_LANES - 1));
+            const QRectF power = Lane(day, ZONE_LANES).united(Lane(day, SWITCH_LANES - 1));
+            for (const auto& [area, text] : {std::pair{zones, QStringLiteral("分区1–16")},
+                                             std::pair{power, QStringLiteral("电源")}}) {
+                auto* label = addSimpleText(text, small);
+                label->setPos(area.center().x() - label->boundingRect().width() / 2,
+                              metrics.height() * 1.15);
+            }
+            for (unsigned lane = 1; lane < SWITCH_LANES; ++lane) {
+                const QRectF r = Lane(day, lane);
+                const bool strong = lane % 4 == 0;
+                addLine(QLineF(r.topLeft(), r.bottomLeft()),
+                        QPen(strong ? QColor(0xb0, 0xb0, 0xb0) : QColor(0xe6, 0xe6, 0xe6), 0));
+            }
+        }
+    }
+    addLine(QLineF(m_grid.topRight(), m_grid.bottomRight()), frame);
+
+    const double perSecond = m_grid.height() / (m_options.toSecond - m_options.fromSecond);
+    const unsigned step = LineStep(perSecond, metrics.height() * 1.2);
+    const unsigned first = (m_options.fromSecond + step - 1) / step * step;
+    for (unsigned s = first; s <= m_options.toSecond; s += step) {
+        const double y = TimeY(s);
+        auto* rule =
+            addLine(QLineF(m_grid.left(), y, m_grid.right(), y), s % 3600 == 0 ? frame : line);
+        rule->setZValue(-1);
+        rule->setData(week_item::KIND, week_item::HourLine);
+        rule->setData(week_item::HOUR, s);
+        auto* text = addSimpleText(Clock(s), m_options.font);
+        text->setPos(m_grid.left() - text->boundingRect().width() - 4,
+                     y - text->boundingRect().height() / 2);
+    }
+}
+
+void CWeekScene::DrawTimes(const std::vector<WeekOccurrence>& plan, const Tips& tips) {
+    const QFontMetricsF metrics(m_options.font);
+    const double height = metrics.height() + 2 * LABEL_PADDING;
+    for (unsigned day = 0; day < WEEK_DAYS; ++day) {
+        std::vector<const WeekOccurrence*> shown;
+        for (const WeekOccurrence& o : plan) {
+            if (o.day == day && InRange(o)) {
+                shown.push_back(&o);
+            }
+        }
+        std::vector<double> wanted;
+        for (const WeekOccurrence* o : shown) {
+            wanted.push_back(std::max(m_grid.top(), TimeY(o->secondOfDay) - height / 2));
+        }
+        const std::vector<double> tops = StackTops(wanted, height);
+        const QRectF column = DayColumn(day);
+        for (std::size_t k = 0; k < shown.size(); ++k) {
+            const WeekOccurrence& o = *shown[k];
+            const QString& tip = tips[o.entry];
+            const QColor colour = TypeColour(o.type);
+            const double y = TimeY(o.secondOfDay);
+            auto* marker = addLine(QLineF(column.left(), y, column.left() + MARKER_WIDTH, y),
+                                   QPen(o.flagged ? FINDING_COLOUR : colour, 2));
+            Tag(marker, week_item::Marker, o);
+            marker->setToolTip(tip);
+
+            const QRectF box(column.left() + MARKER_WIDTH + 1, tops[k],
+                             column.width() - MARKER_WIDTH - 1 - COLUMN_GAP, height - 1);
+            if (tops[k] > wanted[k] + 0.5 || tops[k] > y) {
+                // Pushed down by the labels above it: a leader keeps it tied to its time.
+                addLine(QLineF(column.left() + MARKER_WIDTH, y, box.left(), box.center().y()),
+                        QPen(colour, 0));
+            }
+            QColor fill = colour.lighter(175);
+            auto* label = addRect(box, QPen(o.flagged ? FINDING_COLOUR : colour, o.flagged ? 2 : 1),
+                                  QBrush(fill));
+            Tag(label, week_item::Label, o);
+            label->setToolTip(tip);
+            QString text = QString::fromStdString(o.label);
+            if (o.flagged) {
+                text.prepend(QStringLiteral("！"));
+            }
+            text = metrics.elidedText(text, Qt::ElideRight, box.width() - 2 * LABEL_PADDING);
+            auto* caption = new QGraphicsSimpleTextItem(text, label);
+            caption->setFont(m_options.font);
+            caption->setPos(box.left() + LABEL_PADDING, box.top() + LABEL_PADDING - 0.5);
+            if (o.flagged) {
+                caption->setBrush(FINDING_COLOUR.darker(130));
+            }
+        }
+    }
+}
+
+void CWeekScene::DrawLanes(const std::vector<WeekOccurrence>& plan, const Tips& tips) {
+    for (const WeekOccurrence& o : plan) {
+        if (!InRange(o)) {
+            continue;
+        }
+        const QString& tip = tips[o.entry];
+        const double y = TimeY(o.secondOfDay);
+        for (unsigned lane = 0; lane < SWITCH_LANES; ++lane) {
+            const bool on = lane < ZONE_LANES ? (o.zones >> lane & 1u) != 0
+                                              : (o.power >> (lane - ZONE_LANES) & 1u) != 0;
+            if (!on) {
+                continue;
+            }
+            const QRectF r = Lane(o.day, lane);
+            const QColor colour = TypeColour(o.type);
+            auto* mark = addRect(QRectF(r.left() + 1, y - 2, std::max(1.0, r.width() - 2), 4),
+                                 o.flagged ? QPen(FINDING_COLOUR, 1) : Qt::NoPen, QBrush(colour));
+            Tag(mark, week_item::LaneMark, o);
+            mark->setData(week_item::LANE, lane);
+            const QString what =
+                lane < ZONE_LANES
+                    ? QStringLiteral("分区 %1").arg(lane + 1, 2, 10, QLatin1Char('0'))
+                    : QStringLiteral("电源 %1").arg(lane - ZONE_LANES + 1, 2, 10, QLatin1Char('0'));
+            mark->setToolTip(what + QStringLiteral("\n") + tip);
+        }
+    }
+}

@@ -1,0 +1,80 @@
+// The picture of one program's week, as graphics items: seven day columns (Sunday first), the
+// hours down, and either every entry at its time with its label ("按时间"), or for each day the
+// twenty lanes of zones 1 to 16 and power outputs 1 to 4 with a mark where an entry switches
+// it ("按分区"). The same scene is shown in the week view and rendered onto the printed sheet.
+//
+// Every item that stands for an entry carries its entry, day and second of the day as item data
+// (keys below), so that what was drawn can be read back, and its list texts as its tooltip.
+#pragma once
+
+#include <array>
+#include <vector>
+
+#include <QFont>
+#include <QGraphicsScene>
+#include <QRectF>
+
+#include "schedule/checks.h"
+#include "schedule/program_table.h"
+#include "schedule/week_plan.h"
+
+enum class WeekLayout { Times, Zones };
+
+namespace week_item {
+// Item data keys.
+constexpr int KIND = 0;
+constexpr int ENTRY = 1;    // 0..98
+constexpr int DAY = 2;      // 0 Sunday .. 6 Saturday
+constexpr int SECOND = 3;   // second of the day of the entry's time
+constexpr int LANE = 4;     // lane marks: 0..15 zones 1..16, 16..19 power outputs 1..4
+constexpr int FLAGGED = 5;  // bool: a check found something in the entry
+constexpr int HOUR = 6;     // hour lines: the hour (or second of the day for finer lines)
+
+enum Kind {
+    Label = 1,     // an entry's labelled box (times layout)
+    Marker = 2,    // the tick at an entry's exact time (times layout)
+    LaneMark = 3,  // one zone or output switched by an entry (zones layout)
+    HourLine = 4,
+    DayHeader = 5,
+};
+}  // namespace week_item
+
+struct WeekSceneOptions {
+    unsigned program = 0;
+    WeekLayout layout = WeekLayout::Times;
+    unsigned fromSecond = 0;  // the part of the day shown
+    unsigned toSecond = tarvex::DAY_SECONDS;
+    QSizeF size{1000, 700};  // the scene's size; the grid fills it below the day headers
+    QFont font;              // labels and headers
+};
+
+class CWeekScene : public QGraphicsScene {
+  public:
+    using QGraphicsScene::QGraphicsScene;
+
+    // Draws program `options.program` of `table` anew, marking the entries `findings` name.
+    // Called by the week view after every change and by the printed sheet once per page.
+    void Build(const tarvex::ProgramTable& table, const std::vector<tarvex::Finding>& findings,
+               const WeekSceneOptions& options);
+
+    // Where the last Build put things: the height of a second of the day (only inside the range
+    // shown), a day's column, and one lane of a day in the zones layout.
+    double TimeY(unsigned secondOfDay) const;
+    QRectF DayColumn(unsigned day) const;
+    QRectF Lane(unsigned day, unsigned lane) const;
+    const WeekSceneOptions& Options() const { return m_options; }
+
+    // The tooltip of an entry: its list texts under the list's headings, then its findings.
+    static QString EntryTip(unsigned p, unsigned i, const tarvex::EditorEntry& entry,
+                            const std::vector<tarvex::Finding>& findings);
+
+  private:
+    void DrawGrid();
+    using Tips = std::array<QString, tarvex::ENTRIES_PER_PROGRAM>;
+    void DrawTimes(const std::vector<tarvex::WeekOccurrence>& plan, const Tips& tips);
+    void DrawLanes(const std::vector<tarvex::WeekOccurrence>& plan, const Tips& tips);
+    bool InRange(const tarvex::WeekOccurrence& o) const;
+
+    WeekSceneOptions m_options;
+    QRectF m_grid;  // below the headers, right of the hour labels
+};

@@ -1,0 +1,255 @@
+#include "ui/week_view.h"
+
+#include <algorithm>
+
+#include <QBoxLayout>
+#include <QComboBox>
+#include <QDate>
+#include <QFileInfo>
+#include <QGraphicsItem>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPageLayout>
+#include <QPrinter>
+#include <QPushButton>
+#include <QWheelEvent>
+
+#include "app/tarvex_dlg.h"
+#include "schedule/list_text.h"
+#include "ui/schedule_list.h"
+#include "ui/tab_page.h"
+#include "ui/week_sheet.h"
+
+using namespace tarvex;
+
+namespace {
+
+constexpr const char* CAPTION = "周视图 - Tarvex";
+constexpr int WHEEL_STEP = 120;  // one notch of an ordinary mouse wheel
+constexpr unsigned LAST_HOUR = 24;
+
+QComboBox* HourSelector(QWidget* parent, const QString& name, unsigned first, unsigned last) {
+    auto* selector = new QComboBox(parent);
+    selector->setObjectName(name);
+    for (unsigned h = first; h <= last; ++h) {
+        selector->addItem(QStringLiteral("%1:00").arg(h, 2, 10, QLatin1Char('0')), h);
+    }
+    return selector;
+}
+
+}  // namespace
+
+// --- the drawing area ----------------------------------------------------------------------------
+
+void CWeekGraphics::mouseDoubleClickEvent(QMouseEvent* event) {
+    for (QGraphicsItem* item : items(event->position().toPoint())) {
+        const int kind = item->data(week_item::KIND).toInt();
+        if (kind == week_item::Label || kind == week_item::Marker || kind == week_item::LaneMark) {
+            emit EntryDoubleClicked(item->data(week_item::ENTRY).toUInt());
+            event->accept();
+            return;
+        }
+        // A label's caption is a child of its box.
+        if (item->parentItem() != nullptr &&
+            item->parentItem()->data(week_item::KIND).toInt() == week_item::Label) {
+            emit EntryDoubleClicked(item->parentItem()->data(week_item::ENTRY).toUInt());
+            event->accept();
+            return;
+        }
+    }
+    QGraphicsView::mouseDoubleClickEvent(event);
+}
+
+void CWeekGraphics::wheelEvent(QWheelEvent* event) {
+    const int steps = event->angleDelta().y() / WHEEL_STEP;
+    if (steps == 0) {
+        event->ignore();
+        return;
+    }
+    emit ZoomAsked(steps, mapToScene(event->position().toPoint()).y());
+    event->accept();
+}
+
+void CWeekGraphics::resizeEvent(QResizeEvent* event) {
+    QGraphicsView::resizeEvent(event);
+    emit Resized();
+}
+
+// --- the window ----------------------------------------------------------------------------------
+
+CWeekView::CWeekView(CTarvexDlg& dlg, QWidget* parent)
+    : QWidget(parent, Qt::Window), m_dlg(dlg), m_scene(this) {
+    setObjectName(QStringLiteral("weekView"));
+    setWindowTitle(QString::fromUtf8(CAPTION));
+    setAccessibleName(QStringLiteral("周视图"));
+
+    m_program = new QComboBox(this);
+    m_program->setObjectName(QStringLiteral("weekProgram"));
+    m_program->setAccessibleName(QStringLiteral("程序选择"));
+    for (const char* name : PROGRAM_NAMES) {
+        m_program->addItem(QString::fromUtf8(name));
+    }
+    m_zones = CTabPage::NewButton(QStringLiteral("按分区"), QStringLiteral("weekZones"), this);
+    m_zones->setCheckable(true);
+    m_from = HourSelector(this, QStringLiteral("weekFrom"), 0, LAST_HOUR - 1);
+    m_from->setAccessibleName(QStringLiteral("从"));
+    m_to = HourSelector(this, QStringLiteral("weekTo"), 1, LAST_HOUR);
+    m_to->setAccessibleName(QStringLiteral("到"));
+    m_to->setCurrentIndex(m_to->count() - 1);
+    m_print = CTabPage::NewButton(QStringLiteral("打印…"), QStringLiteral("weekPrint"), this);
+    m_pdf = CTabPage::NewButton(QStringLiteral("导出PDF…"), QStringLiteral("weekPdf"), this);
+
+    m_graphics = new CWeekGraphics(&m_scene, this);
+    m_graphics->setObjectName(QStringLiteral("weekGraphics"));
+    m_graphics->setAccessibleName(QStringLiteral("周视图"));
+    m_graphics->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_graphics->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_graphics->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    m_graphics->setRenderHint(QPainter::Antialiasing, false);
+    m_graphics->setMinimumSize(640, 420);
+
+    auto* bar = new QHBoxLayout;
+    bar->addWidget(new QLabel(QStringLiteral("程序"), this));
+    bar->addWidget(m_program);
+    bar->addWidget(m_zones);
+    bar->addSpacing(12);
+    bar->addWidget(new QLabel(QStringLiteral("时段"), this));
+    bar->addWidget(m_from);
+    bar->addWidget(new QLabel(QStringLiteral("到"), this));
+    bar->addWidget(m_to);
+    bar->addStretch(1);
+    bar->addWidget(m_print);
+    bar->addWidget(m_pdf);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(6, 6, 6, 6);
+    layout->addLayout(bar);
+    layout->addWidget(m_graphics, 1);
+    resize(1060, 760);
+
+    connect(m_program, &QComboBox::currentIndexChanged, this, &CWeekView::Redraw);
+    connect(m_zones, &QPushButton::toggled, this, &CWeekView::Redraw);
+    connect(m_from, &QComboBox::activated, this, [this] {
+        if (m_to->currentData().toUInt() <= m_from->currentData().toUInt()) {
+            m_to->setCurrentIndex(m_from->currentIndex());
+        }
+        Redraw();
+    });
+    connect(m_to, &QComboBox::activated, this, [this] {
+        if (m_from->currentData().toUInt() >= m_to->currentData().toUInt()) {
+            m_from->setCurrentIndex(m_to->currentIndex());
+        }
+        Redraw();
+    });
+    connect(m_print, &QPushButton::clicked, this, &CWeekView::OnPrint);
+    connect(m_pdf, &QPushButton::clicked, this, &CWeekView::OnExportPdf);
+    connect(m_graphics, &CWeekGraphics::EntryDoubleClicked, this,
+            [this](unsigned entry) { emit EntryChosen(Program(), entry); });
+    connect(m_graphics, &CWeekGraphics::ZoomAsked, this, &CWeekView::OnZoom);
+    connect(m_graphics, &CWeekGraphics::Resized, this, &CWeekView::Redraw);
+}
+
+unsigned CWeekView::Program() const {
+    return static_cast<unsigned>(std::max(0, m_program->currentIndex()));
+}
+
+void CWeekView::ScheduleChanged(unsigned pageProgram) {
+    if (pageProgram < PROGRAM_COUNT && pageProgram != m_pageProgram) {
+        m_pageProgram = pageProgram;
+        const QSignalBlocker quiet(m_program);
+        m_program->setCurrentIndex(static_cast<int>(pageProgram));
+    }
+    Redraw();
+}
+
+void CWeekView::SetLayout(WeekLayout layout) {
+    m_zones->setChecked(layout == WeekLayout::Zones);
+}
+
+void CWeekView::SetHours(unsigned fromHour, unsigned toHour) {
+    fromHour = std::min(fromHour, LAST_HOUR - 1);
+    toHour = std::clamp(toHour, fromHour + 1, LAST_HOUR);
+    m_from->setCurrentIndex(static_cast<int>(fromHour));
+    m_to->setCurrentIndex(static_cast<int>(toHour - 1));
+    Redraw();
+}
+
+void CWeekView::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    Redraw();
+}
+
+void CWeekView::Redraw() {
+    m_findings = CheckSchedule(m_dlg.m_table);
+    WeekSceneOptions options;
+    options.program = Program();
+    options.layout = m_zones->isChecked() ? WeekLayout::Zones : WeekLayout::Times;
+    options.fromSecond = m_from->currentData().toUInt() * 3600;
+    options.toSecond = m_to->currentData().toUInt() * 3600;
+    options.size = m_graphics->viewport()->size();
+    options.font = CScheduleList::ListFont();
+    options.font.setPixelSize(12);
+    m_scene.Build(m_dlg.m_table, m_findings, options);
+}
+
+void CWeekView::OnZoom(int steps, double sceneY) {
+    unsigned from = m_from->currentData().toUInt();
+    unsigned to = m_to->currentData().toUInt();
+    // The hour under the pointer stays where it is; each notch takes an hour off (or adds one)
+    // on the side farther from it.
+    const double span = m_scene.TimeY(to * 3600) - m_scene.TimeY(from * 3600);
+    const double at = span > 0 ? (sceneY - m_scene.TimeY(from * 3600)) / span : 0.5;
+    const bool upperHalf = at < 0.5;
+    for (int k = 0; k < std::abs(steps); ++k) {
+        if (steps > 0) {
+            if (to - from <= 1) {
+                break;
+            }
+            if (upperHalf) {
+                --to;
+            } else {
+                ++from;
+            }
+        } else if ((upperHalf && to < LAST_HOUR) || from == 0) {
+            to = std::min(to + 1, LAST_HOUR);
+        } else {
+            --from;
+        }
+    }
+    SetHours(from, to);
+}
+
+bool CWeekView::PrintSheets(QPrinter& printer) {
+    return PrintWeekSheets(printer, m_dlg.m_table, m_dlg.ScheduleFileName(), QDate::currentDate());
+}
+
+void CWeekView::OnPrint() {
+    QPrinter printer(QPrinter::HighResolution);
+    PrepareSheetPrinter(printer);
+    if (!m_dlg.Services().ChoosePrinter(this, printer)) {
+        return;
+    }
+    if (!PrintSheets(printer)) {
+        m_dlg.Services().ShowMessage(this, ApplicationName(), QStringLiteral("打印失败"),
+                                     MessageIcon::Warning);
+    }
+}
+
+void CWeekView::OnExportPdf() {
+    const QString base = m_dlg.ScheduleFileName().isEmpty()
+                             ? QStringLiteral("veksystem")
+                             : QFileInfo(m_dlg.ScheduleFileName()).completeBaseName();
+    // The chooser confirms overwriting; a name typed without ".pdf" gets it.
+    const std::optional<QString> path = m_dlg.Services().ChooseFile(
+        this, FileChoice{true, QStringLiteral("PDF Files(*.pdf)"), QStringLiteral("pdf"), base});
+    if (!path) {
+        return;
+    }
+    QPrinter printer(QPrinter::HighResolution);
+    PrepareSheetPrinter(printer);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(*path);
+    if (!PrintSheets(printer)) {
+        m_dlg.Services().ShowMessage(this, ApplicationName(), QStringLiteral("导出PDF失败"),
+                                     MessageIcon::Warning);
+    }
+}

@@ -1,0 +1,88 @@
+// The week view: a window of its own beside the main window that shows one program's week as a
+// timetable, or which zones and power outputs are switched when ("按分区"). It follows every
+// change of the schedule as the program page makes it, and the page's program choice; a
+// double-click on an entry asks the page to show and select it. It also prints the schedule and
+// exports it as a PDF, one sheet per program in use.
+#pragma once
+
+#include <vector>
+
+#include <QGraphicsView>
+#include <QWidget>
+
+#include "schedule/checks.h"
+#include "ui/week_scene.h"
+
+class CTarvexDlg;
+class QComboBox;
+class QPrinter;
+class QPushButton;
+
+// The drawing area: the wheel zooms into the hours under the pointer, a double-click on an entry
+// chooses it.
+class CWeekGraphics : public QGraphicsView {
+    Q_OBJECT
+
+  public:
+    using QGraphicsView::QGraphicsView;
+
+  signals:
+    void EntryDoubleClicked(unsigned entry);
+    // +1 for a wheel turn away from the operator (closer in), -1 towards; `at` the second of the
+    // day under the pointer.
+    void ZoomAsked(int steps, double sceneY);
+    void Resized();
+
+  protected:
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+};
+
+class CWeekView : public QWidget {
+    Q_OBJECT
+
+  public:
+    // Created hidden by the program page's "周视图" button, owned by the main window, which it
+    // follows. Its drawing reads the window's table and file name.
+    explicit CWeekView(CTarvexDlg& dlg, QWidget* parent = nullptr);
+
+    // Draws anew after a change of the schedule; `pageProgram` is the program the page shows,
+    // which the view's selector follows whenever the page's choice changes.
+    void ScheduleChanged(unsigned pageProgram);
+
+    // The program shown and the scene drawn, for the page and for tests.
+    unsigned Program() const;
+    const CWeekScene& Scene() const { return m_scene; }
+    void SetLayout(WeekLayout layout);
+    void SetHours(unsigned fromHour, unsigned toHour);
+
+    // Prints every program in use onto `printer`, one page each; the file chooser and the print
+    // dialog are the buttons' business. False when the printer could not be started.
+    bool PrintSheets(QPrinter& printer);
+
+  signals:
+    // A double-click on entry `entry` of program `program`.
+    void EntryChosen(unsigned program, unsigned entry);
+
+  protected:
+    void showEvent(QShowEvent* event) override;
+
+  private:
+    void Redraw();
+    void OnZoom(int steps, double sceneY);
+    void OnPrint();
+    void OnExportPdf();
+
+    CTarvexDlg& m_dlg;
+    CWeekScene m_scene;
+    CWeekGraphics* m_graphics = nullptr;
+    QComboBox* m_program = nullptr;
+    QPushButton* m_zones = nullptr;
+    QComboBox* m_from = nullptr;
+    QComboBox* m_to = nullptr;
+    QPushButton* m_print = nullptr;
+    QPushButton* m_pdf = nullptr;
+    unsigned m_pageProgram = 0;
+    std::vector<tarvex::Finding> m_findings;
+};

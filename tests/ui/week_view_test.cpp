@@ -1,0 +1,634 @@
+// The week view opened from the program page's "周视图": what it drew (item positions, read back
+// from its scene, checked against its own hour lines and day headers), how it follows the page,
+// the zone lanes, the zoom, the double-click back to the page, and the printed sheets read back
+// with pdftotext.
+#include <QGraphicsItem>
+#include <QGraphicsLineItem>
+#include <QGraphicsSimpleTextItem>
+#include <QGraphicsView>
+#include <QPrinter>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QWheelEvent>
+
+#include <algorithm>
+#include <map>
+#include <set>
+
+#include "page1_fixture.h"
+#include "schedule/checks.h"
+#include "schedule/list_text.h"
+#include "schedule/schedule_file.h"
+#include "support/unit_process.h"
+#include "ui/week_view.h"
+
+using namespace tarvex;
+
+namespace {
+
+struct Spec {
+    unsigned program;
+    unsigned index;
+    std::uint8_t hour, minute, second;
+    std::vector<int> days;  // 0 Sunday .. 6 Saturday
+    std::uint8_t type = TYPE_MP3;
+    std::uint16_t track = 1;
+    std::vector<int> zones = {1};  // 1..16
+    std::vector<int> power = {};   // 1..4
+};
+
+EditorEntry Make(const Spec& s) {
+    EditorEntry e{};
+    e.inUse = 1;
+    e.hour = s.hour;
+    e.minute = s.minute;
+    e.second = s.second;
+    for (int d : s.days) {
+        e.weekdays[d] = 1;
+    }
+    e.type = s.type;
+    e.tracks[0] = s.type == TYPE_OFF ? 0 : s.track;
+    for (int z : s.zones) {
+        e.zones[z - 1] = 1;
+    }
+    for (int p : s.power) {
+        e.power[p - 1] = 1;
+    }
+    return e;
+}
+
+ProgramTable TableOf(const std::vector<Spec>& specs) {
+    ProgramTable table;
+    InitProgramTable(table);
+    for (const Spec& s : specs) {
+        DeviceEntry record{};
+        PackEntry(Make(s), record);
+        StoreEntry(table, s.program, s.index, record);
+    }
+    return table;
+}
+
+const std::vector<int> WEEK = {1, 2, 3, 4, 5};
+
+// A small school week: bells, an FM entry, an off entry, a clash, an entry that plays nowhere.
+std::vector<Spec> School() {
+    return {
+        {0, 0, 8, 0, 0, WEEK},
+        {0, 1, 8, 30, 0, WEEK, TYPE_MP3, 2, {1, 2}},
+        {0, 2, 8, 30, 0, {3}, TYPE_MP3, 3, {5}},  // clashes with 002 on Wednesday
+        {0, 3, 8, 31, 0, WEEK, TYPE_MP3, 4, {16}, {4}},
+        {0, 4, 12, 0, 0, {0, 6}, TYPE_FM, 7, {}, {1, 2}},
+        {0, 5, 17, 0, 0, WEEK, TYPE_OFF, 0, {}, {}},
+        {0, 6, 20, 15, 30, {6}, TYPE_MP3, 5, {}, {}},  // plays nowhere
+        {1, 0, 9, 0, 0, {0}, TYPE_MP3, 9, {3}},
+    };
+}
+
+class Fixture : public PageFixture {
+  public:
+    unittest::TempDir dir;
+
+    // Opens `table` as a schedule file through the page's "打开".
+    void Open(const ProgramTable& table, const std::string& name = "school.tvx") {
+        const std::string path = dir.File(name);
+        QVERIFY(WriteScheduleFile(path, table) == FileStatus::Ok);
+        services.openPaths.push_back(QString::fromStdString(path));
+        Click(1101);
+    }
+
+    CWeekView* OpenView() {
+        auto* button = page->findChild<QPushButton*>(QStringLiteral("weekButton"));
+        if (button == nullptr) {
+            qFatal("周视图 button missing");
+        }
+        QTest::mouseClick(button, Qt::LeftButton);
+        auto* view = dlg->findChild<CWeekView*>();
+        if (view == nullptr) {
+            qFatal("week view missing");
+        }
+        return view;
+    }
+};
+
+std::vector<QGraphicsItem*> Items(const CWeekView* view, week_item::Kind kind) {
+    std::vector<QGraphicsItem*> found;
+    for (QGraphicsItem* item : view->Scene().items(Qt::AscendingOrder)) {
+        if (item->data(week_item::KIND).toInt() == kind) {
+            found.push_back(item);
+        }
+    }
+    return found;
+}
+
+// The y of the grid line drawn for a second of the day, as the view drew it.
+std::map<unsigned, double> HourLines(const CWeekView* view) {
+    std::map<unsigned, double> lines;
+    for (QGraphicsItem* item : Items(view, week_item::HourLine)) {
+        auto* line = static_cast<QGraphicsLineItem*>(item);
+        lines[item->data(week_item::HOUR).toUInt()] = line->line().p1().y() + line->pos().y();
+    }
+    return lines;
+}
+
+// The x of each day's header centre, from the drawn day names.
+std::map<unsigned, double> DayCentres(const CWeekView* view) {
+    std::map<unsigned, double> centres;
+    for (QGraphicsItem* item : Items(view, week_item::DayHeader)) {
+        centres[item->data(week_item::DAY).toUInt()] = item->sceneBoundingRect().center().x();
+    }
+    return centres;
+}
+
+// Where the view drew entry markers: (entry, day) -> y of the tick.
+std::map<std::pair<unsigned, unsigned>, double> Markers(const CWeekView* view) {
+    std::map<std::pair<unsigned, unsigned>, double> markers;
+    for (QGraphicsItem* item : Items(view, week_item::Marker)) {
+        const QRectF r = item->sceneBoundingRect();
+        markers[{item->data(week_item::ENTRY).toUInt(), item->data(week_item::DAY).toUInt()}] =
+            r.center().y();
+    }
+    return markers;
+}
+
+std::set<std::pair<unsigned, unsigned>> Occurrences(const std::vector<Spec>& specs,
+                                                    unsigned program) {
+    std::set<std::pair<unsigned, unsigned>> occurrences;
+    for (const Spec& s : specs) {
+        if (s.program == program) {
+            for (int d : s.days) {
+                occurrences.insert({s.index, static_cast<unsigned>(d)});
+            }
+        }
+    }
+    return occurrences;
+}
+
+QString Tool(const char* name) {
+    const QString path = QStandardPaths::findExecutable(QString::fromUtf8(name));
+    if (path.isEmpty()) {
+        qFatal("%s missing (poppler-utils, installed by scripts/deps)", name);
+    }
+    return path;
+}
+
+QString PdfText(const QString& pdf, int page = 0) {
+    QProcess run;
+    QStringList args;
+    if (page > 0) {
+        args << QStringLiteral("-f") << QString::number(page) << QStringLiteral("-l")
+             << QString::number(page);
+    }
+    args << QStringLiteral("-layout") << pdf << QStringLiteral("-");
+    run.start(Tool("pdftotext"), args);
+    run.waitForFinished(30000);
+    return QString::fromUtf8(run.readAllStandardOutput());
+}
+
+int PdfPages(const QString& pdf) {
+    QProcess run;
+    run.start(Tool("pdfinfo"), {pdf});
+    run.waitForFinished(30000);
+    for (const QString& line : QString::fromUtf8(run.readAllStandardOutput()).split(u'\n')) {
+        if (line.startsWith(QStringLiteral("Pages:"))) {
+            return line.mid(6).trimmed().toInt();
+        }
+    }
+    return -1;
+}
+
+}  // namespace
+
+class WeekViewTest : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void opensFromThePageAsAWindowOfItsOwn();
+    void drawsEveryEntryOnEachWeekdayAtItsTime();
+    void closeEntriesNeverOverlap();
+    void followsEditsProgramChangesAndOpens();
+    void marksFindings();
+    void doubleClickSelectsTheEntryOnThePage();
+    void tooltipsHoldTheListTexts();
+    void zoneLanesShowExactlyWhatEachEntrySwitches();
+    void zoomShowsPartOfTheDay();
+    void pdfHasOnePagePerProgramInUse();
+    void printGoesThroughThePrintDialog();
+};
+
+void WeekViewTest::opensFromThePageAsAWindowOfItsOwn() {
+    Fixture f;
+    CWeekView* view = f.OpenView();
+    QVERIFY(view->isVisible());
+    QVERIFY(view->isWindow());
+    QVERIFY(!view->isModal());
+    QCOMPARE(view->windowTitle(), QStringLiteral("周视图 - Tarvex"));
+    QCOMPARE(view->accessibleName(), QStringLiteral("周视图"));
+    // The page stays usable while the view is open.
+    f.Click(1097);
+    QCOMPARE(f.Row(0)[0], QStringLiteral("08:00:00"));
+    // Seven day columns in the page's order, and the hours 00 to 24.
+    QStringList days;
+    std::vector<QGraphicsItem*> headers = Items(view, week_item::DayHeader);
+    std::sort(headers.begin(), headers.end(), [](QGraphicsItem* a, QGraphicsItem* b) {
+        return a->sceneBoundingRect().left() < b->sceneBoundingRect().left();
+    });
+    for (QGraphicsItem* item : headers) {
+        days << static_cast<QGraphicsSimpleTextItem*>(item)->text();
+    }
+    QCOMPARE(days, (QStringList{"周日", "周一", "周二", "周三", "周四", "周五", "周六"}));
+    const std::map<unsigned, double> lines = HourLines(view);
+    QVERIFY(lines.count(0) == 1 && lines.count(DAY_SECONDS) == 1);
+    QVERIFY(lines.at(0) < lines.at(DAY_SECONDS));
+    // A second press brings the same window back.
+    view->close();
+    QCOMPARE(f.OpenView(), view);
+    QVERIFY(view->isVisible());
+}
+
+void WeekViewTest::drawsEveryEntryOnEachWeekdayAtItsTime() {
+    Fixture f;
+    const std::vector<Spec> specs = School();
+    f.Open(TableOf(specs));
+    CWeekView* view = f.OpenView();
+    QVERIFY(QTest::qWaitForWindowExposed(view));
+    const auto markers = Markers(view);
+    std::set<std::pair<unsigned, unsigned>> drawn;
+    for (const auto& [key, y] : markers) {
+        drawn.insert(key);
+    }
+    QCOMPARE(drawn, Occurrences(specs, 0));
+
+    const std::map<unsigned, double> lines = HourLines(view);
+    const std::map<unsigned, double> centres = DayCentres(view);
+    const double hour = lines.at(9 * 3600) - lines.at(8 * 3600);
+    QVERIFY(hour > 0);
+    for (const Spec& s : specs) {
+        if (s.program != 0) {
+            continue;
+        }
+        const unsigned second = s.hour * 3600u + s.minute * 60u + s.second;
+        // The height of a time, from the view's own hour lines: its hour's line plus the part
+        // of the hour gone.
+        const double expected = lines.at(second / 3600 * 3600) + hour * (second % 3600) / 3600.0;
+        for (int d : s.days) {
+            const double y = markers.at({s.index, static_cast<unsigned>(d)});
+            QVERIFY2(std::abs(y - expected) < 1.0,
+                     qPrintable(QStringLiteral("%1 on day %2 at %3, expected %4")
+                                    .arg(s.index + 1)
+                                    .arg(d)
+                                    .arg(y)
+                                    .arg(expected)));
+        }
+    }
+    // Each marker and label stands in its day's column: nearer its own day's header than any
+    // other's.
+    for (QGraphicsItem* item : Items(view, week_item::Label)) {
+        const unsigned day = item->data(week_item::DAY).toUInt();
+        const double x = item->sceneBoundingRect().center().x();
+        for (const auto& [other, centre] : centres) {
+            if (other != day) {
+                QVERIFY(std::abs(x - centres.at(day)) < std::abs(x - centre));
+            }
+        }
+    }
+    // Labels name the sequence number and what is played.
+    QStringList labels;
+    for (QGraphicsItem* item : Items(view, week_item::Label)) {
+        if (item->data(week_item::DAY).toUInt() == 6) {
+            for (QGraphicsItem* child : item->childItems()) {
+                labels << static_cast<QGraphicsSimpleTextItem*>(child)->text();
+            }
+        }
+    }
+    QVERIFY2(labels.contains(QStringLiteral("005 FM 7")), qPrintable(labels.join(u'|')));
+    QVERIFY2(labels.contains(QStringLiteral("！007 曲目 5")), qPrintable(labels.join(u'|')));
+}
+
+void WeekViewTest::closeEntriesNeverOverlap() {
+    Fixture f;
+    // Twelve entries a second apart on Monday, and a clash.
+    std::vector<Spec> specs;
+    for (unsigned k = 0; k < 12; ++k) {
+        specs.push_back({0, k, 7, 45, static_cast<std::uint8_t>(k), {1}});
+    }
+    specs.push_back({0, 20, 7, 45, 0, {1}});
+    f.Open(TableOf(specs));
+    CWeekView* view = f.OpenView();
+    QVERIFY(QTest::qWaitForWindowExposed(view));
+    std::vector<QRectF> boxes;
+    for (QGraphicsItem* item : Items(view, week_item::Label)) {
+        boxes.push_back(item->sceneBoundingRect().adjusted(0.5, 0.5, -0.5, -0.5));
+    }
+    QCOMPARE(boxes.size(), specs.size());
+    for (std::size_t a = 0; a < boxes.size(); ++a) {
+        for (std::size_t b = a + 1; b < boxes.size(); ++b) {
+            QVERIFY2(!boxes[a].intersects(boxes[b]), qPrintable(QString::number(a)));
+        }
+    }
+    // Stacked in time order: a later entry never above an earlier one.
+    std::map<unsigned, double> tops;
+    for (QGraphicsItem* item : Items(view, week_item::Label)) {
+        tops[item->data(week_item::ENTRY).toUInt()] = item->sceneBoundingRect().top();
+    }
+    for (unsigned k = 1; k < 12; ++k) {
+        QVERIFY(tops[k] > tops[k - 1]);
+    }
+}
+
+void WeekViewTest::followsEditsProgramChangesAndOpens() {
+    Fixture f;
+    CWeekView* view = f.OpenView();
+    QVERIFY(Markers(view).empty());
+    // An add on the page: the default entry, Monday to Friday at 08:00.
+    f.Click(1097);
+    QCOMPARE(Markers(view).size(), std::size_t{5});
+    // A delete.
+    f.Choose(1013, QStringLiteral("001"));
+    f.Click(1100);
+    QVERIFY(Markers(view).empty());
+    // The page's program choice: the view follows it.
+    f.Choose(1001, QStringLiteral("第三套程序"));
+    QCOMPARE(view->Program(), 2u);
+    f.Click(1097);  // into the third program
+    QCOMPARE(Markers(view).size(), std::size_t{5});
+    // The view's own choice shows another program without changing the page's.
+    auto* selector = view->findChild<QComboBox*>(QStringLiteral("weekProgram"));
+    selector->setCurrentIndex(0);
+    QVERIFY(Markers(view).empty());
+    QCOMPARE(f.Chosen(1001), QStringLiteral("第三套程序"));
+    // An edit on the page that keeps its program leaves the view's choice alone.
+    f.Click(1097);
+    QCOMPARE(view->Program(), 0u);
+    // Opening a file redraws what it holds.
+    f.Open(TableOf({{0, 10, 6, 0, 0, {0}}, {0, 11, 6, 5, 0, {0, 1}}}));
+    QCOMPARE(Markers(view).size(), std::size_t{3});
+    // A copy onto the program the page shows, the view following it there.
+    f.Choose(1011, QStringLiteral("第一套程序"));
+    f.Choose(1004, QStringLiteral("第三套程序"));
+    f.Click(1006);
+    selector->setCurrentIndex(2);
+    QCOMPARE(Markers(view).size(), std::size_t{3});
+    // A clear.
+    f.Choose(1012, QStringLiteral("第三套程序"));
+    f.Click(1005);
+    QVERIFY(Markers(view).empty());
+}
+
+void WeekViewTest::marksFindings() {
+    Fixture f;
+    const std::vector<Spec> specs = School();
+    f.Open(TableOf(specs));
+    CWeekView* view = f.OpenView();
+    std::set<unsigned> flaggedEntries;
+    for (const Finding& finding : CheckProgram(f.dlg->m_table, 0)) {
+        flaggedEntries.insert(finding.entry);
+        if (finding.other != NO_OTHER_ENTRY) {
+            flaggedEntries.insert(finding.other);  // both sides of a clash
+        }
+    }
+    QCOMPARE(flaggedEntries, (std::set<unsigned>{1, 2, 6}));
+    for (QGraphicsItem* item : Items(view, week_item::Label)) {
+        const unsigned entry = item->data(week_item::ENTRY).toUInt();
+        QCOMPARE(item->data(week_item::FLAGGED).toBool(), flaggedEntries.count(entry) == 1);
+        auto* box = static_cast<QGraphicsRectItem*>(item);
+        if (flaggedEntries.count(entry) == 1) {
+            QCOMPARE(box->pen().color(), QColor(0xd0, 0x21, 0x21));
+        } else {
+            QVERIFY(box->pen().color() != QColor(0xd0, 0x21, 0x21));
+        }
+    }
+    // Fixing the entry on the page takes the mark away: 007 gets a zone.
+    f.ClickRow(6);
+    f.Tick(1064);
+    f.Click(1097);
+    for (QGraphicsItem* item : Items(view, week_item::Label)) {
+        if (item->data(week_item::ENTRY).toUInt() == 6) {
+            QVERIFY(!item->data(week_item::FLAGGED).toBool());
+        }
+    }
+}
+
+void WeekViewTest::doubleClickSelectsTheEntryOnThePage() {
+    Fixture f;
+    const std::vector<Spec> specs = School();
+    f.Open(TableOf(specs));
+    f.Choose(1001, QStringLiteral("第四套程序"));
+    CWeekView* view = f.OpenView();
+    QVERIFY(QTest::qWaitForWindowExposed(view));
+    view->findChild<QComboBox*>(QStringLiteral("weekProgram"))->setCurrentIndex(0);
+    f.dlg->m_tab->setCurrentIndex(2);  // the operator is on another page meanwhile
+    QGraphicsItem* target = nullptr;
+    for (QGraphicsItem* item : Items(view, week_item::Label)) {
+        if (item->data(week_item::ENTRY).toUInt() == 4 && item->data(week_item::DAY) == 6) {
+            target = item;
+        }
+    }
+    QVERIFY(target != nullptr);
+    auto* graphics = view->findChild<QGraphicsView*>(QStringLiteral("weekGraphics"));
+    const QPoint at = graphics->mapFromScene(target->sceneBoundingRect().center());
+    QTest::mouseDClick(graphics->viewport(), Qt::LeftButton, {}, at);
+    // The page shows the first program with 005 chosen, selected and loaded as a click does.
+    QCOMPARE(f.Chosen(1001), QStringLiteral("第一套程序"));
+    QCOMPARE(f.Chosen(1013), QStringLiteral("005"));
+    QCOMPARE(f.List()->selectionModel()->selectedRows().size(), 1);
+    QCOMPARE(f.List()->selectionModel()->selectedRows().first().row(), 4);
+    QCOMPARE(f.Chosen(1014), QStringLiteral("12"));
+    QCOMPARE(f.Chosen(1024), QStringLiteral("FM"));
+    QCOMPARE(f.Edit(1026)->text(), QStringLiteral("007"));
+    QVERIFY(f.Box(1017)->isChecked() && f.Box(1023)->isChecked() && !f.Box(1018)->isChecked());
+    QCOMPARE(f.dlg->m_tab->currentIndex(), 0);
+    QVERIFY(f.page->isVisible());
+}
+
+void WeekViewTest::tooltipsHoldTheListTexts() {
+    Fixture f;
+    f.Open(TableOf(School()));
+    CWeekView* view = f.OpenView();
+    for (QGraphicsItem* item : Items(view, week_item::Label)) {
+        if (item->data(week_item::ENTRY).toUInt() != 1) {
+            continue;
+        }
+        const QString tip = item->toolTip();
+        for (int column = 1; column <= 7; ++column) {
+            const QString text = f.Cell(1, column);
+            QVERIFY2(tip.contains(text), qPrintable(text + QStringLiteral(" in ") + tip));
+        }
+        QVERIFY(tip.contains(QStringLiteral("第一套程序 002")));
+        QVERIFY(tip.contains(QStringLiteral("01,02,")));
+    }
+}
+
+void WeekViewTest::zoneLanesShowExactlyWhatEachEntrySwitches() {
+    Fixture f;
+    const std::vector<Spec> specs = School();
+    f.Open(TableOf(specs));
+    CWeekView* view = f.OpenView();
+    QVERIFY(QTest::qWaitForWindowExposed(view));
+    QTest::mouseClick(view->findChild<QPushButton*>(QStringLiteral("weekZones")), Qt::LeftButton);
+    QVERIFY(Items(view, week_item::Label).empty());
+    // (entry, day) -> the lanes marked, zones 0..15 then outputs 16..19.
+    std::map<std::pair<unsigned, unsigned>, std::set<unsigned>> marked;
+    const std::map<unsigned, double> lines = HourLines(view);
+    const double hour = lines.at(9 * 3600) - lines.at(8 * 3600);
+    for (QGraphicsItem* item : Items(view, week_item::LaneMark)) {
+        const unsigned entry = item->data(week_item::ENTRY).toUInt();
+        const unsigned day = item->data(week_item::DAY).toUInt();
+        const unsigned lane = item->data(week_item::LANE).toUInt();
+        marked[{entry, day}].insert(lane);
+        // In its lane of its day, at its time.
+        QVERIFY(view->Scene().Lane(day, lane).contains(item->sceneBoundingRect().center()));
+        const unsigned second = item->data(week_item::SECOND).toUInt();
+        const double expected = lines.at(second / 3600 * 3600) + hour * (second % 3600) / 3600.0;
+        QVERIFY(std::abs(item->sceneBoundingRect().center().y() - expected) < 1.0);
+    }
+    std::map<std::pair<unsigned, unsigned>, std::set<unsigned>> expected;
+    for (const Spec& s : specs) {
+        if (s.program != 0) {
+            continue;
+        }
+        std::set<unsigned> lanes;
+        for (int z : s.zones) {
+            lanes.insert(static_cast<unsigned>(z - 1));
+        }
+        for (int p : s.power) {
+            lanes.insert(static_cast<unsigned>(ZONE_LANES + p - 1));
+        }
+        if (lanes.empty()) {
+            continue;
+        }
+        for (int d : s.days) {
+            expected[{s.index, static_cast<unsigned>(d)}] = lanes;
+        }
+    }
+    QCOMPARE(marked, expected);
+    // Lanes stand side by side inside their day's column.
+    QVERIFY(view->Scene().Lane(1, 0).right() <= view->Scene().Lane(1, 1).left() + 0.01);
+    QVERIFY(view->Scene().DayColumn(1).contains(view->Scene().Lane(1, SWITCH_LANES - 1).center()));
+}
+
+void WeekViewTest::zoomShowsPartOfTheDay() {
+    Fixture f;
+    f.Open(TableOf(School()));
+    CWeekView* view = f.OpenView();
+    QVERIFY(QTest::qWaitForWindowExposed(view));
+    auto* from = view->findChild<QComboBox*>(QStringLiteral("weekFrom"));
+    auto* to = view->findChild<QComboBox*>(QStringLiteral("weekTo"));
+    view->SetHours(7, 9);
+    QCOMPARE(from->currentText(), QStringLiteral("07:00"));
+    QCOMPARE(to->currentText(), QStringLiteral("09:00"));
+    // Only 08:00, 08:30 and 08:31 are left, the hour between 08:00 and 09:00 now half the grid.
+    std::set<unsigned> entries;
+    for (QGraphicsItem* item : Items(view, week_item::Marker)) {
+        entries.insert(item->data(week_item::ENTRY).toUInt());
+    }
+    QCOMPARE(entries, (std::set<unsigned>{0, 1, 2, 3}));
+    const std::map<unsigned, double> lines = HourLines(view);
+    QVERIFY(lines.count(7 * 3600) && lines.count(8 * 3600) && lines.count(9 * 3600));
+    QVERIFY(!lines.count(10 * 3600));
+    // Finer lines where the hours are wide.
+    QVERIFY(lines.size() > 3);
+    const double y830 = Markers(view).at({1, 1});
+    QVERIFY(std::abs(y830 - (lines.at(8 * 3600) + lines.at(9 * 3600)) / 2) < 1.0);
+
+    // The wheel: a notch towards the operator widens the range by an hour, away narrows it.
+    auto* graphics = view->findChild<QGraphicsView*>(QStringLiteral("weekGraphics"));
+    const auto wheel = [&](int delta) {
+        const QPointF at = graphics->viewport()->rect().center();
+        QWheelEvent event(at, graphics->viewport()->mapToGlobal(at), QPoint(), QPoint(0, delta),
+                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(graphics->viewport(), &event);
+    };
+    wheel(-120);
+    const unsigned span = to->currentData().toUInt() - from->currentData().toUInt();
+    QCOMPARE(span, 3u);
+    wheel(240);
+    QCOMPARE(to->currentData().toUInt() - from->currentData().toUInt(), 1u);
+    wheel(120);  // never narrower than an hour
+    QCOMPARE(to->currentData().toUInt() - from->currentData().toUInt(), 1u);
+    for (int k = 0; k < 30; ++k) {
+        wheel(-120);
+    }
+    QCOMPARE(from->currentData().toUInt(), 0u);
+    QCOMPARE(to->currentData().toUInt(), 24u);
+}
+
+void WeekViewTest::pdfHasOnePagePerProgramInUse() {
+    Fixture f;
+    std::vector<Spec> specs = School();
+    specs.push_back({3, 98, 23, 59, 59, {0, 1, 2, 3, 4, 5, 6}, TYPE_MP3, 65535, {9, 10}});
+    f.Open(TableOf(specs), "校园.tvx");
+    CWeekView* view = f.OpenView();
+    const QString pdf = QString::fromStdString(f.dir.File("week.pdf"));
+    f.services.otherPaths.push_back(pdf);
+    QTest::mouseClick(view->findChild<QPushButton*>(QStringLiteral("weekPdf")), Qt::LeftButton);
+    QCOMPARE(f.services.choices.size(), 1u);
+    QVERIFY(f.services.choices[0].save);
+    QCOMPARE(f.services.choices[0].filter, QStringLiteral("PDF Files(*.pdf)"));
+    QCOMPARE(f.services.choices[0].suffix, QStringLiteral("pdf"));
+    QCOMPARE(f.services.choices[0].initialName, QStringLiteral("校园"));
+    QVERIFY(f.services.messages.empty());
+    // Programs 1, 2 and 4 are in use; the third is not.
+    QCOMPARE(PdfPages(pdf), 3);
+    const std::vector<unsigned> pages = {0, 1, 3};
+    for (std::size_t k = 0; k < pages.size(); ++k) {
+        const unsigned p = pages[k];
+        const QString text = PdfText(pdf, static_cast<int>(k + 1));
+        QVERIFY2(text.contains(QString::fromUtf8(PROGRAM_NAMES[p])), qPrintable(text));
+        QVERIFY2(text.contains(QStringLiteral("校园.tvx")), qPrintable(text));
+        QVERIFY2(text.contains(QDate::currentDate().toString(Qt::ISODate)), qPrintable(text));
+        QVERIFY(text.contains(QStringLiteral("周日")) && text.contains(QStringLiteral("周六")));
+        EditorEntries entries;
+        LoadProgram(f.dlg->m_table, p, entries);
+        for (unsigned i = 0; i < ENTRIES_PER_PROGRAM; ++i) {
+            if (entries[i].inUse == 0) {
+                continue;
+            }
+            QVERIFY2(text.contains(QString::fromStdString(SequenceText(i))), qPrintable(text));
+            for (const std::string& column : EntryColumns(entries[i])) {
+                QVERIFY2(text.contains(QString::fromStdString(column)),
+                         qPrintable(QString::fromStdString(column) + QStringLiteral(" on page ") +
+                                    QString::number(k + 1) + QStringLiteral(":\n") + text));
+            }
+        }
+        // Another program's entries are not on this page.
+        if (p != 0) {
+            QVERIFY(!text.contains(QStringLiteral("20:15:30")));
+        }
+    }
+    // A cancelled chooser writes nothing.
+    QFile::remove(pdf);
+    QTest::mouseClick(view->findChild<QPushButton*>(QStringLiteral("weekPdf")), Qt::LeftButton);
+    QVERIFY(!QFile::exists(pdf));
+}
+
+void WeekViewTest::printGoesThroughThePrintDialog() {
+    Fixture f;
+    f.Open(TableOf(School()));
+    CWeekView* view = f.OpenView();
+    const QString pdf = QString::fromStdString(f.dir.File("printed.pdf"));
+    QPageLayout::Orientation orientation = QPageLayout::Portrait;
+    // The print dialog sees A4 landscape, and the operator prints to a PDF printer.
+    f.services.onPrinter = [&](QPrinter& printer) {
+        orientation = printer.pageLayout().orientation();
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(pdf);
+        return true;
+    };
+    QTest::mouseClick(view->findChild<QPushButton*>(QStringLiteral("weekPrint")), Qt::LeftButton);
+    QCOMPARE(f.services.printDialogs, 1);
+    QCOMPARE(orientation, QPageLayout::Landscape);
+    QCOMPARE(PdfPages(pdf), 2);
+    const QString text = PdfText(pdf, 2);
+    QVERIFY2(
+        text.contains(QStringLiteral("第二套程序")) && text.contains(QStringLiteral("09:00:00")),
+        qPrintable(text));
+    // Cancelled: nothing is printed.
+    QFile::remove(pdf);
+    f.services.onPrinter = [](QPrinter&) { return false; };
+    QTest::mouseClick(view->findChild<QPushButton*>(QStringLiteral("weekPrint")), Qt::LeftButton);
+    QCOMPARE(f.services.printDialogs, 2);
+    QVERIFY(!QFile::exists(pdf));
+}
+
+QTEST_MAIN(WeekViewTest)
+#include "week_view_test.moc"
