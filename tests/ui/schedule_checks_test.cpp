@@ -47,6 +47,9 @@ ProgramTable WithFindings(std::initializer_list<std::pair<unsigned, unsigned>> e
 
 class Fixture : public PageFixture {
   public:
+    Fixture() = default;
+    explicit Fixture(Later later) : PageFixture(later) {}
+
     unittest::TempDir dir;
 
     QString Shown() const {
@@ -75,20 +78,11 @@ class ScheduleChecksTest : public QObject {
     Q_OBJECT
 
   private slots:
-    void initTestCase();
     void countFollowsEachKindOfChange();
     void toolsGroupStandsInTheTopRow();
     void checkDialogListsFindingsAndChoosingSelects();
     void downloadWithFindingsSendsTheTableAsItStands();
-
-  private:
-    std::unique_ptr<unittest::ScopedRuntimeDir> m_runtime;
 };
-
-void ScheduleChecksTest::initTestCase() {
-    m_runtime = std::make_unique<unittest::ScopedRuntimeDir>();
-    QVERIFY(m_runtime->Ok());
-}
 
 void ScheduleChecksTest::countFollowsEachKindOfChange() {
     Fixture f;
@@ -219,14 +213,12 @@ void ScheduleChecksTest::downloadWithFindingsSendsTheTableAsItStands() {
     unittest::TempDir dir;
     const std::string saved = dir.File("received.bin");
     unittest::UnitProcess unit;
+    Fixture f(PageFixture::LATER);
     QVERIFY2(unit.StartOnCom(com, {"--exit-after", "download", "--timeout", "90", "--save", saved}),
              unit.Error().c_str());
-
-    Fixture f;
+    f.Show();
     QVERIFY(QTest::qWaitForWindowExposed(f.dlg.get()));
-    f.services.realPauses = true;
-    f.dlg->m_portNumber = static_cast<std::int32_t>(com);
-    f.dlg->m_baudRate = 115200;
+    f.AimAt(com, 115200);
     f.Open(WithFindings({{0, 0}, {1, 98}, {3, 7}}));
     QCOMPARE(f.Shown(), Ready(3));
     const ProgramTable sent = f.dlg->m_table;
