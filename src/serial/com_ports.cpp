@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -142,6 +143,10 @@ PortState PortStateOfError(int error) {
 }
 
 std::vector<PortInfo> ProbePorts() {
+    return ProbePorts(std::vector<std::string>{});
+}
+
+std::vector<PortInfo> ProbePorts(const std::vector<std::string>& inUse) {
     std::vector<PortInfo> found;
     for (unsigned n = 0; n < COM_NUMBER_COUNT; ++n) {
         const std::string path = ComDevicePath(n);
@@ -154,6 +159,11 @@ std::vector<PortInfo> ProbePorts() {
         char resolved[PATH_MAX];
         info.device = realpath(path.c_str(), resolved) != nullptr ? resolved : path;
         info.group = GroupName(st.st_gid);
+        if (std::find(inUse.begin(), inUse.end(), info.device) != inUse.end()) {
+            info.state = PortState::Available;
+            found.push_back(std::move(info));
+            continue;
+        }
         int error = 0;
         const int fd = OpenComDevice(path, &error);
         if (fd >= 0) {

@@ -4,7 +4,6 @@
 #include <cstring>
 
 #include <QComboBox>
-#include <QFileInfo>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
@@ -14,6 +13,7 @@
 #include "serial/adapter_description.h"
 #include "serial/com_ports.h"
 #include "ui/dialog_units.h"
+#include "ui/port_follower.h"
 
 namespace {
 
@@ -38,20 +38,6 @@ constexpr int HINT_MARGIN = 7;  // right and bottom
 
 constexpr int DEFAULT_BAUD_ITEM = 2;  // 115200
 
-// What COM n stands for on this machine: its device, and for a virtual port also the device
-// the link leads to.
-QString DeviceText(unsigned com) {
-    const QString path = QString::fromStdString(tarvex::ComDevicePath(com));
-    const QFileInfo info(path);
-    if (info.isSymLink()) {
-        return QStringLiteral("%1 → %2").arg(path, info.symLinkTarget());
-    }
-    return path;
-}
-
-// What the device label shows for an item; the tooltip adds the adapter's stable name.
-constexpr int DEVICE_LABEL_ROLE = Qt::UserRole + 1;
-
 QString ReasonText(const tarvex::PortDiagnosis& d) {
     switch (d.verdict) {
         case tarvex::PortVerdict::NotSerial:
@@ -72,19 +58,6 @@ QString DeviceName(const tarvex::PortDiagnosis& d) {
 }
 
 }  // namespace
-
-PortItemTexts DescribePortItem(unsigned com, const QString& device,
-                               const tarvex::AdapterDescription& adapter) {
-    const QString description = QString::fromStdString(tarvex::DescriptionText(adapter));
-    if (description.isEmpty()) {
-        return {device, device};
-    }
-    const QString label = QStringLiteral("Com%1 — %2 · %3").arg(com).arg(device, description);
-    const QString tip = adapter.byId.empty()
-                            ? label
-                            : label + QLatin1Char('\n') + QString::fromStdString(adapter.byId);
-    return {label, tip};
-}
 
 QString PortHintText(const std::vector<PortProblem>& problems) {
     std::vector<tarvex::PortDiagnosis> diagnoses;
@@ -142,9 +115,11 @@ CPage3::CPage3(CTarvexDlg& dlg, QWidget* parent) : CTabPage(parent), m_dlg(dlg) 
     if (port >= 0) {
         m_dlg.m_portNumber = m_portList[port];
     }
+    m_chosen = port >= 0;
     m_dlg.m_baudRate = BAUD_RATES[static_cast<std::size_t>(m_baudCombo->currentIndex())];
     ShowChosenDevice();
-    ShowPortHints();
+    ShowPortHints(tarvex::ProbePorts());
+    m_follower = new CPortFollower(this);
     ConnectSignals();
 }
 
@@ -231,16 +206,25 @@ void CPage3::PlaceHint() {
     m_hintLabel->setGeometry(x, y, std::max(0, right - x), std::max(0, bottom - y));
 }
 
-void CPage3::ShowPortHints() {
-    // Like the list, computed once: what is said is what was true when the list was made. A port
-    // the list offers is never also described as failing, should it have changed in between.
-    std::vector<tarvex::PortInfo> ports = tarvex::ProbePorts();
+void CPage3::ShowPortHints(std::vector<tarvex::PortInfo> ports) {
+    // Read with the list: what is said is what was true when the list was made. A port the list
+    // offers is never also described as failing, should it have changed in between.
+    m_lastPorts = ports;
     const auto offered = [this](const tarvex::PortInfo& info) {
         return std::find(std::begin(m_portList), std::end(m_portList), info.comNumber) !=
                std::end(m_portList);
     };
     ports.erase(std::remove_if(ports.begin(), ports.end(), offered), ports.end());
-    const QString hints = PortHintText(tarvex::FindPortProblems(ports));
+    m_problemHints = PortHintText(tarvex::FindPortProblems(ports));
+    ShowHintText();
+}
+
+void CPage3::ShowHintText() {
+    const QString chosen = ChosenPortHint(m_lastPorts);
+    QString hints = m_problemHints;
+    if (!chosen.isEmpty()) {
+        hints = hints.isEmpty() ? chosen : chosen + QStringLiteral("\n\n") + hints;
+    }
     m_hintLabel->setText(hints);
     m_hintLabel->setVisible(!hints.isEmpty());
 }
@@ -258,12 +242,8 @@ void CPage3::FillLists() {
 
     const int count = tarvex::CSerialPort::ListPorts(m_portList);
     for (int i = 0; i < count; ++i) {
-        const unsigned com = m_portList[i];
-        const PortItemTexts texts = DescribePortItem(
-            com, DeviceText(com), tarvex::DescribeDevice(tarvex::ComDevicePath(com)));
-        m_portCombo->addItem(QString::asprintf("Com%u", com));
-        m_portCombo->setItemData(i, texts.tip, Qt::ToolTipRole);
-        m_portCombo->setItemData(i, texts.label, DEVICE_LABEL_ROLE);
+        m_portCombo->addItem(QString());
+        SetPortItem(i, m_portList[i]);
     }
     m_portCombo->setCurrentIndex(count > 0 ? 0 : -1);
 }
@@ -273,6 +253,7 @@ void CPage3::ConnectSignals() {
     // filling of the list.
     connect(m_portCombo, &QComboBox::activated, this, &CPage3::OnPortChanged);
     connect(m_openButton, &QPushButton::clicked, this, &CPage3::OnOpenButton);
+    connect(m_follower, &CPortFollower::PortsChanged, this, &CPage3::RefreshPorts);
 }
 
 void CPage3::OnPortChanged() {
@@ -281,7 +262,9 @@ void CPage3::OnPortChanged() {
         return;
     }
     m_dlg.m_portNumber = m_portList[port];
+    m_chosen = true;
     ShowChosenDevice();
+    ShowHintText();
 }
 
 void CPage3::OnOpenButton() {
@@ -301,6 +284,9 @@ void CPage3::ShowChosenDevice() {
         port >= 0 ? m_portCombo->itemData(port, DEVICE_LABEL_ROLE).toString() : QString();
     const QString tip =
         port >= 0 ? m_portCombo->itemData(port, Qt::ToolTipRole).toString() : QString();
+    if (port >= 0) {
+        m_chosenDevice = device;
+    }
     m_deviceLabel->setText(device);
     m_deviceLabel->setToolTip(tip);
     m_portCombo->setToolTip(tip);

@@ -18,6 +18,7 @@
 #include "serial/serial_port.h"
 
 class CTarvexDlg;
+class CPortFollower;
 class QComboBox;
 class QLabel;
 class QPushButton;
@@ -47,6 +48,9 @@ class CPage3 : public CTabPage {
   public:
     // The baud rates offered, in the order of the baud list's items.
     static constexpr std::array<std::int32_t, 3> BAUD_RATES = {9600, 19200, 115200};
+    // What a port item holds beside its text and tooltip: the device label's line, its number.
+    static constexpr int DEVICE_LABEL_ROLE = Qt::UserRole + 1;
+    static constexpr int COM_ROLE = Qt::UserRole + 2;
 
     // Created once by the main window's initialisation, after it has set m_portNumber and
     // m_baudRate to 0. Lists the ports once and sets both members of the window; when no port
@@ -58,6 +62,13 @@ class CPage3 : public CTabPage {
     void OnPortChanged();
     // The (hidden) open button: opens the port when it is closed, otherwise shuts it down.
     void OnOpenButton();
+
+    // Reads the ports again and brings the list up to date in place, in COM order: ports that
+    // became openable are added, those gone are removed. The chosen number stays chosen while it
+    // is listed; when it is not, m_portNumber keeps it, no item is selected and the hint says so,
+    // and it is chosen again once it is back. The device a transfer holds is never opened for
+    // this. Runs on every change the port watcher reports.
+    void RefreshPorts();
 
     // The COM numbers found at start-up, ascending, then NO_PORT; entry i belongs to item i of
     // m_portCombo.
@@ -76,10 +87,15 @@ class CPage3 : public CTabPage {
   private:
     void CreateControls();
     void FillLists();
+    void SetPortItem(int index, unsigned com);
+    void UpdatePortItems(const std::vector<unsigned>& listed);
+    int IndexOfPort(unsigned com) const;
+    QString ChosenPortHint(const std::vector<tarvex::PortInfo>& ports) const;
     void PlaceControls();
     void ConnectSignals();
     void ShowChosenDevice();
-    void ShowPortHints();
+    void ShowPortHints(std::vector<tarvex::PortInfo> ports);
+    void ShowHintText();
     void PlaceHint();
 
     CTarvexDlg& m_dlg;
@@ -88,4 +104,13 @@ class CPage3 : public CTabPage {
     QLabel* m_deviceLabel = nullptr;
     QLabel* m_hintLabel = nullptr;
     QPushButton* m_openButton = nullptr;
+    CPortFollower* m_follower = nullptr;
+    // Whether a number was ever chosen, at start-up or by the operator. Until then the first
+    // port to appear is chosen, as start-up would have chosen it.
+    bool m_chosen = false;
+    // What the device label last said about the chosen port, for the hint once it has gone.
+    QString m_chosenDevice;
+    // The devices as last read, and what the hint says about those that do not open.
+    std::vector<tarvex::PortInfo> m_lastPorts;
+    QString m_problemHints;
 };

@@ -1,6 +1,7 @@
 // COM numbers and devices: the fixed table, the virtual-port links, listing and probing.
 #include <grp.h>
 #include <sys/file.h>
+#include <sys/inotify.h>
 #include <sys/wait.h>
 
 #include <gtest/gtest.h>
@@ -252,6 +253,37 @@ TEST(ProbePorts, TellsWhatOpeningEachExistingDeviceGives) {
     const int again = OpenComDevice(freePty.path, &error);
     EXPECT_GE(again, 0) << "probing released the free device: " << std::strerror(error);
     CloseComDevice(again);
+}
+
+TEST(ProbePorts, ADeviceThisProgramHoldsIsNotOpenedAndCountsAsAvailable) {
+    VirtualPorts ports;
+    Pty usedPty;
+    Pty otherPty;
+    ports.Link(4, usedPty.path);
+    ports.Link(8, otherPty.path);
+    ports.ShadowTable();
+
+    CSerialPort holder;
+    ASSERT_EQ(holder.Initialise(nullptr, 4, 9600), 1);
+    const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(inotify_add_watch(watch, usedPty.path.c_str(), IN_OPEN), 0);
+
+    const std::vector<PortInfo> probed = ProbePorts({holder.DevicePath()});
+    ASSERT_EQ(probed.size(), 2u);
+    EXPECT_EQ(probed[0].comNumber, 4u);
+    EXPECT_EQ(probed[0].device, usedPty.path);
+    EXPECT_EQ(probed[0].state, PortState::Available);
+    EXPECT_EQ(probed[0].error, 0);
+    EXPECT_EQ(probed[1].comNumber, 8u);
+    EXPECT_EQ(probed[1].state, PortState::Available);
+
+    char events[4096];
+    EXPECT_EQ(read(watch, events, sizeof events), -1) << "the held device was opened";
+    close(watch);
+    EXPECT_TRUE(holder.IsOpen());
+    // Without it, the same device is found held.
+    EXPECT_EQ(ProbePorts()[0].state, PortState::Busy);
 }
 
 TEST(OpenComDevice, ReleasedDeviceOpensAgain) {

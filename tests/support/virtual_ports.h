@@ -15,6 +15,7 @@
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <cerrno>
+#include <cstdio>
 #include <map>
 #include <set>
 #include <vector>
@@ -77,6 +78,35 @@ class VirtualPorts {
         fcntl(master, F_SETFL, fcntl(master, F_GETFL) | O_NONBLOCK);
         m_ptys[n] = {master, slave, QString::fromUtf8(slaveName)};
         return true;
+    }
+
+    // Publishes a new pseudo-terminal as COM n while a window runs: the link takes the place of
+    // whatever stood there (the mask of MaskTheRest, a withdrawn port) in one rename, as a unit
+    // publishing itself would leave no moment without a link.
+    bool PublishNow(unsigned n) {
+        int master = -1;
+        int slave = -1;
+        if (openpty(&master, &slave, nullptr, nullptr, nullptr) != 0) {
+            return false;
+        }
+        const QByteArray slaveName(ttyname(slave));
+        if (!Replace(n, QString::fromUtf8(slaveName))) {
+            close(master);
+            close(slave);
+            return false;
+        }
+        fcntl(master, F_SETFL, fcntl(master, F_GETFL) | O_NONBLOCK);
+        Forget(n);
+        m_ptys[n] = {master, slave, QString::fromUtf8(slaveName)};
+        return true;
+    }
+
+    // Takes COM n away as an adapter pulled out would: its pseudo-terminal ends and the number
+    // leads nowhere again (a dangling link renamed over the old one).
+    bool Withdraw(unsigned n) {
+        const bool replaced = Replace(n, m_runtime.path() + QStringLiteral("/no-such-device"));
+        Forget(n);
+        return replaced;
     }
 
     // Publishes `target` as COM n, whatever it is (/dev/null, a file, a path that does not exist).
@@ -212,6 +242,22 @@ class VirtualPorts {
     }
 
   private:
+    bool Replace(unsigned n, const QString& target) {
+        const QString temporary = LinkPath(n) + QStringLiteral(".new");
+        QFile::remove(temporary);
+        return QFile::link(target, temporary) &&
+               rename(temporary.toUtf8().constData(), LinkPath(n).toUtf8().constData()) == 0;
+    }
+
+    void Forget(unsigned n) {
+        const auto it = m_ptys.find(n);
+        if (it != m_ptys.end()) {
+            close(it->second.master);
+            close(it->second.slave);
+            m_ptys.erase(it);
+        }
+    }
+
     struct Pty {
         int master = -1;
         int slave = -1;
