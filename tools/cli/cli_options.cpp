@@ -16,7 +16,7 @@ constexpr int BAUD_CHOICES[] = {9600, 19200, 115200};
 
 constexpr Command COMMANDS[] = {Command::Show,  Command::Download, Command::SetClock,
                                 Command::Ports, Command::Export,   Command::Import,
-                                Command::Diff};
+                                Command::Diff,  Command::Check};
 
 // Reads exactly `width` decimal digits at `pos`.
 bool Digits(const std::string& text, std::size_t pos, std::size_t width, int& out) {
@@ -65,6 +65,7 @@ class CCommandLine {
         AddExport();
         AddImport();
         AddDiff();
+        AddCheck();
         AddHelp();
         Describe(m_app, WordsFor(Command::None));
     }
@@ -167,7 +168,7 @@ class CCommandLine {
                    CommandName(command);
         }
         if (command == Command::Show || command == Command::Download ||
-            command == Command::Export) {
+            command == Command::Export || command == Command::Check) {
             return "one schedule FILE only";
         }
         if (command == Command::Import) {
@@ -306,6 +307,14 @@ class CCommandLine {
         app.add_option("B", m_o.otherFile, "the schedule after");
     }
 
+    void AddCheck() {
+        CLI::App& app = *AddCommand(Command::Check);
+        AddFile(app);
+        app.add_option("--program", m_o.program, "only program N (1 第一套程序 to 4 第四套程序)")
+            ->option_text("N")
+            ->transform(Within(1, 4, "--program takes 1, 2, 3 or 4"));
+    }
+
     void AddHelp() {
         m_helpCommand = m_app.add_subcommand("help");
         m_helpCommand->allow_extras(false);
@@ -354,7 +363,9 @@ Command CommandFromName(const std::string& name) {
 // What a parsed line still lacks.
 std::string Incomplete(const CliOptions& o) {
     const bool transfer = o.command == Command::Download || o.command == Command::SetClock;
-    if ((o.command == Command::Show || o.command == Command::Download) && o.file.empty()) {
+    if ((o.command == Command::Show || o.command == Command::Download ||
+         o.command == Command::Check) &&
+        o.file.empty()) {
         return std::string(CommandName(o.command)) + " needs a schedule FILE";
     }
     if (o.command == Command::Export && o.file.empty()) {
@@ -406,6 +417,8 @@ const char* CommandName(Command command) {
             return "import";
         case Command::Diff:
             return "diff";
+        case Command::Check:
+            return "check";
         case Command::None:
             break;
     }

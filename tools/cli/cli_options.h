@@ -13,12 +13,13 @@ constexpr int EXIT_USAGE = 2;            // bad command line
 constexpr int EXIT_FILE_ERROR =
     3;  // the schedule file could not be opened, read, or is not 9504 bytes
 constexpr int EXIT_PORT_ERROR = 4;  // the serial port or device could not be opened
+constexpr int EXIT_FINDINGS = 5;    // check: the schedule checks found something
 
 constexpr int DEFAULT_BAUD = 115200;
 constexpr int CLOCK_YEAR_MIN = 2000;  // the clock's year byte holds year - 2000
 constexpr int CLOCK_YEAR_MAX = 2255;
 
-enum class Command { None, Show, Download, SetClock, Ports, Export, Import, Diff };
+enum class Command { None, Show, Download, SetClock, Ports, Export, Import, Diff, Check };
 
 struct DateTime {
     int year = 0;
@@ -43,7 +44,7 @@ struct CliOptions {
     std::string file;
     std::string otherFile;  // diff: the second schedule file
     std::string output;     // export, import: -o PATH
-    unsigned program = 0;   // show: 1..4, or 0 for all four
+    unsigned program = 0;   // show, check: 1..4, or 0 for all four
     bool csv = false;
     bool inUseOnly = false;
     // The first port given: --com N (hasCom) or --device PATH (device not empty).

@@ -12,6 +12,7 @@
 #include <string>
 #include <system_error>
 
+#include "check_command.h"
 #include "cli_host.h"
 #include "link/clock.h"
 #include "multi_port.h"
@@ -100,6 +101,9 @@ int RunDownloadCommand(const CliOptions& options, std::ostream& out, std::ostrea
         return EXIT_FILE_ERROR;
     }
     const PortRun run = [&](const LinkTarget& target, std::ostream& portErr) {
+        // Warnings, not refusals: the unit takes whatever it is sent. With several units each
+        // port's lines carry them, as they carry everything else of its transfer.
+        WarnOfFindings(table, portErr);
         CCliHost host(target, options.quiet, portErr);
         return host.RunDownload(table);
     };

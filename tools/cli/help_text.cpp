@@ -16,17 +16,18 @@ $XDG_RUNTIME_DIR/tarvex/ when there is one, otherwise the fixed device for N (CO
 /dev/ttyUSB0-9, COM10-19 /dev/ttyACM0-9, COM20-39 /dev/ttyS0-19). --device PATH opens a
 device by its path instead.
 
-Progress and messages go to stderr; `show` and `ports` write their listing to stdout.
+Progress and messages go to stderr; `show`, `check` and `ports` write their listing to stdout.
 
 Exit codes:
   0  success: shown or listed; the download completed; the unit accepted the clock; written;
-     diff: the schedules are the same
+     diff: the schedules are the same; check: nothing found
   1  the transfer failed: no reply that advanced it within 8 seconds ("数据发送失败！");
      diff: the schedules differ
   2  usage: unknown command or option, missing or bad value
   3  the schedule file could not be opened or read, or is not 9504 bytes long; a CSV file was
      refused; an output file could not be written
   4  the serial port or device could not be opened
+  5  check: the schedule checks found something
 )"};
 
 constexpr HelpWords SHOW = {"show FILE", "print a schedule file as the window's list shows it",
@@ -49,6 +50,9 @@ Downloads the schedule file FILE into the unit the same way the window's "下载
 handshake, the 40 blocks of 240 (and 216) bytes, blocks sent again when the unit asks, a resend
 every 2 seconds while no reply comes, at most three, then the end frame. The file is checked first
 (9504 bytes), so a bad file never reaches the unit.
+
+What the schedule checks find (see `tarvex-cli check`) goes to stderr first, one warning a line;
+the download goes ahead all the same, since the unit takes whatever it is sent.
 
 Progress goes to stderr, one line per frame; at the end "数据下载完成！" or "数据发送失败！".
 
@@ -128,6 +132,19 @@ changed field old → new in the texts of the window's list, as "比较…" show
 )",
                             "Exit codes: 0 the same, 1 they differ, 2 usage, 3 file error.\n"};
 
+constexpr HelpWords CHECK = {"check FILE", "list what the schedule checks find in a schedule file",
+                             R"(Usage: tarvex-cli check FILE [--program 1-4]
+
+Runs the checks the window counts beside "下载" and lists in "检查" over the schedule file FILE,
+one finding a line on stdout in the window's words, program by program and entry by entry:
+an entry in use with no weekday ticked never plays; two entries of a program at the same time on
+a shared weekday, of which the unit plays only one; an MP3 entry whose tracks are all 0; an MP3
+or FM entry that switches no zone and no power output; a value the program page cannot show.
+The checks only read the file. `download` prints the same findings as warnings and downloads
+all the same.
+)",
+                             "Exit codes: 0 no findings, 2 usage, 3 file error, 5 findings.\n"};
+
 constexpr HelpWords HELP = {"help [COMMAND]", "this text, or a command's",
                             R"(Usage: tarvex-cli help [COMMAND]
 
@@ -153,6 +170,8 @@ const HelpWords& WordsFor(Command command) {
             return IMPORT;
         case Command::Diff:
             return DIFF;
+        case Command::Check:
+            return CHECK;
         case Command::None:
             break;
     }

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "check_command.h"
 #include "cli_options.h"
 #include "commands.h"
 #include "file_commands.h"
@@ -42,6 +43,8 @@ int main(int argc, char** argv) {
             return RunImport(options, std::cerr);
         case Command::Diff:
             return RunDiff(options, std::cout, std::cerr);
+        case Command::Check:
+            return RunCheck(options, std::cout, std::cerr);
         case Command::None:
             break;
     }
