@@ -1,0 +1,143 @@
+// The soak of tarvex-cli in one process: every run goes the way the tool's main() goes, its
+// command line parsed by ParseArguments and run by RunDownloadCommand or RunSetClock, so through
+// the same CCliHost, event loop, serial port and transfer rules, against tarvex-unit on virtual
+// COM 7. The tool runs one transfer per process; here the runs follow one another in one, so
+// whatever a run leaves behind adds up. See soak_support.h for the runs, the faults and the
+// figures.
+#include <cstdio>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "cli_options.h"
+#include "commands.h"
+#include "link/messages.h"
+#include "schedule/schedule_file.h"
+#include "soak_support.h"
+
+namespace {
+
+using tarvex::CliOptions;
+
+// The progress lines the tool prints, counted the way soak_support.h counts resends.
+soak::RunReport ReadProgress(const std::string& progress) {
+    soak::RunReport report;
+    std::istringstream lines(progress);
+    std::string line;
+    while (std::getline(lines, line)) {
+        if (line.find(" sent again") == std::string::npos) {
+            continue;
+        }
+        if (line.find("tarvex-cli: block ") == 0) {
+            ++report.blockResends;
+        } else if (line.find("tarvex-cli: no reply, ") == 0) {
+            ++report.controlResends;
+        }
+    }
+    return report;
+}
+
+bool Parse(const std::vector<std::string>& args, CliOptions& options, std::string& error) {
+    const tarvex::ParseResult parsed = tarvex::ParseArguments(args);
+    options = parsed.options;
+    error = parsed.error;
+    return parsed.ok;
+}
+
+class CCliSoak {
+  public:
+    explicit CCliSoak(std::string schedulePath) : m_schedulePath(std::move(schedulePath)) {}
+
+    soak::RunReport Download(const soak::RunSpec& spec) {
+        tarvex::ProgramTable table;
+        soak::FillTable(table, spec.run + 1);
+        if (tarvex::WriteScheduleFile(m_schedulePath, table) != tarvex::FileStatus::Ok) {
+            return Failed("cannot write " + m_schedulePath);
+        }
+        CliOptions options;
+        std::string error;
+        if (!Parse({"download", m_schedulePath, "--com", std::to_string(soak::COM), "--baud",
+                    std::to_string(soak::BAUD)},
+                   options, error)) {
+            return Failed("the command line was refused: " + error);
+        }
+        std::ostringstream err;
+        const int code = tarvex::RunDownloadCommand(options, err);
+        soak::RunReport report = ReadProgress(err.str());
+        const std::string complete = std::string(tarvex::TEXT_DOWNLOAD_COMPLETE) + "\n";
+        const std::string said = err.str();
+        if (code != tarvex::EXIT_SUCCESS_CODE || said.size() < complete.size() ||
+            said.compare(said.size() - complete.size(), complete.size(), complete) != 0) {
+            report.error = "exit " + std::to_string(code) + "; the tool said:\n" + said;
+            return report;
+        }
+        report.error = soak::CheckUnitFile(
+            spec.tablePath,
+            std::vector<std::uint8_t>(table.bytes, table.bytes + tarvex::TABLE_SIZE), Waiter(),
+            "table");
+        return report;
+    }
+
+    soak::RunReport ClockSet(const soak::RunSpec& spec) {
+        const soak::Moment m = soak::MomentFor(spec.run);
+        char at[80];
+        std::snprintf(at, sizeof at, "%04d-%02d-%02d %02d:%02d:%02d", m.year, m.month, m.day,
+                      m.hour, m.minute, m.second);
+        CliOptions options;
+        std::string error;
+        if (!Parse({"set-clock", "--at", at, "--com", std::to_string(soak::COM), "--baud",
+                    std::to_string(soak::BAUD)},
+                   options, error)) {
+            return Failed("the command line was refused: " + error);
+        }
+        std::ostringstream err;
+        const int code = tarvex::RunSetClock(options, err);
+        soak::RunReport report = ReadProgress(err.str());
+        if (code != tarvex::EXIT_SUCCESS_CODE ||
+            err.str().find("the unit accepted the clock\n") == std::string::npos) {
+            report.error = "exit " + std::to_string(code) + "; the tool said:\n" + err.str();
+            return report;
+        }
+        const tarvex::ClockBytes expected =
+            tarvex::ComposeClockBytes(m.year, m.month, m.day, m.hour, m.minute, m.second);
+        report.error = soak::CheckUnitFile(
+            spec.clockPath, std::vector<std::uint8_t>(expected.begin(), expected.end()), Waiter(),
+            "clock");
+        return report;
+    }
+
+    static std::function<void(int)> Waiter() {
+        return [](int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); };
+    }
+
+  private:
+    static soak::RunReport Failed(std::string error) {
+        soak::RunReport report;
+        report.error = std::move(error);
+        return report;
+    }
+
+    std::string m_schedulePath;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    soak::Options options;
+    int exit = 0;
+    if (!soak::ParseOptions("tarvex-cli", argc, argv, options, exit)) {
+        return exit;
+    }
+    unittest::ScopedRuntimeDir runtime;
+    unittest::TempDir files;
+    if (!runtime.Ok() || !files.Ok()) {
+        std::fprintf(stderr, "soak: no private directories\n");
+        return 1;
+    }
+    CCliSoak cli(files.File("soak.tvx"));
+    soak::Hooks hooks;
+    hooks.download = [&](const soak::RunSpec& spec) { return cli.Download(spec); };
+    hooks.clockSet = [&](const soak::RunSpec& spec) { return cli.ClockSet(spec); };
+    hooks.wait = CCliSoak::Waiter();
+    return soak::Run("cli", options, hooks);
+}
