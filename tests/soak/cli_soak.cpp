@@ -4,16 +4,20 @@
 // COM 7. The tool runs one transfer per process; here the runs follow one another in one, so
 // whatever a run leaves behind adds up. See soak_support.h for the runs, the faults and the
 // figures.
+#include <chrono>
 #include <cstdio>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "cli_options.h"
 #include "commands.h"
+#include "link/clock.h"
 #include "link/messages.h"
 #include "schedule/schedule_file.h"
 #include "soak_support.h"
+#include "support/unit_process.h"
 
 namespace {
 
@@ -61,8 +65,9 @@ class CCliSoak {
                    options, error)) {
             return Failed("the command line was refused: " + error);
         }
+        std::ostringstream out;
         std::ostringstream err;
-        const int code = tarvex::RunDownloadCommand(options, err);
+        const int code = tarvex::RunDownloadCommand(options, out, err);
         soak::RunReport report = ReadProgress(err.str());
         const std::string complete = std::string(tarvex::TEXT_DOWNLOAD_COMPLETE) + "\n";
         const std::string said = err.str();
@@ -90,8 +95,9 @@ class CCliSoak {
                    options, error)) {
             return Failed("the command line was refused: " + error);
         }
+        std::ostringstream out;
         std::ostringstream err;
-        const int code = tarvex::RunSetClock(options, err);
+        const int code = tarvex::RunSetClock(options, out, err);
         soak::RunReport report = ReadProgress(err.str());
         if (code != tarvex::EXIT_SUCCESS_CODE ||
             err.str().find("the unit accepted the clock\n") == std::string::npos) {

@@ -9,13 +9,17 @@
 #include <QThreadPool>
 #include <QTimeEdit>
 
+#include <chrono>
 #include <memory>
+#include <thread>
 
 #include "app/tarvex_dlg.h"
+#include "link/clock.h"
 #include "link/messages.h"
 #include "soak_support.h"
 #include "support/event_loop_wait.h"
 #include "support/recording_services.h"
+#include "support/unit_process.h"
 #include "ui/page2.h"
 
 namespace {
