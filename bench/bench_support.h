@@ -19,6 +19,7 @@
 #include <vector>
 
 #include <QString>
+#include <QStringList>
 
 #include "app/window_services.h"
 #include "full_schedule.h"
@@ -143,6 +144,11 @@ class BenchServices : public CQtWindowServices {
     }
     // The file the open chooser answers with; none answers "cancelled".
     std::optional<QString> ChooseOpenFile(QWidget*) override { return openPath; }
+    // Quitting closes the window, which asks whether to keep a changed schedule: a benchmark's
+    // table is nobody's work, so "不保存", instead of a modal box nobody can answer offscreen.
+    int Ask(QWidget*, const QString&, const QString&, const QStringList& buttons) override {
+        return static_cast<int>(buttons.indexOf(QStringLiteral("不保存")));
+    }
 
     std::vector<QString> messages;
     std::function<void(const QString&)> onMessage;
