@@ -72,8 +72,19 @@ CCompareDialog::CCompareDialog(const std::vector<EntryDiff>& diffs, const QStrin
                 break;
         }
     }
-    for (int c = 0; c < m_list->columnCount() - 1; ++c) {
+    // The entry's four columns as narrow as they can be; the file's texts and the window's share
+    // the rest equally, and a text cut short is whole in its tip.
+    for (int c = 0; c < 4; ++c) {
         m_list->resizeColumnToContents(c);
+    }
+    m_list->header()->setStretchLastSection(false);
+    m_list->header()->setSectionResizeMode(4, QHeaderView::Stretch);
+    m_list->header()->setSectionResizeMode(5, QHeaderView::Stretch);
+    for (int row = 0; row < m_list->topLevelItemCount(); ++row) {
+        QTreeWidgetItem* item = m_list->topLevelItem(row);
+        for (int c : {4, 5}) {
+            item->setToolTip(c, item->text(c));
+        }
     }
     m_list->setVisible(!diffs.empty());
     layout->addWidget(m_list, 1);
@@ -83,7 +94,7 @@ CCompareDialog::CCompareDialog(const std::vector<EntryDiff>& diffs, const QStrin
     close->setObjectName(QStringLiteral("compareClose"));
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     layout->addWidget(buttons);
-    resize(diffs.empty() ? QSize(360, 120) : QSize(720, 400));
+    resize(diffs.empty() ? QSize(360, 120) : QSize(900, 400));
 }
 
 QStringList CCompareDialog::Headings() {
