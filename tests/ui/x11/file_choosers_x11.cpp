@@ -3,10 +3,12 @@
 // closing a changed schedule.
 #include <QApplication>
 #include <QFileDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTreeWidget>
 #include <QtTest>
 
 #include <cstring>
@@ -16,6 +18,7 @@
 #include "app/tarvex_dlg.h"
 #include "app/window_services.h"
 #include "schedule/schedule_csv.h"
+#include "schedule/schedule_file.h"
 #include "ui/page1.h"
 
 using namespace tarvex;
@@ -80,6 +83,7 @@ class FileChoosersX11 : public QObject {
   private slots:
     void exportAndImportThroughTheChoosers();
     void theCloseQuestionIsARealBox();
+    void compareAndARefusedImportThroughTheChoosers();
 };
 
 void FileChoosersX11::exportAndImportThroughTheChoosers() {
@@ -181,6 +185,76 @@ void FileChoosersX11::theCloseQuestionIsARealBox() {
     QVERIFY(kept.open(QIODevice::ReadOnly));
     QCOMPARE(kept.readAll(),
              QByteArray(reinterpret_cast<const char*>(dlg.m_table.bytes), TABLE_SIZE));
+}
+
+void FileChoosersX11::compareAndARefusedImportThroughTheChoosers() {
+    QTemporaryDir dir;
+    ProgramTable empty;
+    InitProgramTable(empty);
+    QCOMPARE(WriteScheduleFile(dir.filePath(QStringLiteral("empty.tvx")).toStdString(), empty),
+             FileStatus::Ok);
+    QFile bad(dir.filePath(QStringLiteral("bad.csv")));
+    QVERIFY(bad.open(QIODevice::WriteOnly));
+    bad.write(
+        "程序,序号,时间,星期,曲目类型,控制命令,曲目1,曲目2,曲目3,曲目4,曲目5,FM频道,电源开关,"
+        "分区开关\r\n1,1,25:00:00,,MP3,单曲播放,1,,,,,,,\r\n");
+    bad.close();
+
+    CQtWindowServices services;
+    CTarvexDlg dlg(services);
+    dlg.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+    dlg.m_page1->findChild<QPushButton*>(QStringLiteral("1097"))->click();  // one entry
+    const QByteArray table(reinterpret_cast<const char*>(dlg.m_table.bytes), TABLE_SIZE);
+
+    // "比较…" chooses through the schedule file's own chooser, then shows the dialog beside the
+    // window, which goes on running.
+    {
+        ModalDriver driver({[&](QWidget* modal) {
+            auto* chooser = qobject_cast<QFileDialog*>(modal);
+            QVERIFY(chooser != nullptr);
+            QCOMPARE(chooser->acceptMode(), QFileDialog::AcceptOpen);
+            QCOMPARE(chooser->nameFilters(), QStringList{QStringLiteral("tvx Files(*.tvx)")});
+            chooser->setDirectory(dir.path());
+            TypeName(chooser, QStringLiteral("empty.tvx"));
+        }});
+        Button(dlg, "compareFile")->click();
+        QVERIFY(driver.AllDriven());
+    }
+    auto* compare = dlg.findChild<QDialog*>(QStringLiteral("compareDialog"));
+    QVERIFY(compare != nullptr);
+    QTRY_VERIFY(compare->isVisible());
+    QVERIFY(QTest::qWaitForWindowExposed(compare));
+    QCOMPARE(compare->findChild<QLabel*>(QStringLiteral("compareSummary"))->text(),
+             QStringLiteral("与文件 empty.tvx 相比，当前程序表有 1 处不同："));
+    auto* rows = compare->findChild<QTreeWidget*>(QStringLiteral("compareList"));
+    QVERIFY(rows != nullptr);
+    QCOMPARE(rows->topLevelItemCount(), 1);
+    QCOMPARE(rows->topLevelItem(0)->text(2), QStringLiteral("新增"));
+    compare->findChild<QPushButton*>(QStringLiteral("compareClose"))->click();
+    QTRY_VERIFY(!compare->isVisible());
+
+    // A refused import: the real chooser, then the real warning naming line and column; the
+    // window's table stays as it was.
+    QString refusal;
+    {
+        ModalDriver driver({[&](QWidget* modal) {
+                                auto* chooser = qobject_cast<QFileDialog*>(modal);
+                                QVERIFY(chooser != nullptr);
+                                chooser->setDirectory(dir.path());
+                                TypeName(chooser, QStringLiteral("bad.csv"));
+                            },
+                            [&](QWidget* modal) {
+                                auto* box = qobject_cast<QMessageBox*>(modal);
+                                QVERIFY(box != nullptr);
+                                refusal = box->text();
+                                box->buttons().front()->click();
+                            }});
+        Button(dlg, "csvImport")->click();
+        QVERIFY(driver.AllDriven());
+    }
+    QCOMPARE(refusal, QStringLiteral("第 2 行，时间：25:00:00 不是有效的时间"));
+    QCOMPARE(QByteArray(reinterpret_cast<const char*>(dlg.m_table.bytes), TABLE_SIZE), table);
 }
 
 QTEST_MAIN(FileChoosersX11)
