@@ -6,6 +6,7 @@
 #include <QBoxLayout>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -229,9 +230,18 @@ void CPage1::LayOutControls() {
     device->addWidget(MakeGroup(QStringLiteral("电源开关"), power));
     device->addWidget(MakeGroup(QStringLiteral("分区开关"), zones));
 
+    // The list's buttons in two rows, as the file group's, so that the row of action groups keeps
+    // to the classic window width on a Latin desktop: "添加" over "删除", "上移" over "下移".
+    auto* listActions = new QGridLayout;
+    listActions->setContentsMargins(6, 2, 6, 2);
+    listActions->setHorizontalSpacing(4);
+    listActions->setVerticalSpacing(1);
+    listActions->addWidget(m_add, 0, 0);
+    listActions->addWidget(m_delete, 1, 0);
+    listActions->addWidget(m_moveUp, 0, 1);
+    listActions->addWidget(m_moveDown, 1, 1);
     auto* actions = new QHBoxLayout;
-    actions->addWidget(
-        MakeGroup(QStringLiteral("列表操作"), Row({m_add, m_moveUp, m_moveDown, m_delete})));
+    actions->addWidget(MakeGroup(QStringLiteral("列表操作"), listActions));
     m_fileGroup = new CFileGroup(m_dlg, m_save, m_open);
     actions->addWidget(m_fileGroup);
     auto* online = Row({m_download, m_cancel});

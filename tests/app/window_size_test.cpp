@@ -65,6 +65,7 @@ class WindowSizeTest : public QObject {
     void dialogFontIsTheDesktopsFont();
     void windowFitsTheScreenWithItsTitleBar();
     void classicSizeWhereExpected();
+    void classicSizeLeavesNoPageShort();
     void everyPageHoldsItsControls_data();
     void everyPageHoldsItsControls();
 };
@@ -121,6 +122,28 @@ void WindowSizeTest::classicSizeWhereExpected() {
           needed.height());
     QCOMPARE(dlg.size(), needed);
     QCOMPARE(dlg.height(), classic.height());
+}
+
+// The classic size as it is, not grown: every page's layout fits into it, so that a desktop with
+// the Latin dialog font keeps the window it always had, whatever groups the pages gained.
+void WindowSizeTest::classicSizeLeavesNoPageShort() {
+    const QStringList parts =
+        qEnvironmentVariable("TARVEX_CLASSIC_WINDOW").split(QLatin1Char('x'), Qt::SkipEmptyParts);
+    if (parts.size() != 2) {
+        QSKIP("no classic size expected for this font");
+    }
+    const QSize classic(parts[0].toInt(), parts[1].toInt());
+    TestWindow w;
+    CTarvexDlg& dlg = w.OpenExposed();
+    for (QWidget* page : dlg.m_pages) {
+        const QSize needs = page->minimumSizeHint() + (dlg.size() - page->size());
+        QVERIFY2(needs.width() <= classic.width() && needs.height() <= classic.height(),
+                 qPrintable(QStringLiteral("%1 needs %2x%3")
+                                .arg(page->accessibleName())
+                                .arg(needs.width())
+                                .arg(needs.height())));
+    }
+    QCOMPARE(dlg.size(), classic);
 }
 
 void WindowSizeTest::everyPageHoldsItsControls_data() {
