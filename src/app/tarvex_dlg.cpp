@@ -180,9 +180,15 @@ const tarvex::ClockBytes& CTarvexDlg::Clock() {
 }
 
 void CTarvexDlg::StartClockSet() {
+    if (m_transfersHeld) {
+        return;  // as a start while a transfer runs: nothing happens, nothing is shown
+    }
     m_link.StartClockSet();
 }
 void CTarvexDlg::StartDownload() {
+    if (m_transfersHeld) {
+        return;
+    }
     m_link.StartDownload();
 }
 void CTarvexDlg::HandleFrame(const std::uint8_t* frame, std::int32_t length) {

@@ -47,6 +47,10 @@ class CTarvexDlg : public QDialog, public tarvex::IPortOwner, public tarvex::ILi
     // The operator's "取消": ends a running transfer of either kind as a failure would, without
     // a box; the progress says "已取消". Does nothing when none runs.
     void CancelTransfer();
+    // The serial page's find holds transfers while it sends its handshakes: a start meanwhile
+    // does nothing, as one during a transfer does.
+    void HoldTransfers(bool held) { m_transfersHeld = held; }
+    bool TransfersHeld() const { return m_transfersHeld; }
 
     // The schedule file. 0 when the chosen file could not be opened, 1 otherwise.
     int SaveScheduleFile();
@@ -138,4 +142,5 @@ class CTarvexDlg : public QDialog, public tarvex::IPortOwner, public tarvex::ILi
     int m_wakeFd = -1;
     QSocketNotifier* m_wakeNotifier = nullptr;
     tarvex::LinkTransfer m_link;
+    bool m_transfersHeld = false;
 };

@@ -14,6 +14,7 @@
 #include "serial/com_ports.h"
 #include "ui/dialog_units.h"
 #include "ui/port_follower.h"
+#include "ui/unit_finder.h"
 
 namespace {
 
@@ -33,7 +34,8 @@ constexpr int BUTTON_X = 56;
 constexpr int BUTTON_Y = 100;
 constexpr int BUTTON_WIDTH = 83;
 constexpr int BUTTON_HEIGHT = 23;
-constexpr int HINT_GAP = 12;    // between the baud list and the hint
+constexpr int HINT_GAP = 10;    // between the find row and the hint
+constexpr int FIND_GAP = 10;    // between the baud list and the find row
 constexpr int HINT_MARGIN = 7;  // right and bottom
 
 constexpr int DEFAULT_BAUD_ITEM = 2;  // 115200
@@ -162,6 +164,7 @@ void CPage3::CreateControls() {
     m_hintLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     m_hintLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
     m_hintLabel->hide();
+    CreateFindControls();
 }
 
 void CPage3::PlaceControls() {
@@ -192,6 +195,7 @@ void CPage3::PlaceControls() {
 
     m_openButton->setGeometry(units.ToPixels(BUTTON_X, BUTTON_Y, BUTTON_WIDTH, BUTTON_HEIGHT));
     setTabOrder(m_portCombo, m_baudCombo);
+    PlaceFindControls(m_baudCombo->geometry().bottom() + 1 + units.ToPixelsY(FIND_GAP));
     PlaceHint();
 }
 
@@ -200,7 +204,7 @@ void CPage3::PlaceHint() {
     // real size is only known once the window has placed it.
     const DialogBaseUnits units(font());
     const int x = units.ToPixelsX(LABEL_X);
-    const int y = m_baudCombo->geometry().bottom() + 1 + units.ToPixelsY(HINT_GAP);
+    const int y = m_findButton->geometry().bottom() + 1 + units.ToPixelsY(HINT_GAP);
     const int right = std::min(width(), units.ToPixelsX(PAGE_WIDTH)) - units.ToPixelsX(HINT_MARGIN);
     const int bottom = height() - units.ToPixelsY(HINT_MARGIN);
     m_hintLabel->setGeometry(x, y, std::max(0, right - x), std::max(0, bottom - y));
@@ -254,6 +258,9 @@ void CPage3::ConnectSignals() {
     connect(m_portCombo, &QComboBox::activated, this, &CPage3::OnPortChanged);
     connect(m_openButton, &QPushButton::clicked, this, &CPage3::OnOpenButton);
     connect(m_follower, &CPortFollower::PortsChanged, this, &CPage3::RefreshPorts);
+    connect(m_findButton, &QPushButton::clicked, this, &CPage3::OnFindButton);
+    connect(m_cancelFindButton, &QPushButton::clicked, this, &CPage3::OnCancelFind);
+    connect(m_finder, &CUnitFinder::Progressed, this, &CPage3::OnFindProgress);
 }
 
 void CPage3::OnPortChanged() {

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <set>
 #include <vector>
 
 #include <QString>
@@ -12,6 +13,7 @@
 
 #include "ui/tab_page.h"
 
+#include "link/unit_probe.h"
 #include "serial/adapter_description.h"
 #include "serial/com_ports.h"
 #include "serial/port_diagnosis.h"
@@ -19,6 +21,7 @@
 
 class CTarvexDlg;
 class CPortFollower;
+class CUnitFinder;
 class QComboBox;
 class QLabel;
 class QPushButton;
@@ -70,6 +73,12 @@ class CPage3 : public CTabPage {
     // this. Runs on every change the port watcher reports.
     void RefreshPorts();
 
+    // "查找设备": sends the handshake to every listed port in turn at the chosen baud rate, marks
+    // those that answer ("Com3 · 已应答") and chooses the first as OnPortChanged would. Not while
+    // a transfer runs; no transfer starts while it runs. "取消" ends it.
+    void OnFindButton();
+    void OnCancelFind();
+
     // The COM numbers found at start-up, ascending, then NO_PORT; entry i belongs to item i of
     // m_portCombo.
     std::uint8_t m_portList[tarvex::PORT_LIST_SIZE] = {};
@@ -80,6 +89,11 @@ class CPage3 : public CTabPage {
     QLabel* DeviceLabel() const { return m_deviceLabel; }
     // Below the lists: why devices that exist were not offered; hidden when all is well.
     QLabel* HintLabel() const { return m_hintLabel; }
+    QPushButton* FindButton() const { return m_findButton; }
+    QPushButton* CancelFindButton() const { return m_cancelFindButton; }
+    // Beside the find buttons: its progress, then what it found.
+    QLabel* FindStatus() const { return m_findStatus; }
+    CUnitFinder* Finder() const { return m_finder; }
 
   protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -96,6 +110,10 @@ class CPage3 : public CTabPage {
     void ShowChosenDevice();
     void ShowPortHints(std::vector<tarvex::PortInfo> ports);
     void ShowHintText();
+    void CreateFindControls();
+    void PlaceFindControls(int y);
+    void OnFindProgress(const tarvex::ProbeProgress& progress);
+    void EndFind(const tarvex::ProbeProgress& progress);
     void PlaceHint();
 
     CTarvexDlg& m_dlg;
@@ -105,6 +123,14 @@ class CPage3 : public CTabPage {
     QLabel* m_hintLabel = nullptr;
     QPushButton* m_openButton = nullptr;
     CPortFollower* m_follower = nullptr;
+    QPushButton* m_findButton = nullptr;
+    QPushButton* m_cancelFindButton = nullptr;
+    QLabel* m_findStatus = nullptr;
+    CUnitFinder* m_finder = nullptr;
+    // The ports that answered the last find; their items say so.
+    std::set<unsigned> m_answered;
+    // A change the watcher reported while a find held its ports; read once the find ends.
+    bool m_refreshPending = false;
     // Whether a number was ever chosen, at start-up or by the operator. Until then the first
     // port to appear is chosen, as start-up would have chosen it.
     bool m_chosen = false;

@@ -9,6 +9,7 @@
 #include "serial/adapter_description.h"
 #include "serial/com_ports.h"
 #include "ui/page3.h"
+#include "ui/unit_finder.h"
 
 namespace {
 
@@ -41,7 +42,9 @@ PortItemTexts DescribePortItem(unsigned com, const QString& device,
 void CPage3::SetPortItem(int index, unsigned com) {
     const PortItemTexts texts =
         DescribePortItem(com, DeviceText(com), tarvex::DescribeDevice(tarvex::ComDevicePath(com)));
-    m_portCombo->setItemText(index, QString::asprintf("Com%u", com));
+    m_portCombo->setItemText(index, m_answered.count(com) != 0
+                                        ? QStringLiteral("Com%1 · 已应答").arg(com)
+                                        : QString::asprintf("Com%u", com));
     m_portCombo->setItemData(index, texts.tip, Qt::ToolTipRole);
     m_portCombo->setItemData(index, texts.label, DEVICE_LABEL_ROLE);
     m_portCombo->setItemData(index, com, COM_ROLE);
@@ -61,6 +64,7 @@ void CPage3::UpdatePortItems(const std::vector<unsigned>& listed) {
     for (int i = m_portCombo->count() - 1; i >= 0; --i) {
         const unsigned com = m_portCombo->itemData(i, COM_ROLE).toUInt();
         if (std::find(listed.begin(), listed.end(), com) == listed.end()) {
+            m_answered.erase(com);
             m_portCombo->removeItem(i);
         }
     }
@@ -78,6 +82,12 @@ void CPage3::UpdatePortItems(const std::vector<unsigned>& listed) {
 }
 
 void CPage3::RefreshPorts() {
+    // A find holds one port after the other; read now, the list would lose the one it holds.
+    if (m_finder != nullptr && m_finder->Running()) {
+        m_refreshPending = true;
+        return;
+    }
+    m_refreshPending = false;
     // The device a transfer (or the open button) holds stays listed without being opened.
     std::vector<std::string> inUse;
     if (m_dlg.m_port->IsOpen() && !m_dlg.m_port->DevicePath().empty()) {

@@ -217,6 +217,13 @@ class VirtualPorts {
         return free;
     }
 
+    // The far end of COM n's pseudo-terminal (non-blocking), for a test that answers on it
+    // itself; -1 when COM n is no pseudo-terminal of these.
+    int Master(unsigned n) const {
+        const auto it = m_ptys.find(n);
+        return it == m_ptys.end() ? -1 : it->second.master;
+    }
+
     QString SlaveName(unsigned n) const {
         const auto it = m_ptys.find(n);
         return it == m_ptys.end() ? QString() : it->second.slaveName;

@@ -1,0 +1,149 @@
+// The serial page's "查找设备": its buttons and status, and what the page does with a find.
+#include <algorithm>
+
+#include <QComboBox>
+#include <QLabel>
+#include <QPushButton>
+
+#include "app/tarvex_dlg.h"
+#include "ui/dialog_units.h"
+#include "ui/page3.h"
+#include "ui/unit_finder.h"
+
+namespace {
+
+// Positions and sizes in dialog units.
+constexpr int FIND_X = 53;
+constexpr int FIND_WIDTH = 60;
+constexpr int CANCEL_WIDTH = 40;
+constexpr int BUTTON_HEIGHT = 14;
+constexpr int GAP = 6;
+constexpr int PAGE_WIDTH = 427;
+constexpr int MARGIN = 7;
+
+QString PortNames(const std::vector<unsigned>& ports) {
+    QStringList names;
+    for (const unsigned com : ports) {
+        names << QStringLiteral("Com%1").arg(com);
+    }
+    return names.join(QStringLiteral("、"));
+}
+
+}  // namespace
+
+void CPage3::CreateFindControls() {
+    m_findButton = NewButton(QStringLiteral("查找设备"), QStringLiteral("findUnit"), this);
+    m_findButton->setToolTip(QStringLiteral("向列出的每个串口发送握手帧，找出有设备应答的串口"));
+    m_cancelFindButton = NewButton(QStringLiteral("取消"), QStringLiteral("cancelFind"), this);
+    m_cancelFindButton->setAccessibleName(QStringLiteral("取消查找"));
+    m_cancelFindButton->hide();
+    m_findStatus = new QLabel(this);
+    m_findStatus->setObjectName(QStringLiteral("findStatus"));
+    m_findStatus->setAccessibleName(QStringLiteral("查找结果"));
+    m_findStatus->setTextFormat(Qt::PlainText);
+    m_findStatus->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    m_finder = new CUnitFinder(m_dlg, this);
+}
+
+void CPage3::PlaceFindControls(int y) {
+    const DialogBaseUnits units(font());
+    const int height = std::max(units.ToPixelsY(BUTTON_HEIGHT), m_findButton->sizeHint().height());
+    const int findWidth = std::max(units.ToPixelsX(FIND_WIDTH), m_findButton->sizeHint().width());
+    const int cancelWidth =
+        std::max(units.ToPixelsX(CANCEL_WIDTH), m_cancelFindButton->sizeHint().width());
+    int x = units.ToPixelsX(FIND_X);
+    m_findButton->setGeometry(x, y, findWidth, height);
+    x += findWidth + units.ToPixelsX(GAP);
+    m_cancelFindButton->setGeometry(x, y, cancelWidth, height);
+    x += cancelWidth + units.ToPixelsX(GAP);
+    m_findStatus->setGeometry(x, y, std::max(0, units.ToPixelsX(PAGE_WIDTH - MARGIN) - x), height);
+    setTabOrder(m_baudCombo, m_findButton);
+    setTabOrder(m_findButton, m_cancelFindButton);
+}
+
+void CPage3::OnFindButton() {
+    if (m_finder->Running()) {
+        return;
+    }
+    if (m_dlg.IsBusy()) {
+        m_findStatus->setText(QStringLiteral("正在传输，传输结束后才能查找设备。"));
+        return;
+    }
+    std::vector<unsigned> ports;
+    for (int i = 0; i < m_portCombo->count(); ++i) {
+        ports.push_back(m_portCombo->itemData(i, COM_ROLE).toUInt());
+    }
+    m_answered.clear();
+    for (int i = 0; i < m_portCombo->count(); ++i) {
+        SetPortItem(i, ports[static_cast<std::size_t>(i)]);
+    }
+    if (ports.empty()) {
+        m_findStatus->setText(QStringLiteral("没有可以查找的串口。"));
+        return;
+    }
+    m_findButton->setEnabled(false);
+    m_cancelFindButton->show();
+    m_finder->Start(ports);
+}
+
+void CPage3::OnCancelFind() {
+    m_finder->Cancel();
+}
+
+void CPage3::OnFindProgress(const tarvex::ProbeProgress& progress) {
+    switch (progress.event) {
+        case tarvex::ProbeEvent::Trying:
+            m_findStatus->setText(QStringLiteral("正在查找设备：Com%1（%2/%3）…")
+                                      .arg(progress.comNumber)
+                                      .arg(progress.index + 1)
+                                      .arg(progress.count));
+            break;
+        case tarvex::ProbeEvent::PortDone:
+            if (!progress.results.empty() &&
+                progress.results.back().outcome == tarvex::ProbeOutcome::Answered) {
+                const unsigned com = progress.results.back().comNumber;
+                m_answered.insert(com);
+                const int item = IndexOfPort(com);
+                if (item >= 0) {
+                    SetPortItem(item, com);
+                }
+            }
+            break;
+        case tarvex::ProbeEvent::Finished:
+        case tarvex::ProbeEvent::Cancelled:
+            EndFind(progress);
+            break;
+    }
+}
+
+void CPage3::EndFind(const tarvex::ProbeProgress& progress) {
+    m_cancelFindButton->hide();
+    m_findButton->setEnabled(true);
+    std::vector<unsigned> answered;
+    for (const tarvex::ProbePortResult& result : progress.results) {
+        if (result.outcome == tarvex::ProbeOutcome::Answered) {
+            answered.push_back(result.comNumber);
+        }
+    }
+    if (progress.event == tarvex::ProbeEvent::Cancelled) {
+        // What answered before the cancel keeps its mark; nothing is chosen for the operator.
+        m_findStatus->setText(QStringLiteral("已取消查找。"));
+    } else if (answered.empty()) {
+        m_findStatus->setText(QStringLiteral("没有串口应答：请检查连接线、设备电源和波特率。"));
+    } else {
+        // As the operator's own choice of that item.
+        const int item = IndexOfPort(answered.front());
+        if (item >= 0) {
+            m_portCombo->setCurrentIndex(item);
+            OnPortChanged();
+        }
+        m_findStatus->setText(answered.size() == 1
+                                  ? QStringLiteral("找到设备：%1 已应答。").arg(PortNames(answered))
+                                  : QStringLiteral("找到设备：%1 已应答，已选 Com%2。")
+                                        .arg(PortNames(answered))
+                                        .arg(answered.front()));
+    }
+    if (m_refreshPending) {
+        RefreshPorts();
+    }
+}

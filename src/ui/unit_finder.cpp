@@ -1,0 +1,77 @@
+#include "ui/unit_finder.h"
+
+#include "app/tarvex_dlg.h"
+
+CUnitFinder::CUnitFinder(CTarvexDlg& dlg, QObject* parent)
+    : QObject(parent), m_dlg(dlg), m_probe(*this) {
+    m_replyTimer.setSingleShot(true);
+    connect(&m_replyTimer, &QTimer::timeout, this, [this] { m_probe.OnReplyTimer(); });
+}
+
+CUnitFinder::~CUnitFinder() {
+    // The port goes first: its reader must not hand a byte to a finder that is gone.
+    m_port.reset();
+}
+
+bool CUnitFinder::Start(const std::vector<unsigned>& ports) {
+    if (m_probe.Running() || m_dlg.IsBusy()) {
+        return false;
+    }
+    m_dlg.HoldTransfers(true);
+    m_probe.Start(ports);
+    return true;
+}
+
+void CUnitFinder::Cancel() {
+    m_probe.Cancel();
+}
+
+bool CUnitFinder::OpenProbePort(unsigned comNumber) {
+    m_port = std::make_unique<tarvex::CSerialPort>();
+    if (m_port->Initialise(this, comNumber, m_dlg.m_baudRate) != 1) {
+        m_port.reset();
+        return false;
+    }
+    m_port->StartReader();
+    return true;
+}
+
+bool CUnitFinder::WriteProbePort(std::span<const std::uint8_t> frame) {
+    return m_port != nullptr &&
+           m_port->Write(frame).status == tarvex::CSerialPort::WriteStatus::Written;
+}
+
+void CUnitFinder::CloseProbePort() {
+    // Destroying the port waits for its reader to close the device, so the next port, or a
+    // transfer right after the find, finds it free.
+    m_port.reset();
+}
+
+void CUnitFinder::StartProbeTimer(unsigned ms) {
+    m_replyTimer.start(static_cast<int>(ms));
+}
+
+void CUnitFinder::StopProbeTimer() {
+    m_replyTimer.stop();
+}
+
+void CUnitFinder::OnProbeProgress(const tarvex::ProbeProgress& progress) {
+    if (progress.event == tarvex::ProbeEvent::Finished ||
+        progress.event == tarvex::ProbeEvent::Cancelled) {
+        m_dlg.HoldTransfers(false);
+    }
+    emit Progressed(progress);
+}
+
+void CUnitFinder::PostToOwner(std::function<void()> task) {
+    m_dlg.PostToOwner(std::move(task));
+}
+
+void CUnitFinder::OnPortByte(std::uint8_t byte, unsigned /*comNumber*/) {
+    m_probe.OnByte(byte);
+}
+
+void CUnitFinder::ShowPortFailure(const std::string& /*report*/) {
+    // A port that cannot be set up counts as one that did not answer; the find says nothing
+    // more about it than that.
+}
