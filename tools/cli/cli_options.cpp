@@ -285,7 +285,18 @@ class CCommandLine {
         AddPortOptions(app);
     }
 
-    void AddPorts() { AddCommand(Command::Ports); }
+    void AddPorts() {
+        CLI::App& app = *AddCommand(Command::Ports);
+        app.add_flag("--probe", m_o.probe,
+                     "send the transfer's handshake to every port that opens and say which\n"
+                     "answer")
+            ->disable_flag_override();
+        app.add_option("--baud", m_o.baud, "with --probe: 9600, 19200 or 115200 (default 115200)")
+            ->option_text("B")
+            ->check(BaudChoice());
+        app.add_flag("--quiet", m_o.quiet, "with --probe: no progress lines")
+            ->disable_flag_override();
+    }
 
     void AddExport() {
         CLI::App& app = *AddCommand(Command::Export);

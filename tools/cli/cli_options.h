@@ -57,6 +57,7 @@ struct CliOptions {
     bool clockAt = false;
     DateTime at;
     bool quiet = false;  // no progress lines
+    bool probe = false;  // ports --probe: send the handshake to every port that opens
 };
 
 struct ParseResult {

@@ -86,21 +86,31 @@ several ports: 0 only when every unit accepted the clock, 4 when any port could 
 otherwise 1.
 )"};
 
-constexpr HelpWords PORTS = {"ports",
-                             "list the COM numbers that can be opened, and the devices that cannot",
-                             R"(Usage: tarvex-cli ports
+constexpr HelpWords PORTS = {
+    "ports [--probe]",
+    "list the COM numbers that can be opened, and the devices that cannot;\n"
+    "with --probe, find the unit",
+    R"(Usage: tarvex-cli ports
+       tarvex-cli ports --probe [--baud B] [--quiet]
 
 Lists, one per line and tab-separated, first the COM numbers that can be opened now with their
 devices, then the devices found for COM numbers that cannot be opened, with the reason (no
 permission, held by another program, ...). Opening is tried exclusively, as a transfer opens a
 port, and each port is closed again at once. A USB adapter gets two more columns, from udev: its
 product, maker and serial number ("FT232R USB UART · FTDI · A10KZ3Q1"), and its stable
-/dev/serial/by-id/ name (empty when udev made none). What to do about the devices that cannot be opened
-(join a group, log in again, ask the administrator, close the program that holds it) follows on
-stderr: the same advice the serial settings page gives. On-board ports without a UART behind them
+/dev/serial/by-id/ name (empty when udev made none). What to do about the devices that cannot be
+opened (join a group, log in again, ask the administrator, close the program that holds it)
+follows on stderr: the same advice the serial settings page gives. On-board ports without a UART behind them
 are listed but get no advice.
+
+With --probe it finds the unit as the serial settings page's "查找设备" does: it sends the
+download's handshake (the 7 bytes F5 AA 04 00 01 01 04) to every COM number that opens, one after
+the other, at the baud rate (--baud, default 115200), waits up to 300 ms for a valid handshake
+reply, and lists each port tried with "answered", "no answer" or "could not be opened". Mind that
+every device listed receives those 7 bytes.
 )",
-                             "Exit codes: 0 listed (also when nothing was found), 2 usage.\n"};
+    "Exit codes: 0 listed (also when nothing was found); with --probe 0 a port\n"
+    "answered, 1 none did; 2 usage.\n"};
 
 constexpr HelpWords EXPORT = {
     "export FILE", "write a schedule file as CSV",

@@ -7,6 +7,7 @@
 #include "cli_options.h"
 #include "commands.h"
 #include "file_commands.h"
+#include "ports_probe.h"
 
 int main(int argc, char** argv) {
     using namespace tarvex;
@@ -36,7 +37,8 @@ int main(int argc, char** argv) {
         case Command::SetClock:
             return RunSetClock(options, std::cout, std::cerr);
         case Command::Ports:
-            return RunPorts(std::cout, std::cerr);
+            return options.probe ? RunPortsProbe(options, std::cout, std::cerr)
+                                 : RunPorts(std::cout, std::cerr);
         case Command::Export:
             return RunExport(options, std::cout, std::cerr);
         case Command::Import:
