@@ -20,13 +20,9 @@ namespace tarvex {
 namespace {
 
 using namespace std::chrono_literals;
-using test::Lines;
-using test::RunProgram;
-using test::RunResult;
-using unittest::TempDir;
-using unittest::UnitProcess;
+using namespace tarvex::test;
+using namespace unittest;
 
-const std::string CLI = TARVEX_CLI_PATH;
 const std::string WARNING = "tarvex-cli: warning: ";
 
 struct Spec {
@@ -91,11 +87,6 @@ std::vector<std::string> Texts(const std::vector<Finding>& findings, const std::
         texts.push_back(lead + f.text);
     }
     return texts;
-}
-
-std::vector<std::uint8_t> ReadAll(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 struct CheckCase {

@@ -26,19 +26,8 @@ namespace tarvex {
 namespace {
 
 using namespace std::chrono_literals;
-using test::Lines;
-using test::RunProgram;
-using test::RunResult;
-using unittest::ScopedRuntimeDir;
-using unittest::TempDir;
-using unittest::UnitProcess;
-
-const std::string CLI = TARVEX_CLI_PATH;
-
-std::vector<std::uint8_t> ReadAll(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using namespace tarvex::test;
+using namespace unittest;
 
 std::string Resolved(const std::string& path) {
     char resolved[PATH_MAX];
@@ -76,18 +65,6 @@ const char* ExpectedOutcome(Port port) {
             break;
     }
     return "not opened";
-}
-
-std::time_t LocalTimeOf(const std::vector<std::uint8_t>& clock) {
-    std::tm t{};
-    t.tm_year = 2000 + clock[0] - 1900;
-    t.tm_mon = clock[1] - 1;
-    t.tm_mday = clock[2];
-    t.tm_hour = clock[3];
-    t.tm_min = clock[4];
-    t.tm_sec = clock[5];
-    t.tm_isdst = -1;
-    return std::mktime(&t);
 }
 
 class CliMultiPortTest : public ::testing::TestWithParam<MultiCase> {};

@@ -32,19 +32,8 @@ namespace tarvex {
 namespace {
 
 using namespace std::chrono_literals;
-using test::Lines;
-using test::RunProgram;
-using test::RunResult;
-using unittest::ScopedRuntimeDir;
-using unittest::TempDir;
-using unittest::UnitProcess;
-
-const std::string CLI = TARVEX_CLI_PATH;
-
-std::vector<std::uint8_t> ReadAll(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using namespace tarvex::test;
+using namespace unittest;
 
 // Any 9504 bytes make a schedule file; distinct bytes everywhere show a block out of place.
 std::string WriteRandomSchedule(const TempDir& dir, unsigned seed) {
@@ -194,18 +183,6 @@ INSTANTIATE_TEST_SUITE_P(
         ClockCase{"2023-01-01 00:00:00", {0x17, 0x01, 0x01, 0x00, 0x00, 0x00, 0x07}},
         ClockCase{"2024-02-29 23:59:59", {0x18, 0x02, 0x1D, 0x17, 0x3B, 0x3B, 0x04}},
         ClockCase{"2255-12-31 12:00:00", {0xFF, 0x0C, 0x1F, 0x0C, 0x00, 0x00, 0x01}}));
-
-std::time_t LocalTimeOf(const std::vector<std::uint8_t>& clock) {
-    std::tm t{};
-    t.tm_year = 2000 + clock[0] - 1900;
-    t.tm_mon = clock[1] - 1;
-    t.tm_mday = clock[2];
-    t.tm_hour = clock[3];
-    t.tm_min = clock[4];
-    t.tm_sec = clock[5];
-    t.tm_isdst = -1;
-    return std::mktime(&t);
-}
 
 TEST(CliClockNowTest, SendsTheLocalTimeOfTheMomentItRuns) {
     TempDir dir;

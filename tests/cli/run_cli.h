@@ -1,5 +1,6 @@
 // Runs a program as a child process and collects what it wrote and how it ended, with a bound on
-// the wait so a hanging child fails the test instead of stalling it.
+// the wait so a hanging child fails the test instead of stalling it; and the few ways the CLI
+// tests read what a run left behind.
 #pragma once
 
 #include <fcntl.h>
@@ -9,7 +10,11 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
+#include <ctime>
+#include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -122,5 +127,30 @@ inline std::vector<std::string> Lines(const std::string& text) {
     }
     return lines;
 }
+
+// Every byte of the file at `path`; empty when it cannot be read.
+inline std::vector<std::uint8_t> ReadAll(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// The local time that the clock bytes a unit saved stand for (year since 2000, month, day, hour,
+// minute, second, weekday), to set beside the time the test ran.
+inline std::time_t LocalTimeOf(const std::vector<std::uint8_t>& clock) {
+    std::tm t{};
+    t.tm_year = 2000 + clock[0] - 1900;
+    t.tm_mon = clock[1] - 1;
+    t.tm_mday = clock[2];
+    t.tm_hour = clock[3];
+    t.tm_min = clock[4];
+    t.tm_sec = clock[5];
+    t.tm_isdst = -1;
+    return std::mktime(&t);
+}
+
+#ifdef TARVEX_CLI_PATH
+// The tarvex-cli binary the test target was built with.
+inline const std::string CLI = TARVEX_CLI_PATH;
+#endif
 
 }  // namespace tarvex::test

@@ -10,6 +10,7 @@
 #include "link/clock.h"
 #include "schedule/program_table.h"
 #include "support/event_loop_wait.h"
+#include "support/file_bytes.h"
 #include "support/test_window.h"
 #include "support/unit_process.h"
 #include "support/unit_test_case.h"
@@ -19,18 +20,6 @@ namespace {
 // Long enough for any transfer here on a slow machine; a transfer that hangs fails the test
 // instead of hanging it.
 constexpr int TRANSFER_BOUND_MS = 60000;
-
-QByteArray TableBytes(const tarvex::ProgramTable& table) {
-    return QByteArray(reinterpret_cast<const char*>(table.bytes), tarvex::TABLE_SIZE);
-}
-
-QByteArray ReadAll(const std::string& path) {
-    QFile file(QString::fromStdString(path));
-    if (!file.open(QIODevice::ReadOnly)) {
-        return {};
-    }
-    return file.readAll();
-}
 
 // A table in which every block differs from every other, with some entries marked in use.
 void FillTable(tarvex::ProgramTable& table, unsigned seed) {
@@ -127,7 +116,7 @@ void LinkEndToEndTest::downloadReachesTheUnitByteForByte() {
     const std::optional<int> status = unit.Wait(std::chrono::seconds(20));
     QVERIFY2(status.has_value(), unit.Output().c_str());
     QCOMPARE(*status, 0);
-    QCOMPARE(ReadAll(saved), TableBytes(dlg.m_table));
+    QCOMPARE(ReadFile(saved), TableBytes(dlg.m_table));
     const std::string out = unit.Output();
     QVERIFY2(out.find("download complete: program 1: 1 entry, program 2: 4 entries, program 3: "
                       "7 entries, program 4: 10 entries") != std::string::npos,
@@ -161,7 +150,7 @@ void LinkEndToEndTest::clockSetReachesTheUnit() {
     QCOMPARE(*status, 0);
     const QByteArray expected(reinterpret_cast<const char*>(dlg.m_clock.data()),
                               static_cast<int>(dlg.m_clock.size()));
-    QCOMPARE(ReadAll(saved), expected);
+    QCOMPARE(ReadFile(saved), expected);
     QCOMPARE(expected.toHex(' '), QByteArray("10 03 07 0e 1e 00 01"));
     QVERIFY(unit.Output().find("clock set: 2016-03-07 14:30:00 Monday") != std::string::npos);
 }

@@ -8,6 +8,7 @@
 #include "link/transfer.h"
 #include "page1_fixture.h"
 #include "support/event_loop_wait.h"
+#include "support/file_bytes.h"
 #include "support/unit_process.h"
 #include "support/unit_test_case.h"
 
@@ -16,15 +17,6 @@ using namespace tarvex;
 namespace {
 
 constexpr int TRANSFER_BOUND_MS = 60000;
-
-QByteArray TableBytes(const ProgramTable& table) {
-    return {reinterpret_cast<const char*>(table.bytes), static_cast<qsizetype>(TABLE_SIZE)};
-}
-
-QByteArray ReadFile(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 }  // namespace
 

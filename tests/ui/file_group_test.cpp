@@ -11,6 +11,7 @@
 #include "page1_fixture.h"
 #include "schedule/list_text.h"
 #include "schedule/schedule_csv.h"
+#include "support/file_bytes.h"
 #include "ui/compare_dialog.h"
 #include "ui/file_group.h"
 
@@ -21,21 +22,6 @@ namespace {
 const QByteArray HEADER =
     "\xEF\xBB\xBF程序,序号,时间,星期,曲目类型,控制命令,曲目1,曲目2,曲目3,曲目4,曲目5,FM频道,"
     "电源开关,分区开关\r\n";
-
-QByteArray TableBytes(const ProgramTable& table) {
-    return {reinterpret_cast<const char*>(table.bytes), static_cast<qsizetype>(TABLE_SIZE)};
-}
-
-bool WriteFile(const QString& path, const QByteArray& bytes) {
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
-           file.write(bytes) == bytes.size();
-}
-
-QByteArray ReadFile(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 QPushButton* GroupButton(const PageFixture& f, const char* name) {
     auto* button = f.page->findChild<QPushButton*>(QString::fromLatin1(name));

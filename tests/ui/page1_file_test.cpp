@@ -14,25 +14,11 @@
 
 #include "page1_fixture.h"
 #include "schedule/list_text.h"
+#include "support/file_bytes.h"
 
 using namespace tarvex;
 
 namespace {
-
-QByteArray TableBytes(const ProgramTable& table) {
-    return {reinterpret_cast<const char*>(table.bytes), static_cast<qsizetype>(TABLE_SIZE)};
-}
-
-bool WriteFile(const QString& path, const QByteArray& bytes) {
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
-           file.write(bytes) == bytes.size();
-}
-
-QByteArray ReadFile(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 // A few entries in three of the four programs, entered the operator's way.
 void FillSomePrograms(PageFixture& f) {

@@ -11,6 +11,7 @@
 #include <QtTest>
 
 #include "support/event_loop_wait.h"
+#include "support/file_bytes.h"
 #include "support/test_window.h"
 #include "support/unit_process.h"
 #include "ui/page3.h"
@@ -57,15 +58,6 @@ void Choose(CPage3& page, const QString& item) {
         QTest::keyClick(combo, Qt::Key_Up);
     }
     QCOMPARE(combo->currentText(), item);
-}
-
-QByteArray TableBytes(const tarvex::ProgramTable& table) {
-    return QByteArray(reinterpret_cast<const char*>(table.bytes), tarvex::TABLE_SIZE);
-}
-
-QByteArray ReadAll(const std::string& path) {
-    QFile file(QString::fromStdString(path));
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 }  // namespace
@@ -258,7 +250,7 @@ void Page3FollowTest::aUnitPublishedLaterTakesADownload() {
     QCOMPARE(w.services.Texts(), QStringList{QStringLiteral("数据下载完成！")});
     const std::optional<int> status = unit.Wait(std::chrono::seconds(20));
     QVERIFY2(status.has_value() && *status == 0, unit.Output().c_str());
-    QCOMPARE(ReadAll(saved), TableBytes(dlg.m_table));
+    QCOMPARE(ReadFile(saved), TableBytes(dlg.m_table));
 
     // The unit has ended and taken its link along: the list lets it go, the number stays.
     QVERIFY2(ListBecomes(page, {"Com3"}), qPrintable(Items(page.m_portCombo).join(',')));
