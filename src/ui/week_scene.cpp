@@ -7,7 +7,12 @@
 #include <QGraphicsLineItem>
 #include <QGraphicsRectItem>
 #include <QGraphicsSimpleTextItem>
+#include <QPaintEngine>
+#include <QPainter>
 #include <QPen>
+#include <QStaticText>
+
+#include <memory>
 
 #include "schedule/list_text.h"
 
@@ -63,6 +68,36 @@ void Tag(QGraphicsItem* item, week_item::Kind kind, const WeekOccurrence& o) {
     item->setData(week_item::SECOND, o.secondOfDay);
     item->setData(week_item::FLAGGED, o.flagged);
 }
+
+// An entry's box with its caption written inside. On the screen the caption's shaped glyphs are
+// kept (and shared by the entry's boxes on every day), so a repaint does not lay out hundreds of
+// texts again; a printer gets the text itself, laid out at its own resolution.
+class CLabelItem : public QGraphicsRectItem {
+  public:
+    CLabelItem(const QRectF& box, std::shared_ptr<const QStaticText> caption, const QFont& font,
+               const QColor& ink)
+        : QGraphicsRectItem(box), m_caption(std::move(caption)), m_font(font), m_ink(ink) {}
+
+    void paint(QPainter* painter, const QStyleOptionGraphicsItem* option,
+               QWidget* widget) override {
+        QGraphicsRectItem::paint(painter, option, widget);
+        painter->setFont(m_font);
+        painter->setPen(m_ink);
+        const QPointF at = rect().topLeft() + QPointF(LABEL_PADDING, LABEL_PADDING - 0.5);
+        if (painter->paintEngine() != nullptr &&
+            painter->paintEngine()->type() == QPaintEngine::Raster) {
+            painter->drawStaticText(at, *m_caption);
+        } else {
+            const QFontMetricsF metrics(m_font);
+            painter->drawText(at + QPointF(0, metrics.ascent()), m_caption->text());
+        }
+    }
+
+  private:
+    std::shared_ptr<const QStaticText> m_caption;
+    QFont m_font;
+    QColor m_ink;
+};
 
 }  // namespace
 
@@ -193,6 +228,8 @@ void CWeekScene::DrawGrid() {
 void CWeekScene::DrawTimes(const std::vector<WeekOccurrence>& plan, const Tips& tips) {
     const QFontMetricsF metrics(m_options.font);
     const double height = metrics.height() + 2 * LABEL_PADDING;
+    // Every day's column has the same width, so an entry's caption is elided and shaped once.
+    std::array<std::shared_ptr<const QStaticText>, ENTRIES_PER_PROGRAM> captions;
     for (unsigned day = 0; day < WEEK_DAYS; ++day) {
         std::vector<const WeekOccurrence*> shown;
         for (const WeekOccurrence& o : plan) {
@@ -223,22 +260,27 @@ void CWeekScene::DrawTimes(const std::vector<WeekOccurrence>& plan, const Tips& 
                 addLine(QLineF(column.left() + MARKER_WIDTH, y, box.left(), box.center().y()),
                         QPen(colour, 0));
             }
-            QColor fill = colour.lighter(175);
-            auto* label = addRect(box, QPen(o.flagged ? FINDING_COLOUR : colour, o.flagged ? 2 : 1),
-                                  QBrush(fill));
+            std::shared_ptr<const QStaticText>& caption = captions[o.entry];
+            if (!caption) {
+                QString text = QString::fromStdString(o.label);
+                if (o.flagged) {
+                    text.prepend(QStringLiteral("！"));
+                }
+                auto shaped = std::make_shared<QStaticText>(
+                    metrics.elidedText(text, Qt::ElideRight, box.width() - 2 * LABEL_PADDING));
+                shaped->setTextFormat(Qt::PlainText);
+                shaped->prepare(QTransform(), m_options.font);
+                caption = std::move(shaped);
+            }
+            auto* label =
+                new CLabelItem(box, caption, m_options.font,
+                               o.flagged ? FINDING_COLOUR.darker(130) : QColor(Qt::black));
+            label->setPen(QPen(o.flagged ? FINDING_COLOUR : colour, o.flagged ? 2 : 1));
+            label->setBrush(QBrush(colour.lighter(175)));
+            addItem(label);
             Tag(label, week_item::Label, o);
+            label->setData(week_item::CAPTION, caption->text());
             label->setToolTip(tip);
-            QString text = QString::fromStdString(o.label);
-            if (o.flagged) {
-                text.prepend(QStringLiteral("！"));
-            }
-            text = metrics.elidedText(text, Qt::ElideRight, box.width() - 2 * LABEL_PADDING);
-            auto* caption = new QGraphicsSimpleTextItem(text, label);
-            caption->setFont(m_options.font);
-            caption->setPos(box.left() + LABEL_PADDING, box.top() + LABEL_PADDING - 0.5);
-            if (o.flagged) {
-                caption->setBrush(FINDING_COLOUR.darker(130));
-            }
         }
     }
 }

@@ -29,6 +29,7 @@ constexpr int SECOND = 3;   // second of the day of the entry's time
 constexpr int LANE = 4;     // lane marks: 0..15 zones 1..16, 16..19 power outputs 1..4
 constexpr int FLAGGED = 5;  // bool: a check found something in the entry
 constexpr int HOUR = 6;     // hour lines: the hour (or second of the day for finer lines)
+constexpr int CAPTION = 7;  // labels: the text written in the box ("005 FM 7")
 
 enum Kind {
     Label = 1,     // an entry's labelled box (times layout)
@@ -50,7 +51,11 @@ struct WeekSceneOptions {
 
 class CWeekScene : public QGraphicsScene {
   public:
-    using QGraphicsScene::QGraphicsScene;
+    // Rebuilt whole after every edit, so without the spatial index every added and removed item
+    // would update; a few hundred items are found quickly enough without it.
+    explicit CWeekScene(QObject* parent = nullptr) : QGraphicsScene(parent) {
+        setItemIndexMethod(QGraphicsScene::NoIndex);
+    }
 
     // Draws program `options.program` of `table` anew, marking the entries `findings` name.
     // Called by the week view after every change and by the printed sheet once per page.

@@ -295,9 +295,7 @@ void WeekViewTest::drawsEveryEntryOnEachWeekdayAtItsTime() {
     QStringList labels;
     for (QGraphicsItem* item : Items(view, week_item::Label)) {
         if (item->data(week_item::DAY).toUInt() == 6) {
-            for (QGraphicsItem* child : item->childItems()) {
-                labels << static_cast<QGraphicsSimpleTextItem*>(child)->text();
-            }
+            labels << item->data(week_item::CAPTION).toString();
         }
     }
     QVERIFY2(labels.contains(QStringLiteral("005 FM 7")), qPrintable(labels.join(u'|')));
