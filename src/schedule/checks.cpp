@@ -10,9 +10,7 @@
 namespace tarvex {
 namespace {
 
-// Sunday first, as the page's weekday boxes stand; with each day's bit in the weekday byte.
-constexpr std::array<const char*, 7> DAY_NAMES = {"周日", "周一", "周二", "周三",
-                                                  "周四", "周五", "周六"};
+// Each day's bit in the weekday byte, Sunday first as WEEKDAY_NAMES.
 constexpr std::array<std::uint8_t, 7> DAY_BITS = {0x80, 0x02, 0x04, 0x08, 0x10, 0x20, 0x40};
 constexpr std::uint8_t WEEKDAY_MASK = 0xFE;  // bit 0 stands for no day
 constexpr std::uint8_t POWER_MASK = 0x0F;    // four outputs
@@ -64,7 +62,7 @@ std::string DaysText(std::uint8_t weekdays) {
             if (!text.empty()) {
                 text += "、";
             }
-            text += DAY_NAMES[d];
+            text += WEEKDAY_NAMES[d];
         }
     }
     return text;

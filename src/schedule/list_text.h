@@ -13,6 +13,9 @@ inline constexpr std::array<const char*, 4> PROGRAM_NAMES = {"第一套程序", 
 inline constexpr std::array<const char*, 3> TYPE_NAMES = {"MP3", "FM", "关闭"};
 inline constexpr std::array<const char*, 5> COMMAND_NAMES = {"单曲播放", "循序播放", "单曲循环",
                                                              "全部循环", "分组播放"};
+// Sunday first, as the page's weekday boxes stand.
+inline constexpr std::array<const char*, 7> WEEKDAY_NAMES = {"周日", "周一", "周二", "周三",
+                                                             "周四", "周五", "周六"};
 inline constexpr std::array<const char*, 8> LIST_HEADINGS = {
     "序号", "时间", "星期", "曲目类型", "控制命令", "曲目/频道", "电源开关", "分区开关"};
 inline constexpr std::array<int, 8> LIST_WIDTHS = {50, 80, 130, 90, 110, 110, 200, 600};

@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "schedule/list_text.h"
 #include "schedule/program_table.h"
 
 namespace tarvex {
@@ -41,8 +42,6 @@ inline constexpr std::array<const char*, CSV_COLUMN_COUNT> CSV_HEADINGS = {
 inline constexpr std::array<const char*, CSV_COLUMN_COUNT> CSV_HEADINGS_ENGLISH = {
     "program", "sequence", "time",    "weekdays", "type",    "command", "track 1",
     "track 2", "track 3",  "track 4", "track 5",  "channel", "power",   "zones"};
-inline constexpr std::array<const char*, 7> WEEKDAY_NAMES = {"周日", "周一", "周二", "周三",
-                                                             "周四", "周五", "周六"};
 
 // A value the page's lists cannot show (a time past the day, a channel above 48, as a file may
 // carry them) is written with this mark in front, and only a marked cell may hold one, so that a

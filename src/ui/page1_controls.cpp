@@ -25,13 +25,8 @@ namespace {
 constexpr int TOGGLE_PADDING = 24;  // room for a push button's frame around its caption
 
 constexpr const char* TRACK_LABEL = "曲目/FM频道";
-constexpr std::array<const char*, 7> WEEKDAY_NAMES = {"周日", "周一", "周二", "周三",
-                                                      "周四", "周五", "周六"};
 // Ids of the track edits from left to right: tracks 1 to 5 of an entry.
 constexpr std::array<int, 5> TRACK_IDS = {1026, 1027, 1030, 1028, 1029};
-
-// The hour selector's start value, also the default entry's hour.
-constexpr int START_HOUR = 8;
 
 QString Utf8(const char* text) {
     return QString::fromUtf8(text);
@@ -261,16 +256,9 @@ void CPage1::LayOutControls() {
 void CPage1::InitialiseControls() {
     m_program->setCurrentIndex(0);
     m_sequence->setCurrentIndex(0);
-    m_hour->setCurrentIndex(START_HOUR);
-    m_minute->setCurrentIndex(0);
-    m_second->setCurrentIndex(0);
-    for (int day = 0; day < 7; ++day) {
-        m_weekdays[day]->setChecked(day >= 1 && day <= 5);
-    }
-    m_type->setCurrentIndex(TYPE_MP3);
-    m_command->setCurrentIndex(CMD_SINGLE);
-    m_trackTexts = {Utf8(START_TRACK_TEXT), {}, {}, {}, {}};
-    ShowEnables(TypeRule(TYPE_MP3));
+    // The entry controls start as the default entry shows: the one an entry not in use loads.
+    m_held = DefaultEditorEntry();
+    ShowControls(EntryToControls(m_held));
 
     // The counts stay fixed: the unit always has 4 outputs and 16 zones.
     m_powerCount->setCurrentIndex(POWER_OUTPUTS);
@@ -281,6 +269,4 @@ void CPage1::InitialiseControls() {
     m_zoneAllOn = false;
 
     std::memset(m_entries.data(), 0, sizeof m_entries);
-    m_held = DefaultEditorEntry();
-    ShowTrackTexts();
 }

@@ -7,12 +7,12 @@
 #include "schedule/checks.h"
 #include "ui/findings_dialog.h"
 #include "ui/page1.h"
+#include "ui/transfer_progress.h"
 #include "ui/week_view.h"
 
 namespace {
 
 constexpr const char* GROUP = "查看";
-constexpr const char* READY = "就绪";
 
 void Raise(QWidget* window) {
     window->show();
@@ -44,7 +44,8 @@ CScheduleTools::CScheduleTools(CPage1& page, CTarvexDlg& dlg, QWidget* parent)
 
 QString CScheduleTools::ReadyText(const tarvex::ProgramTable& table) {
     const std::size_t count = tarvex::CheckSchedule(table).size();
-    const QString ready = QString::fromUtf8(READY);
+    // The progress display's own idle word, with the count beside it.
+    const QString ready = CTransferProgress::IdleText();
     return count == 0 ? ready : QStringLiteral("%1 · %2 处提示").arg(ready).arg(count);
 }
 

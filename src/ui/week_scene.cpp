@@ -20,8 +20,6 @@ using namespace tarvex;
 
 namespace {
 
-constexpr std::array<const char*, 7> DAY_NAMES = {"周日", "周一", "周二", "周三",
-                                                  "周四", "周五", "周六"};
 constexpr double MARKER_WIDTH = 6;  // the tick at an entry's exact time, left in its column
 constexpr double LABEL_PADDING = 2;
 constexpr double COLUMN_GAP = 2;
@@ -176,7 +174,7 @@ void CWeekScene::DrawGrid() {
         ->setZValue(-10);
     for (unsigned day = 0; day < WEEK_DAYS; ++day) {
         const QRectF column = DayColumn(day);
-        auto* name = addSimpleText(QString::fromUtf8(DAY_NAMES[day]), m_options.font);
+        auto* name = addSimpleText(QString::fromUtf8(WEEKDAY_NAMES[day]), m_options.font);
         name->setPos(column.center().x() - name->boundingRect().width() / 2, 1);
         name->setData(week_item::KIND, week_item::DayHeader);
         name->setData(week_item::DAY, day);
