@@ -150,6 +150,15 @@ INSTANTIATE_TEST_SUITE_P(
         ArgsCase{{"download", "a.tvx", "--com", "1", "--baud", "4800"}, false, "--baud takes"},
         ArgsCase{{"download", "a.tvx", "--com", "1", "--now"}, false, "not an option of download"},
         ArgsCase{{"download", "--com", "1"}, false, "needs a schedule"},
+        ArgsCase{{"download", "a.tvx", "--com", "1", "--timeout", "0"}, true, ""},
+        ArgsCase{{"download", "a.tvx", "--com", "1", "--timeout", "86400"}, true, ""},
+        ArgsCase{
+            {"download", "a.tvx", "--com", "1", "--timeout", "86401"}, false, "--timeout takes"},
+        ArgsCase{{"download", "a.tvx", "--com", "1", "--timeout", "-1"}, false, "--timeout takes"},
+        ArgsCase{{"download", "a.tvx", "--com", "1", "--timeout", "2.5"}, false, "--timeout takes"},
+        ArgsCase{{"download", "a.tvx", "--com", "1", "--timeout"}, false, "needs a value"},
+        ArgsCase{{"set-clock", "--now", "--com", "1", "--timeout", "20"}, true, ""},
+        ArgsCase{{"show", "a.tvx", "--timeout", "20"}, false, "not an option of show"},
         ArgsCase{{"set-clock", "--com", "1"}, false, "needs --now or --at"},
         ArgsCase{{"set-clock", "--now"}, false, "needs --com N or --device"},
         ArgsCase{{"set-clock", "--now", "--com", "1"}, true, ""},
@@ -215,6 +224,10 @@ TEST(ArgumentsTest, CarriesTheValues) {
     EXPECT_EQ(m.options.file, "x.tvx");
     EXPECT_FALSE(m.options.hasCom);  // the first port is a device
     EXPECT_EQ(m.options.device, "/dev/a");
+    EXPECT_EQ(d.options.timeoutSeconds, 300u);
+    const ParseResult t = ParseArguments({"set-clock", "--now", "--com", "2", "--timeout", "020"});
+    ASSERT_TRUE(t.ok) << t.error;
+    EXPECT_EQ(t.options.timeoutSeconds, 20u) << "decimal, not octal";
 
     const ParseResult h = ParseArguments({"help", "ports"});
     ASSERT_TRUE(h.ok);

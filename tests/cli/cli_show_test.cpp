@@ -379,9 +379,15 @@ TEST(CliHelpTest, ToolAndEveryCommandHaveHelp) {
         EXPECT_EQ(r.err, "");
     }
     const RunResult tool = RunProgram(CLI, {"--help"});
-    for (const char* code : {"  0  ", "  1  ", "  2  ", "  3  ", "  4  "}) {
+    for (const char* code : {"  0  ", "  1  ", "  2  ", "  3  ", "  4  ", "  5  ", "  6  "}) {
         EXPECT_NE(tool.out.find(std::string("\n") + code), std::string::npos)
             << "exit code" << code << "is documented";
+    }
+    for (const char* command : {"download", "set-clock"}) {
+        const RunResult help = RunProgram(CLI, {command, "--help"});
+        EXPECT_NE(help.out.find("--timeout SECONDS"), std::string::npos) << help.out;
+        EXPECT_NE(help.out.find("default 300"), std::string::npos) << help.out;
+        EXPECT_NE(help.out.find("0 means no limit"), std::string::npos) << help.out;
     }
 }
 

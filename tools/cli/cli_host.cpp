@@ -18,6 +18,7 @@
 #include "port_advice.h"
 #include "serial/com_ports.h"
 #include "serial/port_diagnosis.h"
+#include "stop_signals.h"
 
 namespace tarvex {
 namespace {
@@ -55,6 +56,13 @@ int CCliHost::Run(TransferMode mode) {
     m_outcome = Outcome::Running;
     m_openFailed = false;
     m_clockFrameSent = false;
+    m_endedEarly = false;
+    m_stopSignal = 0;
+    // A signal from here on ends the transfer on the loop's thread, where the rules run.
+    const CStopRegistration registration(m_stopSignals, [this](int number) {
+        m_loop.Post([this, number] { StopBySignal(number); });
+    });
+    const auto started = std::chrono::steady_clock::now();
     if (mode == Download) {
         m_transfer.StartDownload();
     } else {
@@ -63,10 +71,38 @@ int CCliHost::Run(TransferMode mode) {
     if (m_openFailed) {
         return EXIT_PORT_ERROR;
     }
-    if (m_outcome == Outcome::Running) {
-        m_loop.Run();
+    if (m_outcome == Outcome::Running && !RunLoop(started)) {
+        m_transfer.Cancel();
+        m_err << PREFIX << TimedOutText(m_timeLimitSeconds, m_tally) << '\n';
+    }
+    if (m_stopSignal != 0) {
+        m_err << PREFIX << StoppedText(m_stopSignal, m_tally) << '\n';
+        return EXIT_STOPPED;
+    }
+    if (m_endedEarly) {
+        m_err << PREFIX << EndedEarlyText(m_tally) << '\n';
     }
     return m_outcome == Outcome::Completed ? EXIT_SUCCESS_CODE : EXIT_TRANSFER_FAILED;
+}
+
+bool CCliHost::RunLoop(std::chrono::steady_clock::time_point started) {
+    if (m_timeLimitSeconds == 0) {
+        m_loop.Run();
+        return true;
+    }
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(
+        started + std::chrono::seconds(m_timeLimitSeconds) - std::chrono::steady_clock::now());
+    return m_loop.RunFor(std::max(left, std::chrono::milliseconds(0)));
+}
+
+void CCliHost::StopBySignal(int signalNumber) {
+    if (m_outcome != Outcome::Running) {
+        return;  // it ended on its own first
+    }
+    m_stopSignal = signalNumber;
+    if (!m_transfer.Cancel()) {
+        Finish(Outcome::Failed);
+    }
 }
 
 void CCliHost::Finish(Outcome outcome) {
@@ -198,18 +234,7 @@ void CCliHost::OnTransferProgress(const TransferProgress& progress) {
                 break;
             case TransferEvent::BlockSent:
             case TransferEvent::BlockResent:
-                m_err << PREFIX << "block "
-                      << (progress.program - 1) * BLOCKS_PER_PROGRAM + progress.block << "/"
-                      << DOWNLOAD_BLOCKS << " (program " << progress.program << ", block "
-                      << progress.block << ")";
-                if (progress.event == TransferEvent::BlockResent) {
-                    m_err << " sent again";
-                    if (progress.resends > 0) {
-                        m_err << " after no reply (" << progress.resends << " of " << MAX_RESENDS
-                              << ")";
-                    }
-                }
-                m_err << '\n';
+                m_err << PREFIX << BlockProgressLine(progress) << '\n';
                 break;
             case TransferEvent::ControlResent:
                 m_err << PREFIX << "no reply, " << (m_clockFrameSent ? "clock frame" : "handshake")
@@ -229,8 +254,12 @@ void CCliHost::OnTransferProgress(const TransferProgress& progress) {
                 break;
         }
     }
+    m_tally.Follow(progress);
     if (progress.event == TransferEvent::ClockSent) {
         m_clockFrameSent = true;
+    }
+    if (progress.event == TransferEvent::EndedEarly) {
+        m_endedEarly = true;
     }
     if (progress.event == TransferEvent::Completed) {
         Finish(Outcome::Completed);

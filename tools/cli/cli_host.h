@@ -2,6 +2,7 @@
 // the retry timer, blocking pauses, and the operator's texts on stderr instead of message boxes.
 #pragma once
 
+#include <chrono>
 #include <functional>
 #include <ostream>
 #include <string>
@@ -12,6 +13,8 @@
 #include "link/transfer.h"
 #include "schedule/program_table.h"
 #include "serial/serial_port.h"
+#include "stop_signals.h"
+#include "transfer_report.h"
 
 namespace tarvex {
 
@@ -25,12 +28,19 @@ class CCliHost : public ILinkHost, public IPortOwner {
   public:
     // Progress and messages go to `err`.
     CCliHost(const LinkTarget& target, bool quiet, std::ostream& err);
+    // A transfer running longer is ended as a cancel ends it, and fails; 0 for no limit.
+    void SetTimeLimit(unsigned seconds) { m_timeLimitSeconds = seconds; }
+    // SIGINT and SIGTERM end the transfer as a cancel ends it, and the run returns EXIT_STOPPED.
+    // `signals` must have been made before the port's reader starts, and outlive the run.
+    void SetStopSignals(CStopSignals* signals) { m_stopSignals = signals; }
     ~CCliHost() override;
     CCliHost(const CCliHost&) = delete;
     CCliHost& operator=(const CCliHost&) = delete;
 
     // One whole download of `table`. Returns EXIT_SUCCESS_CODE once the unit accepted the last
-    // block, EXIT_PORT_ERROR when the port could not be opened, EXIT_TRANSFER_FAILED otherwise.
+    // block, EXIT_PORT_ERROR when the port could not be opened, EXIT_STOPPED when SIGINT or
+    // SIGTERM ended it, EXIT_TRANSFER_FAILED otherwise (also an end out of turn, or the time
+    // limit).
     int RunDownload(const ProgramTable& table);
 
     // One clock set. `clockSource` is asked for the bytes when the unit has answered the
@@ -60,7 +70,11 @@ class CCliHost : public ILinkHost, public IPortOwner {
     enum class Outcome { Running, Completed, Failed };
 
     int Run(TransferMode mode);
+    // Runs the loop until the transfer ends or the time limit passes; true when it ended.
+    bool RunLoop(std::chrono::steady_clock::time_point started);
     void Finish(Outcome outcome);
+    // The loop thread: a signal came; the transfer is ended as a cancel ends it.
+    void StopBySignal(int signalNumber);
     std::string PortName() const;
     void ExplainOpenFailure();
 
@@ -81,6 +95,11 @@ class CCliHost : public ILinkHost, public IPortOwner {
     Outcome m_outcome = Outcome::Running;
     bool m_openFailed = false;
     bool m_clockFrameSent = false;
+    bool m_endedEarly = false;
+    int m_stopSignal = 0;  // the signal that ended the transfer, 0 if none did
+    unsigned m_timeLimitSeconds = 0;
+    CStopSignals* m_stopSignals = nullptr;
+    CTransferTally m_tally;
 };
 
 // "2024-05-01 13:45:30, weekday 3" for progress lines.

@@ -240,6 +240,17 @@ class CCommandLine {
         app.add_flag("--quiet", m_o.quiet,
                      "no progress lines; messages and errors still go to stderr")
             ->disable_flag_override();
+        AddTimeout(app);
+    }
+
+    // The bound on a whole transfer, for the units that never let one end.
+    void AddTimeout(CLI::App& app) {
+        app.add_option("--timeout", m_o.timeoutSeconds,
+                       "end the transfer after SECONDS (default 300; 0 means no limit), as the\n"
+                       "window's 取消 ends it, and exit 1 saying how far it got")
+            ->option_text("SECONDS")
+            ->transform(Within(0, MAX_TIMEOUT_SECONDS,
+                               "--timeout takes whole seconds from 0 (no limit) to 86400"));
     }
 
     void AddShow() {

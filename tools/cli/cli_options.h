@@ -14,8 +14,11 @@ constexpr int EXIT_FILE_ERROR =
     3;  // the schedule file could not be opened, read, or is not 9504 bytes
 constexpr int EXIT_PORT_ERROR = 4;  // the serial port or device could not be opened
 constexpr int EXIT_FINDINGS = 5;    // check: the schedule checks found something
+constexpr int EXIT_STOPPED = 6;     // SIGINT or SIGTERM ended a running transfer
 
 constexpr int DEFAULT_BAUD = 115200;
+constexpr unsigned DEFAULT_TIMEOUT_SECONDS = 300;  // a transfer's whole time; 0 for no limit
+constexpr unsigned MAX_TIMEOUT_SECONDS = 86400;
 constexpr int CLOCK_YEAR_MIN = 2000;  // the clock's year byte holds year - 2000
 constexpr int CLOCK_YEAR_MAX = 2255;
 
@@ -58,6 +61,7 @@ struct CliOptions {
     DateTime at;
     bool quiet = false;  // no progress lines
     bool probe = false;  // ports --probe: send the handshake to every port that opens
+    unsigned timeoutSeconds = DEFAULT_TIMEOUT_SECONDS;  // --timeout, download and set-clock
 };
 
 struct ParseResult {

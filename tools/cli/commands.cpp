@@ -19,6 +19,7 @@
 #include "port_advice.h"
 #include "schedule/schedule_file.h"
 #include "schedule_view.h"
+#include "stop_signals.h"
 
 namespace tarvex {
 namespace {
@@ -100,11 +101,14 @@ int RunDownloadCommand(const CliOptions& options, std::ostream& out, std::ostrea
     if (!LoadScheduleFile(options.file, table, err)) {
         return EXIT_FILE_ERROR;
     }
+    CStopSignals signals;
     const PortRun run = [&](const LinkTarget& target, std::ostream& portErr) {
         // Warnings, not refusals: the unit takes whatever it is sent. With several units each
         // port's lines carry them, as they carry everything else of its transfer.
         WarnOfFindings(table, portErr);
         CCliHost host(target, options.quiet, portErr);
+        host.SetTimeLimit(options.timeoutSeconds);
+        host.SetStopSignals(&signals);
         return host.RunDownload(table);
     };
     return RunOnPorts(options, run, out, err);
@@ -127,8 +131,11 @@ int RunSetClock(const CliOptions& options, std::ostream& out, std::ostream& err)
     const ClockBytes fixed = options.clockNow ? ClockBytes{}
                                               : ComposeClockBytes(at.year, at.month, at.day,
                                                                   at.hour, at.minute, at.second);
+    CStopSignals signals;
     const PortRun run = [&](const LinkTarget& target, std::ostream& portErr) {
         CCliHost host(target, options.quiet, portErr);
+        host.SetTimeLimit(options.timeoutSeconds);
+        host.SetStopSignals(&signals);
         if (options.clockNow) {
             return host.RunClockSet(LocalClockNow);
         }

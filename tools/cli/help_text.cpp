@@ -21,13 +21,14 @@ Progress and messages go to stderr; `show`, `check` and `ports` write their list
 Exit codes:
   0  success: shown or listed; the download completed; the unit accepted the clock; written;
      diff: the schedules are the same; check: nothing found
-  1  the transfer failed: no reply that advanced it within 8 seconds ("数据发送失败！");
-     diff: the schedules differ
+  1  the transfer failed: no reply that advanced it within 8 seconds ("数据发送失败！"), the
+     unit ended it early, or it ran past --timeout; diff: the schedules differ
   2  usage: unknown command or option, missing or bad value
   3  the schedule file could not be opened or read, or is not 9504 bytes long; a CSV file was
      refused; an output file could not be written
   4  the serial port or device could not be opened
   5  check: the schedule checks found something
+  6  stopped: SIGINT (Ctrl+C) or SIGTERM ended a running transfer, as the window's 取消 does
 )"};
 
 constexpr HelpWords SHOW = {"show FILE", "print a schedule file as the window's list shows it",
@@ -45,6 +46,7 @@ A file must be exactly 9504 bytes long. One of any other length gives the window
 constexpr HelpWords DOWNLOAD = {
     "download FILE", "download a schedule file into the unit",
     R"(Usage: tarvex-cli download FILE (--com N | --device PATH)... [--baud 9600|19200|115200] [--quiet]
+                          [--timeout SECONDS]
 
 Downloads the schedule file FILE into the unit the same way the window's "下载" does: the
 handshake, the 40 blocks of 240 (and 216) bytes, blocks sent again when the unit asks, a resend
@@ -54,36 +56,47 @@ every 2 seconds while no reply comes, at most three, then the end frame. The fil
 What the schedule checks find (see `tarvex-cli check`) goes to stderr first, one warning a line;
 the download goes ahead all the same, since the unit takes whatever it is sent.
 
-Progress goes to stderr, one line per frame; at the end "数据下载完成！" or "数据发送失败！".
+Progress goes to stderr, one line per frame; a block sent again because the unit went back to
+it says so ("重新从第2套程序 第1块"). At the end "数据下载完成！" or "数据发送失败！". Success
+is only the unit's acceptance of block 10 of program 4: an end reply before that ends the download
+early, and the tool says so and exits 1.
+
+A unit that keeps answering late, or asks for the same block for ever, would never let a download
+end: after --timeout SECONDS (default 300, 0 for no limit) the transfer is ended as the window's
+取消 ends it, and the tool says how far it got and exits 1. SIGINT (Ctrl+C) and SIGTERM end it the
+same way (every transfer, with several ports), the port is released, and the exit code is 6.
 
 Several units at once: give --com and --device as often as there are units, mixed as you like
 (each port once). All downloads start together, one per port with the rules above; each line on
 stderr then begins with its port ("COM3: "), and at the end stdout gets a table, one
-tab-separated line per port after a header: the port, its device, and "completed", "failed" or
-"not opened".
+tab-separated line per port after a header: the port, its device, and "completed", "failed",
+"not opened" or "stopped".
 )",
-    R"(Exit codes: 0 the download completed, 1 it failed, 2 usage, 3 file error, 4 the port could not be
-opened ("打开Com<N> 失败，请换一个串口打开!"). With several ports: 0 only when every download
-completed, 4 when any port could not be opened, otherwise 1.
+    R"(Exit codes: 0 the download completed, 1 it failed, was ended early or timed out, 2 usage, 3 file
+error, 4 the port could not be opened ("打开Com<N> 失败，请换一个串口打开!"), 6 stopped by a signal.
+With several ports: 6 when a signal stopped them, else 0 only when every download completed, 4
+when any port could not be opened, otherwise 1.
 )"};
 
 constexpr HelpWords SET_CLOCK = {
     "set-clock", "set the unit's clock",
     R"(Usage: tarvex-cli set-clock (--now | --at "YYYY-MM-DD HH:MM:SS") (--com N | --device PATH)...
-                           [--baud 9600|19200|115200] [--quiet]
+                           [--baud 9600|19200|115200] [--quiet] [--timeout SECONDS]
 
 Sets the unit's clock the same way the window's clock page does: the handshake, then the seven
 clock bytes (year - 2000, month, day, hour, minute, second, weekday Monday 1 to Sunday 7), with
-the same resends. Succeeds only when the unit accepts the clock frame.
+the same resends. Succeeds only when the unit accepts the clock frame; an end or clock reply
+before the clock frame went out ends the clock set early, and the tool says so and exits 1.
+--timeout SECONDS (default 300, 0 for no limit), SIGINT and SIGTERM end it as they end a download.
 
 Several units at once: --com and --device as often as there are units, as for download; with
 --now each unit gets the time of the moment its own clock frame goes out. The same table on
 stdout at the end.
 )",
-    R"(Exit codes: 0 the unit accepted the clock, 1 the transfer failed, 2 usage (also a bad date, or
---now on a computer whose clock lies outside 2000-2255), 4 the port could not be opened. With
-several ports: 0 only when every unit accepted the clock, 4 when any port could not be opened,
-otherwise 1.
+    R"(Exit codes: 0 the unit accepted the clock, 1 the transfer failed, was ended early or timed out,
+2 usage (also a bad date, or --now on a computer whose clock lies outside 2000-2255), 4 the port
+could not be opened, 6 stopped by a signal. With several ports: 6 when a signal stopped them, else
+0 only when every unit accepted the clock, 4 when any port could not be opened, otherwise 1.
 )"};
 
 constexpr HelpWords PORTS = {

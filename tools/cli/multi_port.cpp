@@ -74,6 +74,8 @@ const char* OutcomeText(int exitCode) {
             return "completed";
         case EXIT_PORT_ERROR:
             return "not opened";
+        case EXIT_STOPPED:
+            return "stopped";
         default:
             return "failed";
     }
@@ -165,6 +167,10 @@ int CombinedExitCode(const std::vector<PortOutcome>& outcomes) {
         return std::any_of(outcomes.begin(), outcomes.end(),
                            [code](const PortOutcome& o) { return o.exitCode == code; });
     };
+    // A signal stops every transfer: what the operator did comes first.
+    if (any(EXIT_STOPPED)) {
+        return EXIT_STOPPED;
+    }
     if (any(EXIT_PORT_ERROR)) {
         return EXIT_PORT_ERROR;
     }

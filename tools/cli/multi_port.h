@@ -15,7 +15,8 @@
 namespace tarvex {
 
 // One whole transfer to `target`, its progress and messages written to `err`; returns the
-// single-port exit code (EXIT_SUCCESS_CODE, EXIT_TRANSFER_FAILED or EXIT_PORT_ERROR).
+// single-port exit code (EXIT_SUCCESS_CODE, EXIT_TRANSFER_FAILED, EXIT_PORT_ERROR or
+// EXIT_STOPPED).
 using PortRun = std::function<int(const LinkTarget& target, std::ostream& err)>;
 
 // "COM3" or the device path, as the table and the line prefixes name a port.
@@ -46,8 +47,8 @@ std::vector<PortOutcome> RunOnEveryPort(const std::vector<LinkTarget>& targets, 
 // The table: a header line, then one tab-separated line per port (port, device, outcome).
 void PrintOutcomes(const std::vector<PortOutcome>& outcomes, std::ostream& out);
 
-// EXIT_SUCCESS_CODE when every transfer completed; EXIT_PORT_ERROR when a port could not be
-// opened; EXIT_TRANSFER_FAILED otherwise.
+// EXIT_STOPPED when a signal stopped them; else EXIT_SUCCESS_CODE when every transfer
+// completed; EXIT_PORT_ERROR when a port could not be opened; EXIT_TRANSFER_FAILED otherwise.
 int CombinedExitCode(const std::vector<PortOutcome>& outcomes);
 
 // The command's way to its ports: one port runs as it always has, on `err` and without a table;
