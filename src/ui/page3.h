@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <set>
 #include <vector>
 
@@ -79,6 +80,10 @@ class CPage3 : public CTabPage {
     void OnFindButton();
     void OnCancelFind();
 
+    // Where the adapters' descriptions are read: libudev unless given another source (a recorded
+    // enumeration). The items are described again at once.
+    void SetAdapterSource(std::shared_ptr<tarvex::IUdevSource> source);
+
     // The COM numbers found at start-up, ascending, then NO_PORT; entry i belongs to item i of
     // m_portCombo.
     std::uint8_t m_portList[tarvex::PORT_LIST_SIZE] = {};
@@ -131,6 +136,7 @@ class CPage3 : public CTabPage {
     std::set<unsigned> m_answered;
     // A change the watcher reported while a find held its ports; read once the find ends.
     bool m_refreshPending = false;
+    std::shared_ptr<tarvex::IUdevSource> m_adapters = tarvex::LiveUdevSource();
     // Whether a number was ever chosen, at start-up or by the operator. Until then the first
     // port to appear is chosen, as start-up would have chosen it.
     bool m_chosen = false;

@@ -40,14 +40,22 @@ PortItemTexts DescribePortItem(unsigned com, const QString& device,
 }
 
 void CPage3::SetPortItem(int index, unsigned com) {
-    const PortItemTexts texts =
-        DescribePortItem(com, DeviceText(com), tarvex::DescribeDevice(tarvex::ComDevicePath(com)));
+    const PortItemTexts texts = DescribePortItem(
+        com, DeviceText(com), tarvex::DescribeDevice(tarvex::ComDevicePath(com), *m_adapters));
     m_portCombo->setItemText(index, m_answered.count(com) != 0
                                         ? QStringLiteral("Com%1 · 已应答").arg(com)
                                         : QString::asprintf("Com%u", com));
     m_portCombo->setItemData(index, texts.tip, Qt::ToolTipRole);
     m_portCombo->setItemData(index, texts.label, DEVICE_LABEL_ROLE);
     m_portCombo->setItemData(index, com, COM_ROLE);
+}
+
+void CPage3::SetAdapterSource(std::shared_ptr<tarvex::IUdevSource> source) {
+    m_adapters = std::move(source);
+    for (int i = 0; i < m_portCombo->count(); ++i) {
+        SetPortItem(i, m_portCombo->itemData(i, COM_ROLE).toUInt());
+    }
+    ShowChosenDevice();
 }
 
 int CPage3::IndexOfPort(unsigned com) const {

@@ -8,6 +8,10 @@
 #include <QTabWidget>
 #include <QtTest>
 
+#include <map>
+#include <memory>
+
+#include "serial/adapter_description.h"
 #include "support/test_window.h"
 #include "ui/page2.h"
 #include "ui/page3.h"
@@ -31,6 +35,7 @@ class Page3Test : public QObject {
     void everyControlHasAnAccessibleName();
     void adaptersAreNamedByWhatTheySayAboutThemselves();
     void aPseudoTerminalHasNoDescription();
+    void anAdapterUdevDescribesIsNamedInItsItemAndTheLabel();
 };
 
 namespace {
@@ -351,6 +356,60 @@ void Page3Test::aPseudoTerminalHasNoDescription() {
     QCOMPARE(page.DeviceLabel()->text(),
              QStringLiteral("%1 → %2").arg(w.ports.LinkPath(3), w.ports.SlaveName(3)));
     QCOMPARE(page.DeviceLabel()->toolTip(), page.DeviceLabel()->text());
+}
+
+namespace {
+
+// A recorded enumeration: what udev gave for an FTDI adapter, keyed by the device path asked for.
+class RecordedAdapters : public tarvex::IUdevSource {
+  public:
+    std::map<std::string, tarvex::UdevRecord> records;
+    tarvex::UdevRecord Read(const std::string& devicePath) override {
+        const auto it = records.find(devicePath);
+        return it == records.end() ? tarvex::UdevRecord{} : it->second;
+    }
+};
+
+tarvex::UdevRecord FtdiRecord() {
+    tarvex::UdevRecord r;
+    r.found = true;
+    r.usbParent = true;
+    r.properties = {{"ID_BUS", "usb"}, {"ID_SERIAL_SHORT", "A10KZ3Q1"}};
+    r.usbAttributes = {{"manufacturer", "FTDI"}, {"product", "FT232R USB UART"}};
+    r.links = {"/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A10KZ3Q1-if00-port0"};
+    return r;
+}
+
+}  // namespace
+
+void Page3Test::anAdapterUdevDescribesIsNamedInItsItemAndTheLabel() {
+    TestWindow w({0, 3});
+    CPage3& page = *w.dlg->m_page3;
+    auto source = std::make_shared<RecordedAdapters>();
+    source->records[w.ports.LinkPath(0).toStdString()] = FtdiRecord();
+    page.SetAdapterSource(source);
+
+    const QString device = QStringLiteral("%1 → %2").arg(w.ports.LinkPath(0), w.ports.SlaveName(0));
+    const QString label =
+        QStringLiteral("Com0 — %1 · FT232R USB UART · FTDI · A10KZ3Q1").arg(device);
+    QCOMPARE(
+        page.m_portCombo->itemData(0, Qt::ToolTipRole).toString(),
+        label + QStringLiteral("\n/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A10KZ3Q1-if00-port0"));
+    QCOMPARE(page.DeviceLabel()->text(), label);
+    QCOMPARE(page.DeviceLabel()->toolTip(),
+             page.m_portCombo->itemData(0, Qt::ToolTipRole).toString());
+    // The other item is a pseudo-terminal udev knows nothing of.
+    QCOMPARE(page.m_portCombo->itemData(1, Qt::ToolTipRole).toString(),
+             QStringLiteral("%1 → %2").arg(w.ports.LinkPath(3), w.ports.SlaveName(3)));
+    QCOMPARE(page.m_portCombo->itemText(0), QStringLiteral("Com0"));
+
+    // A port that appears later is described as it joins the list.
+    source->records[w.ports.LinkPath(5).toStdString()] = FtdiRecord();
+    QVERIFY(w.ports.PublishNow(5));
+    QTRY_COMPARE_WITH_TIMEOUT(page.m_portCombo->count(), 3, 2000);
+    QVERIFY(page.m_portCombo->itemData(2, Qt::ToolTipRole)
+                .toString()
+                .startsWith(QStringLiteral("Com5 — ")));
 }
 
 QTEST_MAIN(Page3Test)
