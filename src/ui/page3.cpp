@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
@@ -153,6 +154,8 @@ void CPage3::CreateControls() {
     m_deviceLabel->setObjectName(QStringLiteral("portDevice"));
     m_deviceLabel->setAccessibleName(QStringLiteral("串口设备"));
     m_deviceLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    m_deviceLabel->setWordWrap(true);
+    m_deviceLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
 
     // A port that exists but cannot be opened is not offered; without a word here an operator
     // lacking permission would face an empty list. Selectable, so the command can be copied.
@@ -175,7 +178,14 @@ void CPage3::PlaceControls() {
     const int listHeight =
         std::max(m_portCombo->sizeHint().height(), m_baudCombo->sizeHint().height());
     const int listX = units.ToPixelsX(LIST_X);
-    m_portCombo->setGeometry(listX, units.ToPixelsY(PORT_LIST_Y), listWidth, listHeight);
+    // The port list is wide enough for a marked item ("Com39 · 已应答"): the baud list's frame
+    // and arrow around that text.
+    const QFontMetrics metrics(m_portCombo->font());
+    const int frame =
+        m_baudCombo->sizeHint().width() - metrics.horizontalAdvance(QStringLiteral("115200"));
+    const int portWidth =
+        std::max(listWidth, frame + metrics.horizontalAdvance(QStringLiteral("Com39 · 已应答")));
+    m_portCombo->setGeometry(listX, units.ToPixelsY(PORT_LIST_Y), portWidth, listHeight);
     m_baudCombo->setGeometry(listX, units.ToPixelsY(BAUD_LIST_Y), listWidth, listHeight);
 
     // The labels keep their classic places; they grow with the font so no glyph is cut, and stay
@@ -189,9 +199,11 @@ void CPage3::PlaceControls() {
     placeLabel(m_portLabel, PORT_LABEL_Y);
     placeLabel(m_baudLabel, BAUD_LABEL_Y);
 
-    const int deviceX = listX + listWidth + units.ToPixelsX(DEVICE_GAP);
+    // Two lines, so that a long virtual-port path and an adapter's description both show.
+    const int deviceX = listX + portWidth + units.ToPixelsX(DEVICE_GAP);
     m_deviceLabel->setGeometry(deviceX, m_portCombo->y(),
-                               std::max(0, units.ToPixelsX(PAGE_WIDTH) - deviceX), listHeight);
+                               std::max(0, units.ToPixelsX(PAGE_WIDTH) - deviceX),
+                               std::max(listHeight, 2 * metrics.lineSpacing() + 2));
 
     m_openButton->setGeometry(units.ToPixels(BUTTON_X, BUTTON_Y, BUTTON_WIDTH, BUTTON_HEIGHT));
     setTabOrder(m_portCombo, m_baudCombo);

@@ -52,10 +52,11 @@ void CPage3::PlaceFindControls(int y) {
     const int cancelWidth =
         std::max(units.ToPixelsX(CANCEL_WIDTH), m_cancelFindButton->sizeHint().width());
     int x = units.ToPixelsX(FIND_X);
-    m_findButton->setGeometry(x, y, findWidth, height);
-    x += findWidth + units.ToPixelsX(GAP);
-    m_cancelFindButton->setGeometry(x, y, cancelWidth, height);
-    x += cancelWidth + units.ToPixelsX(GAP);
+    // "取消" takes the find button's place while a find runs.
+    const int width = std::max(findWidth, cancelWidth);
+    m_findButton->setGeometry(x, y, width, height);
+    m_cancelFindButton->setGeometry(x, y, width, height);
+    x += width + units.ToPixelsX(GAP);
     m_findStatus->setGeometry(x, y, std::max(0, units.ToPixelsX(PAGE_WIDTH - MARGIN) - x), height);
     setTabOrder(m_baudCombo, m_findButton);
     setTabOrder(m_findButton, m_cancelFindButton);
@@ -82,6 +83,7 @@ void CPage3::OnFindButton() {
         return;
     }
     m_findButton->setEnabled(false);
+    m_findButton->hide();
     m_cancelFindButton->show();
     m_finder->Start(ports);
 }
@@ -119,6 +121,7 @@ void CPage3::OnFindProgress(const tarvex::ProbeProgress& progress) {
 void CPage3::EndFind(const tarvex::ProbeProgress& progress) {
     m_cancelFindButton->hide();
     m_findButton->setEnabled(true);
+    m_findButton->show();
     std::vector<unsigned> answered;
     for (const tarvex::ProbePortResult& result : progress.results) {
         if (result.outcome == tarvex::ProbeOutcome::Answered) {
