@@ -259,6 +259,40 @@ TEST(CliMultiPortTest, OneDeviceGivenTwiceIsRefusedBeforeAnythingIsSent) {
     EXPECT_NE(other.Output().find("stopped: 0 frames"), std::string::npos) << other.Output();
 }
 
+TEST(CliMultiPortTest, TheTimeLimitHoldsForEachPortOnItsOwn) {
+    // A unit that asks for every block again never finishes; the limit ends its transfer alone,
+    // while the one beside it completes.
+    TempDir dir;
+    ASSERT_TRUE(dir.Ok());
+    ProgramTable table;
+    InitProgramTable(table);
+    const std::string file = dir.File("school.tvx");
+    ASSERT_EQ(WriteScheduleFile(file, table), FileStatus::Ok);
+    const std::string saved = dir.File("received");
+    UnitProcess good;
+    ASSERT_TRUE(good.Start({"--save", saved, "--exit-after", "download", "--quiet"}))
+        << good.Error();
+    UnitProcess busy;
+    ASSERT_TRUE(busy.Start({"--busy", "--quiet", "--timeout", "30"})) << busy.Error();
+
+    const RunResult r =
+        RunProgram(CLI, {"download", file, "--device", good.DevicePath(), "--device",
+                         busy.DevicePath(), "--timeout", "3", "--quiet"});
+    ASSERT_FALSE(r.timedOut) << r.err;
+    EXPECT_EQ(r.exitCode, 1) << r.err;
+    EXPECT_EQ(r.out, "PORT\tDEVICE\tOUTCOME\n" + good.DevicePath() + "\t" + good.DevicePath() +
+                         "\tcompleted\n" + busy.DevicePath() + "\t" + busy.DevicePath() +
+                         "\tfailed\n")
+        << r.err;
+    EXPECT_NE(r.err.find(busy.DevicePath() + ": tarvex-cli: timed out after 3 s"),
+              std::string::npos)
+        << r.err;
+    EXPECT_NE(r.err.find(good.DevicePath() + ": 数据下载完成！"), std::string::npos) << r.err;
+    EXPECT_EQ(good.Wait(10s), std::optional<int>(0)) << good.Output();
+    EXPECT_EQ(ReadAll(saved),
+              std::vector<std::uint8_t>(std::begin(table.bytes), std::end(table.bytes)));
+}
+
 TEST(CliMultiPortTest, OnePortKeepsTheSinglePortOutput) {
     // Given once, a port runs as it always did: no table, no port names before the lines.
     UnitProcess unit;
