@@ -54,18 +54,30 @@ std::vector<WeekOccurrence> PlanWeek(const ProgramTable& table, unsigned p,
     if (p >= PROGRAM_COUNT) {
         return plan;
     }
-    std::array<bool, ENTRIES_PER_PROGRAM> flagged{};
-    for (const Finding& f : findings) {
-        if (f.program == p && f.entry < ENTRIES_PER_PROGRAM) {
-            flagged[f.entry] = true;
-            // Both sides of a clash are marked: either may be the one to move.
-            if (f.other < ENTRIES_PER_PROGRAM) {
-                flagged[f.other] = true;
-            }
-        }
-    }
     EditorEntries entries;
     LoadProgram(table, p, entries);
+    const auto days = [&entries](unsigned i) {
+        unsigned mask = 0;
+        for (unsigned day = 0; day < WEEK_DAYS; ++day) {
+            mask |= entries[i].weekdays[day] == 1 ? 1u << day : 0u;
+        }
+        return mask;
+    };
+    // The days on which each entry is marked: every day for what is wrong with the entry itself;
+    // for a clash, both sides, either of which may be the one to move, on the days they share.
+    std::array<unsigned, ENTRIES_PER_PROGRAM> flaggedDays{};
+    for (const Finding& f : findings) {
+        if (f.program != p || f.entry >= ENTRIES_PER_PROGRAM) {
+            continue;
+        }
+        if (f.kind == FindingKind::SameTime && f.other < ENTRIES_PER_PROGRAM) {
+            const unsigned shared = days(f.entry) & days(f.other);
+            flaggedDays[f.entry] |= shared;
+            flaggedDays[f.other] |= shared;
+        } else {
+            flaggedDays[f.entry] = (1u << WEEK_DAYS) - 1;
+        }
+    }
     for (unsigned i = 0; i < ENTRIES_PER_PROGRAM; ++i) {
         const EditorEntry& e = entries[i];
         if (e.inUse == 0) {
@@ -80,11 +92,11 @@ std::vector<WeekOccurrence> PlanWeek(const ProgramTable& table, unsigned p,
         o.type = e.type;
         o.zones = Word(raw + entry_byte::ZONES);
         o.power = raw[entry_byte::POWER] & 0x0F;
-        o.flagged = flagged[i];
         o.label = SequenceText(i) + " " + PlayText(e);
         for (unsigned day = 0; day < WEEK_DAYS; ++day) {
             if (e.weekdays[day] == 1) {
                 o.day = day;
+                o.flagged = (flaggedDays[i] >> day & 1u) != 0;
                 plan.push_back(o);
             }
         }

@@ -26,14 +26,16 @@ struct WeekOccurrence {
     std::uint8_t type = 0;     // byte 2 as it stands
     std::uint16_t zones = 0;   // bit k: zone k + 1
     std::uint8_t power = 0;    // bit k: output k + 1
-    bool flagged = false;      // a check found something in this entry
-    std::string label;         // "003 曲目 12", "003 分组 1,2,3", "003 FM 7", "003 关闭"
+    // A check found something in this entry; a clash marks only the days its two entries share.
+    bool flagged = false;
+    std::string label;  // "003 曲目 12", "003 分组 1,2,3", "003 FM 7", "003 关闭"
 };
 
 // The occurrences of program p, by day, then time, then entry. Entries without a weekday appear
 // on no day. An hour, minute or second beyond a day's range is drawn at the day's last second
 // with timeShown false. `findings` are the checks of the whole schedule (or of p); only those of
-// p mark entries. Nothing when p > 3.
+// p mark entries: a clash on the days both of its entries share, any other finding on every day
+// of its entry. Nothing when p > 3.
 std::vector<WeekOccurrence> PlanWeek(const ProgramTable& table, unsigned p,
                                      const std::vector<Finding>& findings);
 

@@ -226,8 +226,9 @@ void CWeekScene::DrawGrid() {
 void CWeekScene::DrawTimes(const std::vector<WeekOccurrence>& plan, const Tips& tips) {
     const QFontMetricsF metrics(m_options.font);
     const double height = metrics.height() + 2 * LABEL_PADDING;
-    // Every day's column has the same width, so an entry's caption is elided and shaped once.
-    std::array<std::shared_ptr<const QStaticText>, ENTRIES_PER_PROGRAM> captions;
+    // Every day's column has the same width, so an entry's caption is elided and shaped once, and
+    // once more marked where a clash marks only some of its days.
+    std::array<std::array<std::shared_ptr<const QStaticText>, ENTRIES_PER_PROGRAM>, 2> captions;
     for (unsigned day = 0; day < WEEK_DAYS; ++day) {
         std::vector<const WeekOccurrence*> shown;
         for (const WeekOccurrence& o : plan) {
@@ -258,7 +259,7 @@ void CWeekScene::DrawTimes(const std::vector<WeekOccurrence>& plan, const Tips& 
                 addLine(QLineF(column.left() + MARKER_WIDTH, y, box.left(), box.center().y()),
                         QPen(colour, 0));
             }
-            std::shared_ptr<const QStaticText>& caption = captions[o.entry];
+            std::shared_ptr<const QStaticText>& caption = captions[o.flagged ? 1 : 0][o.entry];
             if (!caption) {
                 QString text = QString::fromStdString(o.label);
                 if (o.flagged) {

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace tarvex;
@@ -111,6 +113,25 @@ TEST(WeekPlan, BothSidesOfAClashAreMarked) {
     for (const WeekOccurrence& o : PlanWeek(table, 2, CheckSchedule(table))) {
         EXPECT_EQ(o.flagged, o.entry != 10) << o.entry;
     }
+}
+
+TEST(WeekPlan, AClashIsMarkedOnTheDaysItsEntriesShareAndOtherFindingsOnEveryDay) {
+    ProgramTable table;
+    InitProgramTable(table);
+    Put(table, 0, 0, 8, 0, {1, 2, 3, 4, 5});  // a bell on school days
+    Put(table, 0, 1, 8, 0, {3, 6});           // clashes with it on Wednesday only
+    Put(table, 0, 2, 9, 0, {1, 3}, 0);        // plays nowhere: marked on both its days
+    Put(table, 0, 3, 9, 0, {2});              // the same time, but no day shared
+    std::set<std::pair<unsigned, unsigned>> marked;
+    std::size_t occurrences = 0;
+    for (const WeekOccurrence& o : PlanWeek(table, 0, CheckSchedule(table))) {
+        ++occurrences;
+        if (o.flagged) {
+            marked.insert({o.entry, o.day});
+        }
+    }
+    EXPECT_EQ(occurrences, 10u);
+    EXPECT_EQ(marked, (std::set<std::pair<unsigned, unsigned>>{{0, 3}, {1, 3}, {2, 1}, {2, 3}}));
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <map>
 #include <set>
+#include <utility>
 
 #include "page1_fixture.h"
 #include "schedule/checks.h"
@@ -385,16 +386,25 @@ void WeekViewTest::marksFindings() {
         }
     }
     QCOMPARE(flaggedEntries, (std::set<unsigned>{1, 2, 6}));
+    // The clash of 002 and 003 is marked on Wednesday, the day they share, and 007, which plays
+    // nowhere, on its Saturday; 002's other days are no clash.
+    const std::set<std::pair<unsigned, unsigned>> marked = {{1, 3}, {2, 3}, {6, 6}};
+    std::size_t labels = 0;
     for (QGraphicsItem* item : Items(view, week_item::Label)) {
+        ++labels;
         const unsigned entry = item->data(week_item::ENTRY).toUInt();
-        QCOMPARE(item->data(week_item::FLAGGED).toBool(), flaggedEntries.count(entry) == 1);
+        const bool expected = marked.count({entry, item->data(week_item::DAY).toUInt()}) == 1;
+        QCOMPARE(item->data(week_item::FLAGGED).toBool(), expected);
+        QCOMPARE(item->data(week_item::CAPTION).toString().startsWith(QStringLiteral("！")),
+                 expected);
         auto* box = static_cast<QGraphicsRectItem*>(item);
-        if (flaggedEntries.count(entry) == 1) {
+        if (expected) {
             QCOMPARE(box->pen().color(), QColor(0xd0, 0x21, 0x21));
         } else {
             QVERIFY(box->pen().color() != QColor(0xd0, 0x21, 0x21));
         }
     }
+    QCOMPARE(labels, Occurrences(specs, 0).size());
     // Fixing the entry on the page takes the mark away: 007 gets a zone.
     f.ClickRow(6);
     f.Tick(1064);
