@@ -1,6 +1,6 @@
-// Takes the week view's screenshots for the README: a school week in the week view, its zone
-// lanes, and a printed sheet as a PDF (which scripts/screenshots turns into a picture with
-// pdftoppm). Run on a real X server (Xvfb) so that the fonts are the desktop's own:
+// Takes the README's screenshots of the program page with a school week and of the week view:
+// the week, its zone lanes, and a printed sheet as a PDF (which scripts/screenshots turns into a
+// picture with pdftoppm). Run on a real X server (Xvfb) so that the fonts are the desktop's own:
 //   tarvex-week-shots OUTPUT_FOLDER
 #include <cstdio>
 #include <optional>
@@ -106,13 +106,14 @@ int main(int argc, char** argv) {
     CTarvexDlg dlg(services);
     dlg.show();
     dlg.m_page1->findChild<QPushButton*>(QStringLiteral("1101"))->click();  // 打开
+    // The program page with the school week in its list, as the window stands at its fixed size.
+    int status = Save(&dlg, out.filePath(QStringLiteral("program-page.png"))) ? 0 : 1;
     dlg.m_page1->findChild<QPushButton*>(QStringLiteral("weekButton"))->click();
     auto* view = dlg.findChild<CWeekView*>();
     if (view == nullptr) {
         return 1;
     }
     view->resize(1180, 820);
-    int status = 0;
     QTimer::singleShot(800, [&] {
         status |= Save(view, out.filePath(QStringLiteral("week-view.png"))) ? 0 : 1;
         view->SetLayout(WeekLayout::Zones);
