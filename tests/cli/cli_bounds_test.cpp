@@ -181,30 +181,36 @@ TEST_P(CliTimeoutTest, EndsTheTransferAndSaysHowFarItGot) {
     EXPECT_FALSE(std::filesystem::exists(table)) << unit.Output();
 }
 
-INSTANTIATE_TEST_SUITE_P(Units, CliTimeoutTest,
-                         ::testing::Values(
-                             // Every reply after the resend: each names a block already answered.
-                             TimeoutCase{"LateUnit",
-                                         {"--delay", "2100"},
-                                         {"download", "FILE"},
-                                         "(at block [0-9]+/40 "
-                                         "\\(program [1-4], "
-                                         "block [0-9]+\\)|before "
-                                         "the first block went "
-                                         "out)"},
-                             // Status 2 for ever.
-                             TimeoutCase{"BusyUnit",
-                                         {"--busy"},
-                                         {"download", "FILE", "--quiet"},
-                                         "at block 1/40 \\(program 1, block 1\\)"},
-                             // The failure would come only at 8 s.
-                             TimeoutCase{"SilentUnitClockSet",
-                                         {"--silent"},
-                                         {"set-clock", "--now"},
-                                         "before the clock frame went out"}),
-                         [](const ::testing::TestParamInfo<TimeoutCase>& info) {
-                             return info.param.name;
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Units, CliTimeoutTest,
+    ::testing::Values(
+        // Every reply after the resend: each names a block already answered.
+        TimeoutCase{"LateUnit",
+                    {"--delay", "2100"},
+                    {"download", "FILE"},
+                    "(at block [0-9]+/40 "
+                    "\\(program [1-4], "
+                    "block [0-9]+\\)|before "
+                    "the first block went "
+                    "out)"},
+        // Stalled past the resend after every frame: each reply is to a copy already answered,
+        // and the copies pile up unread on the line.
+        TimeoutCase{"StalledUnit",
+                    {"--stall", "2300"},
+                    {"download", "FILE", "--quiet"},
+                    "(at block [0-9]+/40 \\(program 1, block [0-9]+\\)|before the first block went "
+                    "out)"},
+        // Status 2 for ever.
+        TimeoutCase{"BusyUnit",
+                    {"--busy"},
+                    {"download", "FILE", "--quiet"},
+                    "at block 1/40 \\(program 1, block 1\\)"},
+        // The failure would come only at 8 s.
+        TimeoutCase{"SilentUnitClockSet",
+                    {"--silent"},
+                    {"set-clock", "--now"},
+                    "before the clock frame went out"}),
+    [](const ::testing::TestParamInfo<TimeoutCase>& info) { return info.param.name; });
 
 TEST(CliTimeoutTest, NoLimitAtZero) {
     TempDir dir;

@@ -68,6 +68,11 @@ const std::vector<Row>& Rows() {
         {"hang-up-mid-download", {"--hang-up-after", "12"},    Proxy::None,         Action::None,               Outcome::SendFailed}, // ROW
         {"port-held",            {},                           Proxy::None,         Action::HoldPort,           Outcome::OpenFailed}, // ROW
         {"download-pressed-again", {},                         Proxy::None,         Action::PressDownloadAgain, Outcome::Completed},  // ROW
+        // The unit reads nothing for a while after each frame: every block waits unread on the
+        // line until it looks again.
+        {"stalled-unit",         {"--stall", "200"},           Proxy::None,         Action::None,               Outcome::Completed},  // ROW
+        // Stalled past the resends: four copies of block 1:1 wait unread when the window gives up.
+        {"stalled-past-resends", {"--stall", "9000"},          Proxy::None,         Action::None,               Outcome::SendFailed}, // ROW
         // clang-format on
     };
     return rows;

@@ -1,6 +1,7 @@
 // "取消" beside "下载" and beside the clock page's "保存": there only while a transfer runs, and a
 // cancel leaves everything ready for the next transfer. Against tarvex-unit on virtual COM ports,
 // in real time.
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QPushButton>
 
@@ -39,6 +40,10 @@ void TransferCancelTest::cancelEndsAStuckDownloadAndTheNextOneCompletes_data() {
     QTest::addColumn<int>("runBeforeCancelMs");
     // Long enough for the first resends; the failure would come only at 8 s.
     QTest::newRow("silent unit") << QStringList{"--silent"} << 3000;
+    // Every reply comes after the resend and names a block already answered: no end of its own.
+    QTest::newRow("replies 2.1 s late") << QStringList{"--delay", "2100"} << 3000;
+    // Status 2 to every block, for ever: no end of its own either.
+    QTest::newRow("status 2 for ever") << QStringList{"--busy"} << 3000;
 }
 
 void TransferCancelTest::cancelEndsAStuckDownloadAndTheNextOneCompletes() {
@@ -72,7 +77,11 @@ void TransferCancelTest::cancelEndsAStuckDownloadAndTheNextOneCompletes() {
     QVERIFY2(f.dlg->IsBusy(), stuck.Output().c_str());
 
     // The cancel's own steps (with the port's settle pause) run inside the click.
+    QElapsedTimer clicked;
+    clicked.start();
     QTest::mouseClick(cancel, Qt::LeftButton);
+    QVERIFY2(clicked.elapsed() < TARVEX_CANCEL_BOUND_MS,
+             qPrintable(QString::number(clicked.elapsed())));
     QVERIFY(!f.dlg->IsBusy());
     QVERIFY(!cancel->isVisible());
     QCOMPARE(progress->text(), QStringLiteral("已取消"));
