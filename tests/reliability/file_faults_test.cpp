@@ -26,6 +26,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <future>
@@ -640,7 +641,9 @@ int main(int argc, char** argv) {
         if (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0) {
             std::perror("dropping to uid 65534");
         }
-        ::_exit(RunCases(argc, argv, PERMISSION_CASES));
+        // A normal exit (the child is a whole program of its own, forked before anything ran), so
+        // that a coverage build counts what the permission cases reached.
+        std::exit(RunCases(argc, argv, PERMISSION_CASES));
     }
     int status = 0;
     if (child < 0 || ::waitpid(child, &status, 0) != child) {
