@@ -4,6 +4,7 @@
 // checks may never write into the table, and an entry without a weekday is always found.
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -17,8 +18,10 @@ namespace {
 
 using namespace tarvex;
 
-void Require(bool condition) {
+// A broken requirement names its line, so that a crash input tells at once what it broke.
+void Require(bool condition, int line = __builtin_LINE()) {
     if (!condition) {
+        std::fprintf(stderr, "%s:%d: requirement broken\n", __FILE__, line);
         std::abort();
     }
 }

@@ -3,6 +3,7 @@
 // naive parser finds in the same stream.
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <deque>
@@ -12,8 +13,10 @@
 
 namespace {
 
-void Require(bool condition) {
+// A broken requirement names its line, so that a crash input tells at once what it broke.
+void Require(bool condition, int line = __builtin_LINE()) {
     if (!condition) {
+        std::fprintf(stderr, "%s:%d: requirement broken\n", __FILE__, line);
         std::abort();
     }
 }

@@ -17,8 +17,10 @@ namespace {
 
 using namespace tarvex;
 
-void Require(bool condition) {
+// A broken requirement names its line, so that a crash input tells at once what it broke.
+void Require(bool condition, int line = __builtin_LINE()) {
     if (!condition) {
+        std::fprintf(stderr, "%s:%d: requirement broken\n", __FILE__, line);
         std::abort();
     }
 }

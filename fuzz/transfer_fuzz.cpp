@@ -4,6 +4,7 @@
 // without a running timer to end it.
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -17,8 +18,10 @@ namespace {
 using tarvex::LinkMessage;
 using tarvex::TransferEvent;
 
-void Require(bool condition) {
+// A broken requirement names its line, so that a crash input tells at once what it broke.
+void Require(bool condition, int line = __builtin_LINE()) {
     if (!condition) {
+        std::fprintf(stderr, "%s:%d: requirement broken\n", __FILE__, line);
         std::abort();
     }
 }
@@ -28,6 +31,16 @@ class FakeHost : public tarvex::ILinkHost {
     bool IsPortOpen() override { return open; }
     std::size_t WritePort(std::span<const std::uint8_t> frame) override {
         writes.emplace_back(frame.begin(), frame.end());
+        switch (writeFault) {
+            case WriteFault::None:
+                return frame.size();
+            case WriteFault::Nothing:
+                ++refused;
+                return 0;
+            case WriteFault::Cut:
+                ++cut;
+                return frame.size() / 2;
+        }
         return frame.size();
     }
     void SignalPortShutdown() override {
@@ -54,8 +67,14 @@ class FakeHost : public tarvex::ILinkHost {
         events.push_back(progress.event);
     }
 
+    // What becomes of a write: it all goes out, nothing does, or the line takes only its head.
+    enum class WriteFault { None, Nothing, Cut };
+
     bool open = false;
     bool openable = true;
+    WriteFault writeFault = WriteFault::None;
+    std::size_t refused = 0;
+    std::size_t cut = 0;
     bool lingering = false;
     bool timerRunning = false;
     tarvex::ProgramTable table{};
@@ -124,21 +143,30 @@ void FeedFrame(tarvex::LinkTransfer& link, std::uint8_t sync, std::uint8_t cmd, 
 
 }  // namespace
 
+bool IsAcceptOfLastBlock(std::uint8_t cmd, std::uint8_t sub, const std::uint8_t* payload,
+                         std::size_t n) {
+    return cmd == 4 && sub == tarvex::BLOCKS_PER_PROGRAM && n >= 1 &&
+           payload[0] == tarvex::STATUS_ACCEPTED;
+}
+
 // Each operation is one byte, some followed by its arguments:
 //   0 start a download          1 start a clock set          2 a timer tick (only while it runs)
 //   3 a reply: CMD, SUB, status (bit 7 of the operation: 0x55 as second sync byte)
 //   4 line noise: a count (0..63), then that many bytes
 //   5 a reply to the last frame written, with status (0..3)
 //   6 port faults: bit 0 the line hangs up, bit 1 toggles whether the port opens, bit 2 toggles
-//     whether a shutdown closes the port at once, bit 3 a lingering reader finally closes it
+//     whether a shutdown closes the port at once, bit 3 a lingering reader finally closes it,
+//     bits 4-5 what later writes do (0 or 3 all goes out, 1 nothing, 2 only the first half)
 //   7 an edit of the table: offset (two bytes), value
 //   8 a reply of any length: a payload count (0..7), CMD, SUB, the payload
+//   9 the operator cancels
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     FakeHost host;
     tarvex::InitProgramTable(host.table);
     tarvex::DecUartStream decoder;
     tarvex::LinkTransfer link(host, decoder);
     Input in(data, size);
+    std::size_t startedAt = 0;  // the events of the transfer that runs (or ran last) start here
 
     while (!in.Empty()) {
         const std::uint8_t op = in.Byte();
@@ -146,9 +174,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const std::size_t messagesBefore = host.messages.size();
         const std::size_t eventsBefore = host.events.size();
         const std::size_t writesBefore = host.writes.size();
+        const std::size_t cutBefore = host.cut;
         std::vector<std::uint8_t> saved;
         bool tick = false;
-        switch (op % 9) {
+        bool acceptedLast = false;  // a reply accepting block 10 of program 4 came in
+        bool cancelled = false;
+        switch (op % 10) {
             case 0:
                 link.StartDownload();
                 break;
@@ -167,6 +198,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 const std::uint8_t sub = in.Byte();
                 const std::uint8_t status = in.Byte();
                 FeedFrame(link, (op & 0x80) != 0 ? 0x55 : 0xAA, cmd, sub, &status, 1);
+                acceptedLast = IsAcceptOfLastBlock(cmd, sub, &status, 1);
                 break;
             }
             case 4: {
@@ -180,7 +212,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 const std::uint8_t status = in.Byte() % 4u;
                 if (!host.writes.empty()) {
                     const std::vector<std::uint8_t>& last = host.writes.back();
-                    FeedFrame(link, 0xAA, last[3], last[4], &status, 1);
+                    const std::uint8_t cmd = last[3];
+                    const std::uint8_t sub = last[4];
+                    FeedFrame(link, 0xAA, cmd, sub, &status, 1);
+                    acceptedLast = IsAcceptOfLastBlock(cmd, sub, &status, 1);
                 }
                 break;
             }
@@ -198,6 +233,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 if ((faults & 8) != 0 && host.lingering) {
                     host.open = false;
                 }
+                switch ((faults >> 4) & 3) {
+                    case 1:
+                        host.writeFault = FakeHost::WriteFault::Nothing;
+                        break;
+                    case 2:
+                        host.writeFault = FakeHost::WriteFault::Cut;
+                        break;
+                    default:
+                        host.writeFault = FakeHost::WriteFault::None;
+                        break;
+                }
                 break;
             }
             case 7: {
@@ -214,7 +260,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                     payload[k] = in.Byte();
                 }
                 FeedFrame(link, 0xAA, cmd, sub, payload, n);
+                acceptedLast = IsAcceptOfLastBlock(cmd, sub, payload, n);
                 break;
+            }
+            case 9:
+                Require(link.Cancel() == busyBefore);
+                cancelled = true;
+                break;
+        }
+        for (std::size_t k = eventsBefore; k < host.events.size(); ++k) {
+            if (host.events[k] == TransferEvent::Started) {
+                startedAt = k;
             }
         }
 
@@ -229,7 +285,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             Require(host.timerRunning);
             Require(link.RetryCount() <= tarvex::MAX_RESENDS);
         }
-        // A transfer that ended did so by a completion or a failure, and said which.
+        // A transfer that ended did so by a completion, a failure, an end out of turn or a
+        // cancel, and said which.
         if (busyBefore && !link.Busy()) {
             bool ended = false;
             for (std::size_t k = messagesBefore; k < host.messages.size(); ++k) {
@@ -237,13 +294,47 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                          host.messages[k] == LinkMessage::SendFailed;
             }
             for (std::size_t k = eventsBefore; k < host.events.size(); ++k) {
-                ended |= host.events[k] == TransferEvent::Completed;
+                ended |= host.events[k] == TransferEvent::Completed ||
+                         host.events[k] == TransferEvent::EndedEarly ||
+                         host.events[k] == TransferEvent::Failed ||
+                         (cancelled && host.events[k] == TransferEvent::Cancelled);
             }
             Require(ended);
+        }
+        // A cancel ends at once and leaves nothing running.
+        if (cancelled) {
+            Require(!link.Busy() && !host.timerRunning);
+            Require((host.events.size() > eventsBefore &&
+                     host.events.back() == TransferEvent::Cancelled) == busyBefore);
+        }
+        // A frame cut on the way out fails the transfer that wrote it.
+        if (host.cut > cutBefore && busyBefore) {
+            Require(!link.Busy());
+            Require(host.messages.size() > messagesBefore &&
+                    host.messages.back() == LinkMessage::SendFailed);
         }
         for (std::size_t k = messagesBefore; k < host.messages.size(); ++k) {
             if (host.messages[k] == LinkMessage::DownloadComplete) {
                 Require(!link.Busy());
+                // Only the reply accepting the last block completes a download, and only once
+                // the end frame went out whole.
+                Require(acceptedLast);
+                Require(host.writes.size() > writesBefore && host.cut == cutBefore);
+                const std::vector<std::uint8_t>& end = host.writes.back();
+                Require(end[3] == tarvex::CMD_CONTROL && end[4] == tarvex::SUB_END);
+            }
+        }
+        // A clock set completes only after its clock frame went out. (Replies that come while
+        // nothing runs are still acted on, as the unit's rules have it; only a running clock set
+        // is judged here.)
+        for (std::size_t k = eventsBefore; k < host.events.size(); ++k) {
+            if (busyBefore && host.events[k] == TransferEvent::Completed &&
+                link.Mode() == tarvex::ClockSet) {
+                bool clockSent = false;
+                for (std::size_t j = startedAt; j < k; ++j) {
+                    clockSent |= host.events[j] == TransferEvent::ClockSent;
+                }
+                Require(clockSent);
             }
         }
     }
