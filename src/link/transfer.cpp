@@ -48,9 +48,10 @@ bool LinkTransfer::SendFrame(std::uint8_t n, std::uint8_t cmd, std::uint8_t sub,
         return false;
     }
     const std::size_t sent = m_host.WritePort({frame, length});
-    if (sent != 0 && sent < length) {
-        // The unit got the head of a frame and will take what comes next as its rest: no resend
-        // can mend that, and a lucky check byte would store a block made of two.
+    // The unit got the head of a frame and will take what comes next as its rest: no resend can
+    // mend that, and a lucky check byte would store a block made of two. An end frame of which
+    // nothing went out is as bad: no timer resends it, and the unit keeps nothing without it.
+    if (sent < length && (sent != 0 || !arm)) {
         if (m_busy != 0) {
             EndTransfer(TransferEvent::Failed);
             m_host.ShowLinkMessage(LinkMessage::SendFailed);
@@ -192,7 +193,9 @@ void LinkTransfer::HandleFrame(const std::uint8_t* frame, std::int32_t length) {
             // failure the still-running resends will report.
             return;
         }
-        Report(TransferEvent::Completed);
+        // The rules answer the last block's acceptance the same way in a clock set; the clock
+        // was not set by it, so only a download completes here.
+        Report(m_mode == Download ? TransferEvent::Completed : TransferEvent::EndedEarly);
         m_host.ShowLinkMessage(LinkMessage::DownloadComplete);
         return;
     }

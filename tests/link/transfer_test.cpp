@@ -499,6 +499,7 @@ struct CutCase {
     const char* name;
     unsigned repliesBeforeCut;  // frames answered with status 1 before the cut write
     bool cutAResend;            // the cut falls on a timer resend rather than a first send
+    std::size_t sent = 5;       // how much of the cut write goes out
 };
 
 class CutFrameTest : public TransferTest, public testing::WithParamInterface<CutCase> {};
@@ -509,12 +510,12 @@ TEST_P(CutFrameTest, AFrameThatWentOutCutFailsTheTransferAtOnce) {
     for (unsigned k = 0; k < c.repliesBeforeCut; ++k) {
         const Bytes& last = host.written.back();
         if (k + 1 == c.repliesBeforeCut && !c.cutAResend) {
-            host.cutNextWriteAt = 5;
+            host.cutNextWriteAt = c.sent;
         }
         Feed(Reply(last[3], last[4], STATUS_ACCEPTED));
     }
     if (c.cutAResend) {
-        host.cutNextWriteAt = 5;
+        host.cutNextWriteAt = c.sent;
         host.Advance(RETRY_PERIOD_MS, link);
     }
     EXPECT_EQ(host.messages, std::vector<LinkMessage>{LinkMessage::SendFailed});
@@ -537,7 +538,9 @@ INSTANTIATE_TEST_SUITE_P(
     Cuts, CutFrameTest,
     testing::Values(CutCase{"handshake_resend", 0, true}, CutCase{"first_block", 1, false},
                     CutCase{"block_resend", 3, true}, CutCase{"block_4_10", 40, false},
-                    CutCase{"end_frame", 41, false}),
+                    CutCase{"end_frame", 41, false},
+                    // No timer resends an end frame: one that went out not at all is lost.
+                    CutCase{"end_frame_nothing_sent", 41, false, 0}),
     [](const testing::TestParamInfo<CutCase>& info) { return std::string(info.param.name); });
 
 TEST_F(TransferTest, AWriteThatSentNothingLeavesItToTheResends) {
@@ -617,6 +620,28 @@ INSTANTIATE_TEST_SUITE_P(
                     EarlyEndCase{"clock_frame_answered_by_clock_reply", ClockSet, 1, SUB_CLOCK,
                                  TransferEvent::Completed}),
     [](const testing::TestParamInfo<EarlyEndCase>& info) { return std::string(info.param.name); });
+
+// A clock set follows block replies as a download would, up to the end frame after the last
+// block's acceptance; the clock was never set by that, at the handshake or after the clock frame.
+TEST_F(TransferTest, AClockSetEndedByTheLastBlocksAcceptanceIsNoCompletion) {
+    for (const bool clockSent : {false, true}) {
+        SCOPED_TRACE(clockSent ? "after the clock frame" : "at the handshake");
+        link.StartClockSet();
+        if (clockSent) {
+            Feed(Reply(0, 1, STATUS_ACCEPTED));
+            ASSERT_EQ(host.progressLog.back().event, TransferEvent::ClockSent);
+        }
+        Feed(Reply(4, 10, STATUS_ACCEPTED));
+        EXPECT_EQ(host.written.back(), END_FRAME);
+        EXPECT_FALSE(link.Busy());
+        EXPECT_FALSE(host.timerRunning);
+        EXPECT_EQ(host.progressLog.back().event, TransferEvent::EndedEarly);
+        for (const TransferProgress& p : host.progressLog) {
+            EXPECT_NE(p.event, TransferEvent::Completed);
+        }
+        host.progressLog.clear();
+    }
+}
 
 TEST_F(TransferTest, AReplyNamingAnEarlierBlockIsReportedAsGoingBack) {
     StartAndReachFirstBlock();
