@@ -1,7 +1,8 @@
 // Arbitrary 9504-byte tables, as a schedule file may hold them, through what the program page does
-// with them: loading each program, refreshing it (packing, storing, the list texts) and showing
-// each entry in the controls. No look-up may leave its list, and a refresh must leave exactly
-// what packing the loaded entries gives.
+// with them: loading each program the input reaches, refreshing it (packing, storing, the list
+// texts) and showing each entry in the controls. No look-up may leave its list, and a refresh must
+// leave exactly what packing the loaded entries gives.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -155,7 +156,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     const ProgramTable read = table;
 
-    for (unsigned p = 0; p < PROGRAM_COUNT; ++p) {
+    // The programs past the input's end hold a fresh table's bytes, whose handling is the same in
+    // every run: going through them again would only slow a short input down, up to four times.
+    const unsigned reached = std::max(
+        1u,
+        std::min(PROGRAM_COUNT, static_cast<unsigned>((size + PROGRAM_SIZE - 1) / PROGRAM_SIZE)));
+    for (unsigned p = 0; p < reached; ++p) {
         EditorEntries entries;
         std::memset(entries.data(), 0x5A, sizeof entries);  // whatever the page held before
         LoadProgram(table, p, entries);

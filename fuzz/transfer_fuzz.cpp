@@ -31,6 +31,9 @@ class FakeHost : public tarvex::ILinkHost {
     bool IsPortOpen() override { return open; }
     std::size_t WritePort(std::span<const std::uint8_t> frame) override {
         writes.emplace_back(frame.begin(), frame.end());
+        whole.push_back(writeFault == WriteFault::None);
+        cutWhileBusy.push_back(writeFault == WriteFault::Cut && transfer != nullptr &&
+                               transfer->Busy());
         switch (writeFault) {
             case WriteFault::None:
                 return frame.size();
@@ -60,7 +63,10 @@ class FakeHost : public tarvex::ILinkHost {
     }
     void StopRetryTimer() override { timerRunning = false; }
     void Pause(unsigned) override {}
-    void ShowLinkMessage(LinkMessage message) override { messages.push_back(message); }
+    void ShowLinkMessage(LinkMessage message) override {
+        messages.push_back(message);
+        writesAtMessage.push_back(writes.size());
+    }
     const tarvex::ProgramTable& Table() override { return table; }
     const tarvex::ClockBytes& Clock() override { return clock; }
     void OnTransferProgress(const tarvex::TransferProgress& progress) override {
@@ -82,6 +88,10 @@ class FakeHost : public tarvex::ILinkHost {
     std::vector<std::vector<std::uint8_t>> writes;
     std::vector<LinkMessage> messages;
     std::vector<TransferEvent> events;
+    std::vector<bool> whole;         // per write: whether all of it went out
+    std::vector<bool> cutWhileBusy;  // per write: only its head went out, mid-transfer
+    const tarvex::LinkTransfer* transfer = nullptr;
+    std::vector<std::size_t> writesAtMessage;  // per message: how many writes came before it
 };
 
 class Input {
@@ -131,23 +141,59 @@ void CheckWritten(const std::vector<std::uint8_t>& frame, const FakeHost& host,
     Require(std::memcmp(payload, host.table.bytes + tarvex::BlockOffset(cmd, sub), n) == 0);
 }
 
-void FeedFrame(tarvex::LinkTransfer& link, std::uint8_t sync, std::uint8_t cmd, std::uint8_t sub,
-               const std::uint8_t* payload, std::uint8_t n) {
-    std::uint8_t frame[tarvex::MAX_FRAME];
-    const std::size_t length = tarvex::BuildFrame(n, cmd, sub, payload, frame);
-    frame[1] = sync;
-    for (std::size_t k = 0; k < length; ++k) {
-        link.OnPortByte(frame[k]);
+// Every byte the far end sent, kept so that a completion can be checked against the frames the
+// line really carried (noise and the tails of earlier replies may well make one).
+class Line {
+  public:
+    explicit Line(tarvex::LinkTransfer& link) : m_link(link) {}
+
+    void Send(std::uint8_t byte) {
+        m_sent.push_back(byte);
+        m_link.OnPortByte(byte);
     }
-}
+
+    void SendFrame(std::uint8_t sync, std::uint8_t cmd, std::uint8_t sub,
+                   const std::uint8_t* payload, std::uint8_t n) {
+        std::uint8_t frame[tarvex::MAX_FRAME];
+        const std::size_t length = tarvex::BuildFrame(n, cmd, sub, payload, frame);
+        frame[1] = sync;
+        for (std::size_t k = 0; k < length; ++k) {
+            Send(frame[k]);
+        }
+    }
+
+    std::size_t Size() const { return m_sent.size(); }
+
+    // Whether a well-formed reply accepting block 10 of program 4 lies wholly at or after byte
+    // `from`.
+    bool AcceptedLastBlockSince(std::size_t from) const {
+        for (std::size_t end = from; end < m_sent.size(); ++end) {
+            for (std::size_t len = 4; len <= 255 && from + len + 2 <= end; ++len) {
+                const std::size_t start = end - len - 2;
+                const std::uint8_t* f = m_sent.data() + start;
+                if (f[0] != tarvex::SYNC_FIRST || (f[1] != 0xAA && f[1] != 0x55) || f[2] != len ||
+                    f[3] != 4 || f[4] != tarvex::BLOCKS_PER_PROGRAM ||
+                    f[5] != tarvex::STATUS_ACCEPTED) {
+                    continue;
+                }
+                std::uint8_t check = 0;
+                for (std::size_t k = 2; k < len + 2; ++k) {
+                    check ^= f[k];
+                }
+                if (f[len + 2] == check) {
+                    return true;
+                }
+            }
+        }
+        return false;
+    }
+
+  private:
+    tarvex::LinkTransfer& m_link;
+    std::vector<std::uint8_t> m_sent;
+};
 
 }  // namespace
-
-bool IsAcceptOfLastBlock(std::uint8_t cmd, std::uint8_t sub, const std::uint8_t* payload,
-                         std::size_t n) {
-    return cmd == 4 && sub == tarvex::BLOCKS_PER_PROGRAM && n >= 1 &&
-           payload[0] == tarvex::STATUS_ACCEPTED;
-}
 
 // Each operation is one byte, some followed by its arguments:
 //   0 start a download          1 start a clock set          2 a timer tick (only while it runs)
@@ -165,8 +211,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     tarvex::InitProgramTable(host.table);
     tarvex::DecUartStream decoder;
     tarvex::LinkTransfer link(host, decoder);
+    host.transfer = &link;
     Input in(data, size);
+    Line line(link);
     std::size_t startedAt = 0;  // the events of the transfer that runs (or ran last) start here
+    // The line as that transfer started: its start empties the decoder, so every reply it acts on
+    // came after this.
+    std::size_t lineAtStart = 0;
 
     while (!in.Empty()) {
         const std::uint8_t op = in.Byte();
@@ -174,10 +225,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const std::size_t messagesBefore = host.messages.size();
         const std::size_t eventsBefore = host.events.size();
         const std::size_t writesBefore = host.writes.size();
-        const std::size_t cutBefore = host.cut;
         std::vector<std::uint8_t> saved;
         bool tick = false;
-        bool acceptedLast = false;  // a reply accepting block 10 of program 4 came in
+        const std::size_t sentBefore = line.Size();
         bool cancelled = false;
         switch (op % 10) {
             case 0:
@@ -197,14 +247,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 const std::uint8_t cmd = in.Byte();
                 const std::uint8_t sub = in.Byte();
                 const std::uint8_t status = in.Byte();
-                FeedFrame(link, (op & 0x80) != 0 ? 0x55 : 0xAA, cmd, sub, &status, 1);
-                acceptedLast = IsAcceptOfLastBlock(cmd, sub, &status, 1);
+                line.SendFrame((op & 0x80) != 0 ? 0x55 : 0xAA, cmd, sub, &status, 1);
                 break;
             }
             case 4: {
                 const unsigned count = in.Byte() % 64u;
                 for (unsigned k = 0; k < count; ++k) {
-                    link.OnPortByte(in.Byte());
+                    line.Send(in.Byte());
                 }
                 break;
             }
@@ -212,10 +261,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 const std::uint8_t status = in.Byte() % 4u;
                 if (!host.writes.empty()) {
                     const std::vector<std::uint8_t>& last = host.writes.back();
-                    const std::uint8_t cmd = last[3];
-                    const std::uint8_t sub = last[4];
-                    FeedFrame(link, 0xAA, cmd, sub, &status, 1);
-                    acceptedLast = IsAcceptOfLastBlock(cmd, sub, &status, 1);
+                    line.SendFrame(0xAA, last[3], last[4], &status, 1);
                 }
                 break;
             }
@@ -259,8 +305,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 for (std::uint8_t k = 0; k < n; ++k) {
                     payload[k] = in.Byte();
                 }
-                FeedFrame(link, 0xAA, cmd, sub, payload, n);
-                acceptedLast = IsAcceptOfLastBlock(cmd, sub, payload, n);
+                line.SendFrame(0xAA, cmd, sub, payload, n);
                 break;
             }
             case 9:
@@ -271,6 +316,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         for (std::size_t k = eventsBefore; k < host.events.size(); ++k) {
             if (host.events[k] == TransferEvent::Started) {
                 startedAt = k;
+                lineAtStart = sentBefore;
             }
         }
 
@@ -301,26 +347,36 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             }
             Require(ended);
         }
-        // A cancel ends at once and leaves nothing running.
+        // A cancel ends a running transfer at once and leaves no timer behind. (With nothing
+        // running it changes nothing: a late reply to an ended transfer may have armed the timer
+        // again, as the unit's rules have it, and that is not the cancel's to stop.)
         if (cancelled) {
-            Require(!link.Busy() && !host.timerRunning);
+            Require(!link.Busy());
+            Require(!busyBefore || !host.timerRunning);
             Require((host.events.size() > eventsBefore &&
                      host.events.back() == TransferEvent::Cancelled) == busyBefore);
         }
-        // A frame cut on the way out fails the transfer that wrote it.
-        if (host.cut > cutBefore && busyBefore) {
-            Require(!link.Busy());
-            Require(host.messages.size() > messagesBefore &&
-                    host.messages.back() == LinkMessage::SendFailed);
+        // A frame cut on the way out fails the transfer that wrote it, at once.
+        for (std::size_t k = writesBefore; k < host.writes.size(); ++k) {
+            if (host.cutWhileBusy[k]) {
+                bool failed = false;
+                for (std::size_t m = messagesBefore; m < host.messages.size(); ++m) {
+                    failed |= host.writesAtMessage[m] == k + 1 &&
+                              host.messages[m] == LinkMessage::SendFailed;
+                }
+                Require(failed);
+            }
         }
         for (std::size_t k = messagesBefore; k < host.messages.size(); ++k) {
             if (host.messages[k] == LinkMessage::DownloadComplete) {
                 Require(!link.Busy());
-                // Only the reply accepting the last block completes a download, and only once
-                // the end frame went out whole.
-                Require(acceptedLast);
-                Require(host.writes.size() > writesBefore && host.cut == cutBefore);
-                const std::vector<std::uint8_t>& end = host.writes.back();
+                // Only a reply accepting the last block completes a download (the decoder may
+                // have held it a while behind the head of a longer frame), and only once the end
+                // frame went out whole.
+                Require(line.AcceptedLastBlockSince(lineAtStart));
+                const std::size_t at = host.writesAtMessage[k];
+                Require(at > writesBefore && host.whole[at - 1]);
+                const std::vector<std::uint8_t>& end = host.writes[at - 1];
                 Require(end[3] == tarvex::CMD_CONTROL && end[4] == tarvex::SUB_END);
             }
         }
