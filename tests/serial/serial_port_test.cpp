@@ -3,9 +3,11 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <future>
 #include <memory>
 #include <random>
+#include <thread>
 
 #include "serial_test_support.h"
 
@@ -372,6 +374,27 @@ TEST_F(SerialPortTest, WriteIntoAStalledLineReturnsWithoutAReport) {
     const std::vector<std::uint8_t> frame = {0xF5, 0xAA, 0x01, 0x02};
     owner.Run([&] { WriteOnOwnersThread(frame); });
     EXPECT_EQ(pty.Receive(frame.size()), frame);
+}
+
+TEST_F(SerialPortTest, AWriteHeldOffBrieflyWaitsForTheLineAndGoesOutWhole) {
+    Pty& pty = NewPty();
+    ASSERT_EQ(Open(7, pty), 1);
+    // The far end holds the line off for a tenth of a second, well inside the write's time-out
+    // (10 ms a byte and 200 ms more): the write waits for room instead of giving up.
+    ASSERT_EQ(tcflow(pty.observer, TCOOFF), 0);
+    const std::vector<std::uint8_t> frame = Burst(64);
+    std::future<int> resumed = std::async(std::launch::async, [&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        return tcflow(pty.observer, TCOON);
+    });
+    CSerialPort::WriteResult result;
+    owner.Run([&] { result = WriteOnOwnersThread(frame); });
+    ASSERT_EQ(resumed.get(), 0);
+    EXPECT_EQ(result.status, CSerialPort::WriteStatus::Written);
+    EXPECT_EQ(result.sent, frame.size());
+    EXPECT_TRUE(result.report.empty());
+    EXPECT_EQ(pty.Receive(frame.size()), frame);
+    EXPECT_EQ(owner.ReportCount(), 0u);
 }
 
 TEST_F(SerialPortTest, AFarEndThatReadsLateGetsEveryFrameOfABurstWhole) {
