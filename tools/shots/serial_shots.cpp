@@ -1,7 +1,7 @@
-// Takes the serial page's screenshot for the README: three virtual ports, one of them a
-// tarvex-unit, with recorded udev descriptions standing in for the USB adapters, after
-// "查找设备" has found the unit. Run on a real X server (Xvfb) so that the fonts are the
-// desktop's own:
+// Takes the serial page's screenshots for the README: three virtual ports, one of them a
+// tarvex-unit, with recorded udev descriptions standing in for the USB adapters, the page as it
+// opens and after "查找设备" has found the unit. Run on a real X server (Xvfb) so that the fonts
+// are the desktop's own:
 //   tarvex-serial-shots OUTPUT_FOLDER TARVEX_UNIT
 #include <pty.h>
 #include <sys/stat.h>
@@ -126,6 +126,10 @@ int main(int argc, char** argv) {
     page.SetAdapterSource(adapters);
     int status = 1;
     QTimer::singleShot(500, [&] {
+        if (!Save(&dlg, out.filePath(QStringLiteral("serial-page.png")))) {
+            app.quit();
+            return;
+        }
         page.FindButton()->click();
         auto* poll = new QTimer(&app);
         QObject::connect(poll, &QTimer::timeout, [&, poll] {
