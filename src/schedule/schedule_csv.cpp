@@ -86,13 +86,18 @@ std::array<std::string, CSV_COLUMN_COUNT> EntryCells(unsigned p, unsigned i, con
     cells[CSV_TIME] = time;
     cells[CSV_WEEKDAYS] = JoinSet(e.weekdays, 7, [](unsigned d) { return WEEKDAY_NAMES[d]; });
     cells[CSV_TYPE] = TypeText(e.type);
-    cells[CSV_COMMAND] = CommandText(e.command);
+    // An "关闭" entry plays nothing: as in the list, its row shows no command and no track unless
+    // the file holds other values there than the page stores ("单曲播放", no track).
+    const bool off = e.type == TYPE_OFF;
+    if (!off || e.command != CMD_SINGLE) {
+        cells[CSV_COMMAND] = CommandText(e.command);
+    }
     if (e.type == TYPE_FM) {
         const unsigned channel = e.tracks[0];
         cells[CSV_CHANNEL] = (channel > FM_CHANNEL_LIMIT ? "!" : "") + Number(channel);
     } else {
         for (unsigned k = 0; k < 5; ++k) {
-            if (k == 0 || e.command == CMD_GROUP || e.tracks[k] != 0) {
+            if ((k == 0 && !off) || (e.command == CMD_GROUP && !off) || e.tracks[k] != 0) {
                 cells[CSV_TRACK1 + k] = Number(e.tracks[k]);
             }
         }
