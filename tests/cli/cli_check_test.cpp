@@ -25,7 +25,7 @@ using namespace unittest;
 
 const std::string WARNING = "tarvex-cli: warning: ";
 
-struct Spec {
+struct EntryRow {
     unsigned program;
     unsigned index;
     std::uint8_t hour, minute;
@@ -35,10 +35,10 @@ struct Spec {
     std::vector<int> zones = {1};  // 1..16
 };
 
-ProgramTable TableOf(const std::vector<Spec>& specs) {
+ProgramTable TableOf(const std::vector<EntryRow>& rows) {
     ProgramTable table;
     InitProgramTable(table);
-    for (const Spec& s : specs) {
+    for (const EntryRow& s : rows) {
         EditorEntry e{};
         e.inUse = 1;
         e.hour = s.hour;
@@ -59,7 +59,7 @@ ProgramTable TableOf(const std::vector<Spec>& specs) {
 }
 
 // Bells that are all fine: nothing for the checks to find.
-const std::vector<Spec> CLEAN = {
+const std::vector<EntryRow> CLEAN = {
     {0, 0, 8, 0, {1, 2, 3, 4, 5}},
     {0, 1, 8, 45, {1, 2, 3, 4, 5}, TYPE_MP3, 2, {1, 2, 3}},
     {1, 0, 12, 0, {0, 6}, TYPE_FM, 7, {16}},
@@ -67,7 +67,7 @@ const std::vector<Spec> CLEAN = {
 };
 
 // One mistake in three programs: no weekday, a clash, an entry that plays nowhere.
-const std::vector<Spec> MISTAKES = {
+const std::vector<EntryRow> MISTAKES = {
     {0, 0, 8, 0, {1, 2, 3, 4, 5}},
     {0, 2, 9, 0, {}},
     {1, 0, 10, 0, {1, 3}},
@@ -91,7 +91,7 @@ std::vector<std::string> Texts(const std::vector<Finding>& findings, const std::
 
 struct CheckCase {
     const char* name;
-    const std::vector<Spec>* specs;
+    const std::vector<EntryRow>* rows;
     std::vector<std::string> options;
     int exitCode;
     std::vector<std::string> lines;  // stdout, one finding a line
@@ -107,7 +107,7 @@ TEST_P(CliCheckTest, OneLineAFindingAndTheExitCodeSaysWhetherThereWereAny) {
     const CheckCase& c = GetParam();
     TempDir dir;
     ASSERT_TRUE(dir.Ok());
-    std::vector<std::string> args = {"check", Write(dir, "week.tvx", TableOf(*c.specs))};
+    std::vector<std::string> args = {"check", Write(dir, "week.tvx", TableOf(*c.rows))};
     args.insert(args.end(), c.options.begin(), c.options.end());
     const RunResult r = RunProgram(CLI, args);
     EXPECT_EQ(r.exitCode, c.exitCode) << r.out << r.err;
@@ -211,7 +211,7 @@ TEST(CliCheck, HelpNamesTheExitCodes) {
 
 struct WarnCase {
     const char* name;
-    const std::vector<Spec>* specs;
+    const std::vector<EntryRow>* rows;
     bool quiet;
 };
 
@@ -225,7 +225,7 @@ TEST_P(CliDownloadWarningTest, WarnsFirstAndDownloadsAllTheSame) {
     const WarnCase& c = GetParam();
     TempDir dir;
     ASSERT_TRUE(dir.Ok());
-    const ProgramTable table = TableOf(*c.specs);
+    const ProgramTable table = TableOf(*c.rows);
     const std::string file = Write(dir, "week.tvx", table);
     const std::string saved = dir.File("received.bin");
     UnitProcess unit;

@@ -52,9 +52,9 @@ class CCliSoak {
   public:
     explicit CCliSoak(std::string schedulePath) : m_schedulePath(std::move(schedulePath)) {}
 
-    soak::RunReport Download(const soak::RunSpec& spec) {
+    soak::RunReport Download(const soak::RunOrder& order) {
         tarvex::ProgramTable table;
-        soak::FillTable(table, spec.run + 1);
+        soak::FillTable(table, order.run + 1);
         if (tarvex::WriteScheduleFile(m_schedulePath, table) != tarvex::FileStatus::Ok) {
             return Failed("cannot write " + m_schedulePath);
         }
@@ -77,14 +77,14 @@ class CCliSoak {
             return report;
         }
         report.error = soak::CheckUnitFile(
-            spec.tablePath,
+            order.tablePath,
             std::vector<std::uint8_t>(table.bytes, table.bytes + tarvex::TABLE_SIZE), Waiter(),
             "table");
         return report;
     }
 
-    soak::RunReport ClockSet(const soak::RunSpec& spec) {
-        const soak::Moment m = soak::MomentFor(spec.run);
+    soak::RunReport ClockSet(const soak::RunOrder& order) {
+        const soak::Moment m = soak::MomentFor(order.run);
         char at[80];
         std::snprintf(at, sizeof at, "%04d-%02d-%02d %02d:%02d:%02d", m.year, m.month, m.day,
                       m.hour, m.minute, m.second);
@@ -107,7 +107,7 @@ class CCliSoak {
         const tarvex::ClockBytes expected =
             tarvex::ComposeClockBytes(m.year, m.month, m.day, m.hour, m.minute, m.second);
         report.error = soak::CheckUnitFile(
-            spec.clockPath, std::vector<std::uint8_t>(expected.begin(), expected.end()), Waiter(),
+            order.clockPath, std::vector<std::uint8_t>(expected.begin(), expected.end()), Waiter(),
             "clock");
         return report;
     }
@@ -142,8 +142,8 @@ int main(int argc, char** argv) {
     }
     CCliSoak cli(files.File("soak.tvx"));
     soak::Hooks hooks;
-    hooks.download = [&](const soak::RunSpec& spec) { return cli.Download(spec); };
-    hooks.clockSet = [&](const soak::RunSpec& spec) { return cli.ClockSet(spec); };
+    hooks.download = [&](const soak::RunOrder& order) { return cli.Download(order); };
+    hooks.clockSet = [&](const soak::RunOrder& order) { return cli.ClockSet(order); };
     hooks.wait = CCliSoak::Waiter();
     return soak::Run("cli", options, hooks);
 }

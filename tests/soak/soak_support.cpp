@@ -96,15 +96,15 @@ class CSoakUnit {
     unsigned m_starts = 0;
 };
 
-std::string Check(const RunSpec& spec, const RunReport& report) {
+std::string Check(const RunOrder& order, const RunReport& report) {
     if (!report.error.empty()) {
         return report.error;
     }
     // The fault must have struck, or the run proved nothing about it.
-    if (spec.fault == Fault::LostReply && report.controlResends == 0) {
+    if (order.fault == Fault::LostReply && report.controlResends == 0) {
         return "the handshake was lost, but nothing was sent again";
     }
-    if (spec.fault == Fault::ResendRequest && report.blockResends == 0) {
+    if (order.fault == Fault::ResendRequest && report.blockResends == 0) {
         return "the unit asked for a block again, but none was sent again";
     }
     return "";
@@ -244,24 +244,24 @@ int Run(const char* tool, const Options& options, const Hooks& hooks) {
         std::fprintf(stderr, "soak: no temporary directory\n");
         return 1;
     }
-    RunSpec spec;
-    spec.tablePath = files.File("unit-table.bin");
-    spec.clockPath = files.File("unit-clock.bin");
-    CSoakUnit unit(spec.tablePath, spec.clockPath);
+    RunOrder order;
+    order.tablePath = files.File("unit-table.bin");
+    order.clockPath = files.File("unit-clock.bin");
+    CSoakUnit unit(order.tablePath, order.clockPath);
     unsigned faults = 0;
     unsigned controlResends = 0;
     unsigned blockResends = 0;
     const auto perform = [&](Kind kind, unsigned run, Fault fault) {
-        spec.kind = kind;
-        spec.run = run;
-        spec.fault = fault;
+        order.kind = kind;
+        order.run = run;
+        order.fault = fault;
         std::string error;
         if (unit.Ready(fault, error)) {
-            std::remove(spec.tablePath.c_str());
-            std::remove(spec.clockPath.c_str());
+            std::remove(order.tablePath.c_str());
+            std::remove(order.clockPath.c_str());
             const RunReport report =
-                kind == Kind::Download ? hooks.download(spec) : hooks.clockSet(spec);
-            error = Check(spec, report);
+                kind == Kind::Download ? hooks.download(order) : hooks.clockSet(order);
+            error = Check(order, report);
             controlResends += report.controlResends;
             blockResends += report.blockResends;
         }

@@ -62,7 +62,7 @@ struct Moment {
 Moment MomentFor(unsigned run);
 
 // One run as a program performs it.
-struct RunSpec {
+struct RunOrder {
     Kind kind = Kind::Download;
     unsigned run = 0;
     Fault fault = Fault::None;
@@ -79,8 +79,8 @@ struct RunReport {
 };
 
 struct Hooks {
-    std::function<RunReport(const RunSpec&)> download;
-    std::function<RunReport(const RunSpec&)> clockSet;
+    std::function<RunReport(const RunOrder&)> download;
+    std::function<RunReport(const RunOrder&)> clockSet;
     // Waits `ms` the way the program waits (the window keeps its event loop running).
     std::function<void(int ms)> wait;
     // Before each reading of the figures: lets go of what a library keeps idle on its own

@@ -39,9 +39,9 @@ class CWindowSoak {
         m_dlg->show();
     }
 
-    soak::RunReport Download(const soak::RunSpec& spec) {
+    soak::RunReport Download(const soak::RunOrder& order) {
         m_dlg->Tabs()->setCurrentIndex(0);
-        soak::FillTable(m_dlg->m_table, spec.run + 1);
+        soak::FillTable(m_dlg->m_table, order.run + 1);
         QPushButton* download = m_dlg->findChild<QPushButton*>(QStringLiteral("1104"));
         if (download == nullptr) {
             return Failed("the program page has no download button");
@@ -56,14 +56,14 @@ class CWindowSoak {
         }
         const std::vector<std::uint8_t> sent(m_dlg->m_table.bytes,
                                              m_dlg->m_table.bytes + tarvex::TABLE_SIZE);
-        m_report.error = soak::CheckUnitFile(spec.tablePath, sent, Waiter(), "table");
+        m_report.error = soak::CheckUnitFile(order.tablePath, sent, Waiter(), "table");
         return m_report;
     }
 
-    soak::RunReport ClockSet(const soak::RunSpec& spec) {
+    soak::RunReport ClockSet(const soak::RunOrder& order) {
         m_dlg->Tabs()->setCurrentIndex(1);
         CPage2& page = *m_dlg->m_page2;
-        const soak::Moment m = soak::MomentFor(spec.run);
+        const soak::Moment m = soak::MomentFor(order.run);
         page.DatePicker()->setDate(QDate(m.year, m.month, m.day));
         page.TimePicker()->setTime(QTime(m.hour, m.minute, m.second));
         Begin();
@@ -80,7 +80,7 @@ class CWindowSoak {
             return Failed("the page composed other clock bytes than its pickers show");
         }
         m_report.error = soak::CheckUnitFile(
-            spec.clockPath, std::vector<std::uint8_t>(expected.begin(), expected.end()), Waiter(),
+            order.clockPath, std::vector<std::uint8_t>(expected.begin(), expected.end()), Waiter(),
             "clock");
         return m_report;
     }
@@ -141,8 +141,8 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     CWindowSoak window;
     soak::Hooks hooks;
-    hooks.download = [&](const soak::RunSpec& spec) { return window.Download(spec); };
-    hooks.clockSet = [&](const soak::RunSpec& spec) { return window.ClockSet(spec); };
+    hooks.download = [&](const soak::RunOrder& order) { return window.Download(order); };
+    hooks.clockSet = [&](const soak::RunOrder& order) { return window.ClockSet(order); };
     hooks.wait = CWindowSoak::Waiter();
     // Qt's global thread pool, which its image scaling uses while the window paints, keeps up to
     // one idle thread per core (each with an eventfd) for 30 s after its last job. Those come and

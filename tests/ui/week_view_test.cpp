@@ -27,7 +27,7 @@ using namespace tarvex;
 
 namespace {
 
-struct Spec {
+struct EntryRow {
     unsigned program;
     unsigned index;
     std::uint8_t hour, minute, second;
@@ -38,7 +38,7 @@ struct Spec {
     std::vector<int> power = {};   // 1..4
 };
 
-EditorEntry Make(const Spec& s) {
+EditorEntry Make(const EntryRow& s) {
     EditorEntry e{};
     e.inUse = 1;
     e.hour = s.hour;
@@ -58,10 +58,10 @@ EditorEntry Make(const Spec& s) {
     return e;
 }
 
-ProgramTable TableOf(const std::vector<Spec>& specs) {
+ProgramTable TableOf(const std::vector<EntryRow>& rows) {
     ProgramTable table;
     InitProgramTable(table);
-    for (const Spec& s : specs) {
+    for (const EntryRow& s : rows) {
         DeviceEntry record{};
         PackEntry(Make(s), record);
         StoreEntry(table, s.program, s.index, record);
@@ -72,7 +72,7 @@ ProgramTable TableOf(const std::vector<Spec>& specs) {
 const std::vector<int> WEEK = {1, 2, 3, 4, 5};
 
 // A small school week: bells, an FM entry, an off entry, a clash, an entry that plays nowhere.
-std::vector<Spec> School() {
+std::vector<EntryRow> School() {
     return {
         {0, 0, 8, 0, 0, WEEK},
         {0, 1, 8, 30, 0, WEEK, TYPE_MP3, 2, {1, 2}},
@@ -151,10 +151,10 @@ std::map<std::pair<unsigned, unsigned>, double> Markers(const CWeekView* view) {
     return markers;
 }
 
-std::set<std::pair<unsigned, unsigned>> Occurrences(const std::vector<Spec>& specs,
+std::set<std::pair<unsigned, unsigned>> Occurrences(const std::vector<EntryRow>& rows,
                                                     unsigned program) {
     std::set<std::pair<unsigned, unsigned>> occurrences;
-    for (const Spec& s : specs) {
+    for (const EntryRow& s : rows) {
         if (s.program == program) {
             for (int d : s.days) {
                 occurrences.insert({s.index, static_cast<unsigned>(d)});
@@ -248,8 +248,8 @@ void WeekViewTest::opensFromThePageAsAWindowOfItsOwn() {
 
 void WeekViewTest::drawsEveryEntryOnEachWeekdayAtItsTime() {
     Fixture f;
-    const std::vector<Spec> specs = School();
-    f.Open(TableOf(specs));
+    const std::vector<EntryRow> rows = School();
+    f.Open(TableOf(rows));
     CWeekView* view = f.OpenView();
     QVERIFY(QTest::qWaitForWindowExposed(view));
     const auto markers = Markers(view);
@@ -257,13 +257,13 @@ void WeekViewTest::drawsEveryEntryOnEachWeekdayAtItsTime() {
     for (const auto& [key, y] : markers) {
         drawn.insert(key);
     }
-    QCOMPARE(drawn, Occurrences(specs, 0));
+    QCOMPARE(drawn, Occurrences(rows, 0));
 
     const std::map<unsigned, double> lines = HourLines(view);
     const std::map<unsigned, double> centres = DayCentres(view);
     const double hour = lines.at(9 * 3600) - lines.at(8 * 3600);
     QVERIFY(hour > 0);
-    for (const Spec& s : specs) {
+    for (const EntryRow& s : rows) {
         if (s.program != 0) {
             continue;
         }
@@ -306,19 +306,19 @@ void WeekViewTest::drawsEveryEntryOnEachWeekdayAtItsTime() {
 void WeekViewTest::closeEntriesNeverOverlap() {
     Fixture f;
     // Twelve entries a second apart on Monday, and a clash.
-    std::vector<Spec> specs;
+    std::vector<EntryRow> rows;
     for (unsigned k = 0; k < 12; ++k) {
-        specs.push_back({0, k, 7, 45, static_cast<std::uint8_t>(k), {1}});
+        rows.push_back({0, k, 7, 45, static_cast<std::uint8_t>(k), {1}});
     }
-    specs.push_back({0, 20, 7, 45, 0, {1}});
-    f.Open(TableOf(specs));
+    rows.push_back({0, 20, 7, 45, 0, {1}});
+    f.Open(TableOf(rows));
     CWeekView* view = f.OpenView();
     QVERIFY(QTest::qWaitForWindowExposed(view));
     std::vector<QRectF> boxes;
     for (QGraphicsItem* item : Items(view, week_item::Label)) {
         boxes.push_back(item->sceneBoundingRect().adjusted(0.5, 0.5, -0.5, -0.5));
     }
-    QCOMPARE(boxes.size(), specs.size());
+    QCOMPARE(boxes.size(), rows.size());
     for (std::size_t a = 0; a < boxes.size(); ++a) {
         for (std::size_t b = a + 1; b < boxes.size(); ++b) {
             QVERIFY2(!boxes[a].intersects(boxes[b]), qPrintable(QString::number(a)));
@@ -375,8 +375,8 @@ void WeekViewTest::followsEditsProgramChangesAndOpens() {
 
 void WeekViewTest::marksFindings() {
     Fixture f;
-    const std::vector<Spec> specs = School();
-    f.Open(TableOf(specs));
+    const std::vector<EntryRow> rows = School();
+    f.Open(TableOf(rows));
     CWeekView* view = f.OpenView();
     std::set<unsigned> flaggedEntries;
     for (const Finding& finding : CheckProgram(f.dlg->m_table, 0)) {
@@ -404,7 +404,7 @@ void WeekViewTest::marksFindings() {
             QVERIFY(box->pen().color() != QColor(0xd0, 0x21, 0x21));
         }
     }
-    QCOMPARE(labels, Occurrences(specs, 0).size());
+    QCOMPARE(labels, Occurrences(rows, 0).size());
     // Fixing the entry on the page takes the mark away: 007 gets a zone.
     f.ClickRow(6);
     f.Tick(1064);
@@ -418,8 +418,8 @@ void WeekViewTest::marksFindings() {
 
 void WeekViewTest::doubleClickSelectsTheEntryOnThePage() {
     Fixture f;
-    const std::vector<Spec> specs = School();
-    f.Open(TableOf(specs));
+    const std::vector<EntryRow> rows = School();
+    f.Open(TableOf(rows));
     f.Choose(1001, QStringLiteral("第四套程序"));
     CWeekView* view = f.OpenView();
     QVERIFY(QTest::qWaitForWindowExposed(view));
@@ -468,8 +468,8 @@ void WeekViewTest::tooltipsHoldTheListTexts() {
 
 void WeekViewTest::zoneLanesShowExactlyWhatEachEntrySwitches() {
     Fixture f;
-    const std::vector<Spec> specs = School();
-    f.Open(TableOf(specs));
+    const std::vector<EntryRow> rows = School();
+    f.Open(TableOf(rows));
     CWeekView* view = f.OpenView();
     QVERIFY(QTest::qWaitForWindowExposed(view));
     QTest::mouseClick(view->findChild<QPushButton*>(QStringLiteral("weekZones")), Qt::LeftButton);
@@ -490,7 +490,7 @@ void WeekViewTest::zoneLanesShowExactlyWhatEachEntrySwitches() {
         QVERIFY(std::abs(item->sceneBoundingRect().center().y() - expected) < 1.0);
     }
     std::map<std::pair<unsigned, unsigned>, std::set<unsigned>> expected;
-    for (const Spec& s : specs) {
+    for (const EntryRow& s : rows) {
         if (s.program != 0) {
             continue;
         }
@@ -562,9 +562,9 @@ void WeekViewTest::zoomShowsPartOfTheDay() {
 
 void WeekViewTest::pdfHasOnePagePerProgramInUse() {
     Fixture f;
-    std::vector<Spec> specs = School();
-    specs.push_back({3, 98, 23, 59, 59, {0, 1, 2, 3, 4, 5, 6}, TYPE_MP3, 65535, {9, 10}});
-    f.Open(TableOf(specs), "校园.tvx");
+    std::vector<EntryRow> rows = School();
+    rows.push_back({3, 98, 23, 59, 59, {0, 1, 2, 3, 4, 5, 6}, TYPE_MP3, 65535, {9, 10}});
+    f.Open(TableOf(rows), "校园.tvx");
     CWeekView* view = f.OpenView();
     const QString pdf = QString::fromStdString(f.dir.File("week.pdf"));
     f.services.otherPaths.push_back(pdf);
