@@ -8,19 +8,17 @@
 #include <string>
 #include <vector>
 
+#include "schedule/entry_controls.h"
+
 using namespace tarvex;
 
 namespace {
 
-// An entry with nothing to find: 08:00:00, Monday to Friday, MP3 track 1, zone 1.
+// An entry with nothing to find: the page's new entry (08:00:00, Monday to Friday, MP3 track 1)
+// in use, playing in zone 1.
 EditorEntry Good() {
-    EditorEntry e{};
+    EditorEntry e = DefaultEditorEntry();
     e.inUse = 1;
-    e.hour = 8;
-    for (int d = 1; d <= 5; ++d) {
-        e.weekdays[d] = 1;
-    }
-    e.tracks[0] = 1;
     e.zones[0] = 1;
     return e;
 }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "schedule/entry_controls.h"
 #include "schedule/program_table.h"
 
 using namespace tarvex;
@@ -15,13 +16,8 @@ ProgramTable Fresh() {
 }
 
 EditorEntry Morning() {
-    EditorEntry e{};
+    EditorEntry e = DefaultEditorEntry();
     e.inUse = 1;
-    e.hour = 8;
-    for (int d = 1; d <= 5; ++d) {
-        e.weekdays[d] = 1;
-    }
-    e.tracks[0] = 1;
     e.power[0] = e.power[1] = 1;
     return e;
 }
