@@ -20,6 +20,7 @@
 #include "app/tarvex_dlg.h"
 #include "app/window_services.h"
 #include "link/transfer.h"
+#include "save_shot.h"
 #include "schedule/program_table.h"
 #include "schedule/schedule_file.h"
 #include "ui/page1.h"
@@ -30,12 +31,6 @@ namespace {
 
 constexpr unsigned COM = 9;
 constexpr std::int32_t BAUD = 9600;
-
-bool SavePixmap(const QPixmap& pixmap, const QString& path) {
-    const bool saved = pixmap.save(path);
-    std::fprintf(stderr, "%s %s\n", saved ? "wrote" : "could not write", qPrintable(path));
-    return saved;
-}
 
 // The window's boxes as the operator sees them; the box that ends the download is taken from
 // the screen, over the window, and then closed.
@@ -52,9 +47,9 @@ class ShotServices : public CQtWindowServices {
         QTimer::singleShot(600, [this] {
             if (window != nullptr && !completeShot.isEmpty()) {
                 const QRect area = window->geometry();
-                taken = SavePixmap(QGuiApplication::primaryScreen()->grabWindow(
-                                       0, area.x(), area.y(), area.width(), area.height()),
-                                   completeShot);
+                taken = SaveShot(QGuiApplication::primaryScreen()->grabWindow(
+                                     0, area.x(), area.y(), area.width(), area.height()),
+                                 completeShot);
                 completeShot.clear();
             }
             if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
@@ -145,7 +140,7 @@ int main(int argc, char** argv) {
         progressTaken = true;
         QTimer::singleShot(0, [&] {
             progressTaken =
-                SavePixmap(dlg.grab(), out.filePath(QStringLiteral("download-progress.png")));
+                SaveShot(dlg.grab(), out.filePath(QStringLiteral("download-progress.png")));
         });
     });
     QTimer::singleShot(800, [&] {

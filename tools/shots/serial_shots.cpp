@@ -22,6 +22,7 @@
 
 #include "app/tarvex_dlg.h"
 #include "app/window_services.h"
+#include "save_shot.h"
 #include "serial/adapter_description.h"
 #include "serial/com_ports.h"
 #include "ui/page3.h"
@@ -55,12 +56,6 @@ UdevRecord Adapter(const char* maker, const char* product, const char* serial, c
     r.usbAttributes = {{"manufacturer", maker}, {"product", product}, {"serial", serial}};
     r.links = {byId};
     return r;
-}
-
-bool Save(QWidget* widget, const QString& path) {
-    const bool saved = widget->grab().save(path);
-    std::fprintf(stderr, "%s %s\n", saved ? "wrote" : "could not write", qPrintable(path));
-    return saved;
 }
 
 }  // namespace
@@ -126,7 +121,7 @@ int main(int argc, char** argv) {
     page.SetAdapterSource(adapters);
     int status = 1;
     QTimer::singleShot(500, [&] {
-        if (!Save(&dlg, out.filePath(QStringLiteral("serial-page.png")))) {
+        if (!SaveShot(dlg.grab(), out.filePath(QStringLiteral("serial-page.png")))) {
             app.quit();
             return;
         }
@@ -138,7 +133,9 @@ int main(int argc, char** argv) {
             }
             poll->stop();
             QTimer::singleShot(300, [&] {
-                status = Save(&dlg, out.filePath(QStringLiteral("serial-page-find.png"))) ? 0 : 1;
+                status = SaveShot(dlg.grab(), out.filePath(QStringLiteral("serial-page-find.png")))
+                             ? 0
+                             : 1;
                 app.quit();
             });
         });

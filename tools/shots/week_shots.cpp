@@ -13,6 +13,7 @@
 
 #include "app/tarvex_dlg.h"
 #include "app/window_services.h"
+#include "save_shot.h"
 #include "schedule/program_table.h"
 #include "schedule/schedule_file.h"
 #include "ui/page1.h"
@@ -82,12 +83,6 @@ ProgramTable SchoolWeek() {
     return table;
 }
 
-bool Save(QWidget* widget, const QString& path) {
-    const bool saved = widget->grab().save(path);
-    std::fprintf(stderr, "%s %s\n", saved ? "wrote" : "could not write", qPrintable(path));
-    return saved;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -107,7 +102,7 @@ int main(int argc, char** argv) {
     dlg.show();
     dlg.m_page1->findChild<QPushButton*>(QStringLiteral("1101"))->click();  // 打开
     // The program page with the school week in its list, as the window stands at its fixed size.
-    int status = Save(&dlg, out.filePath(QStringLiteral("program-page.png"))) ? 0 : 1;
+    int status = SaveShot(dlg.grab(), out.filePath(QStringLiteral("program-page.png"))) ? 0 : 1;
     dlg.m_page1->findChild<QPushButton*>(QStringLiteral("weekButton"))->click();
     auto* view = dlg.findChild<CWeekView*>();
     if (view == nullptr) {
@@ -115,11 +110,12 @@ int main(int argc, char** argv) {
     }
     view->resize(1180, 820);
     QTimer::singleShot(800, [&] {
-        status |= Save(view, out.filePath(QStringLiteral("week-view.png"))) ? 0 : 1;
+        status |= SaveShot(view->grab(), out.filePath(QStringLiteral("week-view.png"))) ? 0 : 1;
         view->SetLayout(WeekLayout::Zones);
         view->SetHours(7, 18);
         QTimer::singleShot(400, [&] {
-            status |= Save(view, out.filePath(QStringLiteral("week-zones.png"))) ? 0 : 1;
+            status |=
+                SaveShot(view->grab(), out.filePath(QStringLiteral("week-zones.png"))) ? 0 : 1;
             view->findChild<QPushButton*>(QStringLiteral("weekPdf"))->click();
             status |= QFile::exists(services.pdf) ? 0 : 1;
             app.quit();
