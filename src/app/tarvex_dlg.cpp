@@ -316,11 +316,15 @@ int CTarvexDlg::SaveScheduleFile() {
     if (!path) {
         return 1;
     }
-    if (WriteScheduleFile(QFile::encodeName(*path).toStdString(), m_table) != FileStatus::Ok) {
+    return SaveScheduleFileAt(*path);
+}
+
+int CTarvexDlg::SaveScheduleFileAt(const QString& path) {
+    if (WriteScheduleFile(QFile::encodeName(path).toStdString(), m_table) != FileStatus::Ok) {
         ShowBox(QStringLiteral("保存文件失败"), MessageIcon::Plain);
         return 0;
     }
-    m_document->Remember(*path);
+    m_document->Remember(path);
     return 1;
 }
 
@@ -378,8 +382,14 @@ bool CTarvexDlg::MayClose() {
                        {QStringLiteral("保存"), QStringLiteral("不保存"), QStringLiteral("取消")});
     switch (answer) {
         case 0:
-            // Closes only once the table is in a file: a cancelled or failed save keeps it open.
-            SaveScheduleFile();
+            // The window names its file, so that is where the schedule goes; the chooser only
+            // asks for a name the schedule does not have yet. Closes only once the table is in a
+            // file: a cancelled or failed save keeps it open.
+            if (m_document->FilePath().isEmpty()) {
+                SaveScheduleFile();
+            } else {
+                SaveScheduleFileAt(m_document->FilePath());
+            }
             return !m_document->Modified();
         case 1:
             return true;

@@ -55,6 +55,8 @@ class CTarvexDlg : public QDialog, public tarvex::IPortOwner, public tarvex::ILi
     // The schedule file. 0 when the chosen file could not be opened, 1 otherwise.
     int SaveScheduleFile();
     int OpenScheduleFile();
+    // The save without its chooser, to `path`; the same message and result.
+    int SaveScheduleFileAt(const QString& path);
     // The open without its chooser; the same checks, messages and result.
     int OpenScheduleFileAt(const QString& path);
     // Reads a schedule file into `into` with the open's checks and messages; true when read.

@@ -70,6 +70,8 @@ class FileGroupTest : public QObject {
     void anUntouchedWindowClosesAtOnce();
     void closingAChangedWindowAsks_data();
     void closingAChangedWindowAsks();
+    void closingSavesToTheWindowsOwnFile_data();
+    void closingSavesToTheWindowsOwnFile();
     void openAtStart();
     void openAtStartOfABadFile();
 
@@ -436,6 +438,59 @@ void FileGroupTest::closingAChangedWindowAsks() {
         f.services.answers.push_back(1);
         QVERIFY(f.dlg->close());
         QCOMPARE(f.services.questions.size(), 2u);
+    }
+}
+
+void FileGroupTest::closingSavesToTheWindowsOwnFile_data() {
+    QTest::addColumn<bool>("opened");  // the window's file came from "打开", else from "保存"
+    QTest::addColumn<bool>("folderGone");
+    QTest::newRow("saved before") << false << false;
+    QTest::newRow("opened before") << true << false;
+    QTest::newRow("its folder removed meanwhile") << false << true;
+}
+
+void FileGroupTest::closingSavesToTheWindowsOwnFile() {
+    QFETCH(bool, opened);
+    QFETCH(bool, folderGone);
+    QTemporaryDir dir;
+    QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("site")));
+    const QString own = dir.filePath(QStringLiteral("site/school.tvx"));
+    const QString offered = dir.filePath(QStringLiteral("chooser.tvx"));
+    PageFixture f;
+    AddTwoEntries(f);
+    if (opened) {
+        QVERIFY(WriteFile(own, TableBytes(f.dlg->m_table)));
+        f.services.openPaths.push_back(own);
+        f.Click(1101);
+    } else {
+        f.services.savePaths.push_back(own);
+        f.Click(1102);
+    }
+    QCOMPARE(FileNameShown(f), QStringLiteral("school.tvx"));
+    f.Choose(1013, QStringLiteral("001"));
+    f.Click(1100);
+    QCOMPARE(FileNameShown(f), QStringLiteral("school.tvx *"));
+    const QByteArray changed = TableBytes(f.dlg->m_table);
+    if (folderGone) {
+        QVERIFY(QDir(dir.filePath(QStringLiteral("site"))).removeRecursively());
+    }
+    // A chooser, were one asked, would answer with another file.
+    f.services.savePaths.push_back(offered);
+    f.services.answers.push_back(0);
+
+    QCOMPARE(f.dlg->close(), !folderGone);
+    QCOMPARE(f.services.questions.size(), 1u);
+    QCOMPARE(f.services.savePaths.size(), 1u);  // no chooser was asked
+    QVERIFY(!QFile::exists(offered));
+    if (folderGone) {
+        QCOMPARE(f.services.Texts(), QStringList{QStringLiteral("保存文件失败")});
+        QVERIFY(f.dlg->m_document->Modified());
+        f.services.answers.push_back(1);
+        QVERIFY(f.dlg->close());
+    } else {
+        QVERIFY(f.services.messages.empty());
+        QCOMPARE(ReadFile(own), changed);
+        QVERIFY(!f.dlg->m_document->Modified());
     }
 }
 
