@@ -132,6 +132,12 @@ bool LinkTransfer::SendBlock(unsigned program, unsigned block, bool again) {
 }
 
 void LinkTransfer::HandleFrame(const std::uint8_t* frame, std::int32_t length) {
+    // Once a transfer has ended (its closing pause included) a reply belongs to nothing: a unit
+    // that repeats its last reply, or a late copy from a slow line, would otherwise send frames
+    // nobody waits for and report the same completion again.
+    if (m_busy == 0) {
+        return;
+    }
     // A frame shorter than 7 bytes (LEN below 4) carries no status byte; reading one would mean
     // reading past its end. Both are asked, so a caller's length that disagrees with LEN is no
     // way past the end either.
@@ -203,7 +209,8 @@ void LinkTransfer::HandleFrame(const std::uint8_t* frame, std::int32_t length) {
 }
 
 void LinkTransfer::OnTimer(int timerId) {
-    if (timerId != RETRY_TIMER_ID) {
+    if (timerId != RETRY_TIMER_ID || m_busy == 0) {
+        // A tick queued before the timer was stopped resends nothing for an ended transfer.
         return;
     }
     if (m_retryCount < MAX_RESENDS) {

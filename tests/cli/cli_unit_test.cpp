@@ -142,6 +142,54 @@ INSTANTIATE_TEST_SUITE_P(
                       DownloadCase{"LostFrame", false, "115200", {"--ignore-first", "1"}}),
     [](const ::testing::TestParamInfo<DownloadCase>& info) { return info.param.name; });
 
+struct RepeatCase {
+    const char* name;
+    std::vector<std::string> faults;
+};
+
+void PrintTo(const RepeatCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class CliRepeatedLastReplyTest : public ::testing::TestWithParam<RepeatCase> {};
+
+// The last block's acceptance comes three times: once the download has completed, the copies
+// belong to nothing, whether they come with the first or during the closing pause.
+TEST_P(CliRepeatedLastReplyTest, CompletesOnceAndSendsOneEndFrame) {
+    TempDir dir;
+    const std::string file = WriteRandomSchedule(dir, 12);
+    const std::string saved = dir.File("received.bin");
+    std::vector<std::string> args = {"--save",   saved,      "--exit-after",
+                                     "download", "--double", "41,41"};
+    args.insert(args.end(), GetParam().faults.begin(), GetParam().faults.end());
+    UnitProcess unit;
+    ASSERT_TRUE(unit.Start(args)) << unit.Error();
+
+    const RunResult r = RunProgram(CLI, {"download", file, "--device", unit.DevicePath()});
+    ASSERT_FALSE(r.timedOut) << r.err;
+    EXPECT_EQ(r.exitCode, 0) << r.err << "\nunit:\n" << unit.Output();
+    std::size_t completions = 0;
+    for (const std::string& line : Lines(r.err)) {
+        completions += line == "数据下载完成！" ? 1 : 0;
+    }
+    EXPECT_EQ(completions, 1u) << r.err;
+    EXPECT_EQ(LastLine(r.err), "数据下载完成！") << r.err;
+    EXPECT_EQ(r.err.find("请先打开串口！"), std::string::npos) << r.err;
+
+    ASSERT_EQ(unit.Wait(10s), std::optional<int>(0)) << unit.Output();
+    EXPECT_EQ(ReadAll(saved), ReadAll(file));
+    // The handshake, 40 blocks and one end frame: nothing went out after the end.
+    EXPECT_NE(unit.Output().find("stopped: 42 frames, 1 downloads"), std::string::npos)
+        << unit.Output();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Copies, CliRepeatedLastReplyTest,
+    ::testing::Values(RepeatCase{"BackToBack", {}},
+                      // 150 and 300 ms after the first: inside the 500 ms closing pause.
+                      RepeatCase{"DuringTheClosingPause", {"--double-gap", "150"}}),
+    [](const ::testing::TestParamInfo<RepeatCase>& info) { return info.param.name; });
+
 struct ClockCase {
     const char* at;
     std::vector<std::uint8_t> bytes;  // as the clock page composes them

@@ -57,6 +57,8 @@ class LinkEndToEndTest : public QObject, private UnitTestCase {
     void downloadReachesTheUnitByteForByte();
     void clockSetReachesTheUnit();
     void silentUnitFailsTheDownload();
+    void repeatedLastReplyCompletesOnce_data();
+    void repeatedLastReplyCompletesOnce();
 
   private:
     unittest::TempDir m_files;
@@ -177,6 +179,42 @@ void LinkEndToEndTest::silentUnitFailsTheDownload() {
     // The handshake went out once and was resent three times.
     QCOMPARE(unit.Stop(), std::optional<int>(1));
     QCOMPARE(CountLines(unit.Output(), "handshake"), 4);
+}
+
+void LinkEndToEndTest::repeatedLastReplyCompletesOnce_data() {
+    QTest::addColumn<QStringList>("faults");
+    QTest::newRow("copies right behind the reply") << QStringList{};
+    // 150 and 300 ms after the first: inside the 500 ms closing pause.
+    QTest::newRow("copies during the closing pause") << QStringList{"--double-gap", "150"};
+}
+
+void LinkEndToEndTest::repeatedLastReplyCompletesOnce() {
+    QFETCH(QStringList, faults);
+    const unsigned com = NextCom();
+    // The last block's acceptance three times over.
+    std::vector<std::string> args{"--exit-after", "download",  "--double",
+                                  "41,41",        "--timeout", "90"};
+    for (const QString& f : faults) {
+        args.push_back(f.toStdString());
+    }
+    unittest::UnitProcess unit;
+    TestWindow w;
+    QVERIFY2(unit.StartOnCom(com, args), unit.Error().c_str());
+    CTarvexDlg& dlg = w.Open();
+    FillTable(dlg.m_table, com);
+    w.AimAt(com, 115200);
+    // A real box runs the event loop while the operator reads it, and so takes the posted bytes.
+    w.services.onMessage = [](const RecordedMessage&) { RunEventLoopFor(400); };
+
+    dlg.StartDownload();
+    QVERIFY2(RunEventLoopUntil([&] { return unit.Exited(); }, TRANSFER_BOUND_MS),
+             unit.Output().c_str());
+    RunEventLoopFor(200);
+    QCOMPARE(w.services.Texts(), QStringList{QStringLiteral("数据下载完成！")});
+    QVERIFY(!dlg.IsBusy());
+    QCOMPARE(unit.ExitStatus(), std::optional<int>(0));
+    const std::string out = unit.Output();
+    QVERIFY2(out.find("stopped: 42 frames, 1 downloads") != std::string::npos, out.c_str());
 }
 
 QTEST_MAIN(LinkEndToEndTest)

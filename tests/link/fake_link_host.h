@@ -8,6 +8,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "hex.h"
@@ -69,6 +70,11 @@ class FakeLinkHost : public tarvex::ILinkHost {
             open = false;
             closeDuringPause = false;
         }
+        if (duringPause) {
+            // Taken out first: what it feeds may lead to another pause.
+            const std::function<void()> task = std::exchange(duringPause, {});
+            task();
+        }
     }
     void ShowLinkMessage(tarvex::LinkMessage message) override {
         Record(Call::Message).message = message;
@@ -103,7 +109,10 @@ class FakeLinkHost : public tarvex::ILinkHost {
 
     bool open = false;
     bool failOpen = false;
-    bool closeDuringPause = false;              // the port goes away during the next pause
+    bool closeDuringPause = false;  // the port goes away during the next pause
+    // Runs once inside the next pause: what a host whose pause lets queued bytes through would
+    // hand to the rules then.
+    std::function<void()> duringPause;
     std::optional<std::size_t> cutNextWriteAt;  // the next write sends only this many bytes
     bool timerRunning = false;
     unsigned timerPeriod = 0;

@@ -778,15 +778,145 @@ TEST_F(TransferTest, EditDuringADownloadReachesTheBlocksNotYetSent) {
     EXPECT_EQ(host.written[40], BlockFrame(4, 10));
 }
 
-TEST_F(TransferTest, BlockReplyWithNoTransferRunningIsActedOn) {
+// --- replies after the end --------------------------------------------------------------------
+
+// Every reply the rules know, for what could come in once a transfer has ended.
+const Bytes LATE_REPLIES[] = {
+    Reply(4, 10, STATUS_ACCEPTED),  // the last block's acceptance, again
+    Reply(4, 10, STATUS_RESEND),
+    Reply(2, 3, STATUS_ACCEPTED),
+    Reply(1, 1, 9),  // a restart status
+    Reply(0, 1, STATUS_ACCEPTED),
+    Reply(0, 2, STATUS_ACCEPTED),
+    Reply(0, 3, STATUS_ACCEPTED),
+};
+
+enum class Ending { DownloadCompleted, ClockSet, EndedEarly, Failed, Cancelled };
+
+struct EndingCase {
+    const char* name;
+    Ending ending;
+    bool inThePause;  // the late replies arrive during the closing pause, not only after it
+    TransferEvent event;
+    std::vector<LinkMessage> messages;
+};
+
+class LateReplyTest : public TransferTest, public testing::WithParamInterface<EndingCase> {
+  protected:
+    void FeedLateReplies() {
+        for (const Bytes& reply : LATE_REPLIES) {
+            Feed(reply);
+        }
+    }
+
+    void End(const EndingCase& c) {
+        auto lateInThePause = [&] {
+            if (c.inThePause) {
+                host.duringPause = [this] { FeedLateReplies(); };
+            }
+        };
+        switch (c.ending) {
+            case Ending::DownloadCompleted:
+                link.StartDownload();
+                for (unsigned k = 0; k < DOWNLOAD_BLOCKS; ++k) {
+                    const Bytes frame = host.written.back();
+                    Feed(Reply(frame[3], frame[4], STATUS_ACCEPTED));
+                }
+                ASSERT_EQ(host.written.back(), BlockFrame(4, 10));
+                lateInThePause();
+                Feed(Reply(4, 10, STATUS_ACCEPTED));
+                return;
+            case Ending::ClockSet:
+                link.StartClockSet();
+                Feed(Reply(0, 1, STATUS_ACCEPTED));
+                lateInThePause();
+                Feed(Reply(0, 2, STATUS_ACCEPTED));
+                return;
+            case Ending::EndedEarly:
+                StartAndReachFirstBlock();
+                lateInThePause();
+                Feed(Reply(0, 3, STATUS_ACCEPTED));
+                return;
+            case Ending::Failed:
+                link.StartDownload();
+                host.Advance(3 * RETRY_PERIOD_MS, link);
+                lateInThePause();
+                host.Advance(RETRY_PERIOD_MS, link);
+                return;
+            case Ending::Cancelled:
+                StartAndReachFirstBlock();
+                lateInThePause();
+                link.Cancel();
+                return;
+        }
+    }
+};
+
+TEST_P(LateReplyTest, AreDroppedWithNoFrameBoxOrReport) {
+    const EndingCase& c = GetParam();
+    End(c);
+    ASSERT_FALSE(link.Busy());
+    EXPECT_EQ(host.messages, c.messages);
+    ASSERT_FALSE(host.progressLog.empty());
+    EXPECT_EQ(host.progressLog.back().event, c.event);
+    EXPECT_FALSE(host.duringPause) << "the closing pause came";
+
+    // Whatever came during the closing pause left no trace; now the same again, after it.
+    const std::size_t writes = host.written.size();
+    const std::size_t reports = host.progressLog.size();
+    const std::size_t events = host.events.size();
+    FeedLateReplies();
+    for (int tick = 0; tick < 5; ++tick) {
+        link.OnTimer(RETRY_TIMER_ID);  // a tick that was already queued when the timer stopped
+    }
+    EXPECT_EQ(host.written.size(), writes);
+    EXPECT_EQ(host.progressLog.size(), reports);
+    EXPECT_EQ(host.events.size(), events);
+    EXPECT_EQ(host.messages, c.messages);
+    EXPECT_LE(std::count(host.written.begin(), host.written.end(), END_FRAME), 1);
+
+    // The next transfer runs as ever.
+    host.messages.clear();
     link.StartDownload();
     AcceptAll();
-    ASSERT_FALSE(link.Busy());
-    host.messages.clear();
-    Feed(Reply(2, 3, 1));
-    // It tries to send block 4 of program 2; the port is closed by now.
-    EXPECT_EQ(host.messages, std::vector<LinkMessage>{LinkMessage::OpenPortFirst});
-    EXPECT_EQ(host.written.size(), 42u);
+    EXPECT_EQ(host.messages, std::vector<LinkMessage>{LinkMessage::DownloadComplete});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Endings, LateReplyTest,
+    testing::Values(
+        EndingCase{"download_completed",
+                   Ending::DownloadCompleted,
+                   false,
+                   TransferEvent::Completed,
+                   {LinkMessage::DownloadComplete}},
+        EndingCase{"download_completed_in_the_pause",
+                   Ending::DownloadCompleted,
+                   true,
+                   TransferEvent::Completed,
+                   {LinkMessage::DownloadComplete}},
+        EndingCase{"clock_set_in_the_pause", Ending::ClockSet, true, TransferEvent::Completed, {}},
+        EndingCase{
+            "ended_early_in_the_pause", Ending::EndedEarly, true, TransferEvent::EndedEarly, {}},
+        EndingCase{"failed_in_the_pause",
+                   Ending::Failed,
+                   true,
+                   TransferEvent::Failed,
+                   {LinkMessage::SendFailed}},
+        EndingCase{
+            "cancelled_in_the_pause", Ending::Cancelled, true, TransferEvent::Cancelled, {}}),
+    [](const testing::TestParamInfo<EndingCase>& info) { return std::string(info.param.name); });
+
+// While a transfer runs, a repeated reply is acted on as any other: the second acceptance of a
+// block moves the download on once more, as the reply names it.
+TEST_F(TransferTest, ARepeatedReplyWhileTheTransferRunsIsActedOn) {
+    StartAndReachFirstBlock();
+    Feed(Reply(1, 1, STATUS_ACCEPTED));
+    Feed(Reply(1, 1, STATUS_ACCEPTED));
+    ASSERT_EQ(host.written.size(), 4u);
+    EXPECT_EQ(host.written[2], BlockFrame(1, 2));
+    EXPECT_EQ(host.written[3], BlockFrame(1, 2));
+    EXPECT_TRUE(link.Busy());
 }
 
 }  // namespace

@@ -185,6 +185,20 @@ TEST(UnitCore, DoublesTheRepliesToTheFramesNamed) {
     EXPECT_EQ(ReplyHex(core, block), std::vector<std::string>{"F5 AA 04 01 01 01 05"});
 }
 
+TEST(UnitCore, AFrameNamedSeveralTimesIsAnsweredOnceMoreForEach) {
+    UnitFaults faults;
+    faults.doubleAt = {1, 1, 1};
+    UnitCore core{faults};
+    const Bytes handshake = Hex("F5 AA 04 00 01 01 04");
+    const std::vector<UnitReply> replies = core.Receive(handshake.data(), handshake.size());
+    ASSERT_EQ(replies.size(), 4u);
+    for (unsigned k = 0; k < replies.size(); ++k) {
+        EXPECT_EQ(ToHex(replies[k].frame), "F5 AA 04 00 01 01 04");
+        EXPECT_EQ(replies[k].copy, k) << "the copies are numbered for the gap between them";
+    }
+    EXPECT_EQ(core.Receive(handshake.data(), handshake.size()).size(), 1u);
+}
+
 TEST(UnitCore, ABusyUnitAsksForEveryBlockAgainAndKeepsNone) {
     UnitFaults faults;
     faults.busy = true;
@@ -584,7 +598,8 @@ TEST(UnitProgram, HelpDocumentsEveryOption) {
           "--save ",         "--save-clock", "--silent",   "--ignore-first", "--ask-resend",
           "--reject-block",  "--noise",      "--alt-sync", "--spread",       "--line-pace",
           "--hang-up-after", "--verbose",    "--quiet",    "--help",         "Exit status",
-          "--stall",         "--delay",      "--double",   "--busy",         "--end-reply-at"}) {
+          "--stall",         "--delay",      "--double",   "--busy",         "--end-reply-at",
+          "--double-gap"}) {
         EXPECT_NE(ran.output.find(option), std::string::npos) << option;
     }
 }
@@ -611,6 +626,7 @@ TEST(UnitProgram, BadCommandLinesAreRefusedClearly) {
              Row{"--delay soon", "--delay wants milliseconds"},
              Row{"--double 0", "--double wants frame numbers"},
              Row{"--double 2,x", "--double wants frame numbers"},
+             Row{"--double-gap 60001", "--double-gap wants milliseconds"},
              Row{"--end-reply-at 0", "--end-reply-at wants a frame number"},
              Row{"--busy=1", "takes no value"},
          }) {

@@ -289,7 +289,8 @@ class UnitRun {
         for (const UnitReply& reply : replies) {
             std::vector<std::uint8_t> bytes = reply.noise;
             bytes.insert(bytes.end(), reply.frame.begin(), reply.frame.end());
-            m_queued.push_back(QueuedReply{due, std::move(bytes)});
+            m_queued.push_back(QueuedReply{
+                due + std::chrono::milliseconds(m_o.doubleGapMs) * reply.copy, std::move(bytes)});
         }
         SendDueReplies();
         Report();
@@ -352,7 +353,7 @@ class UnitRun {
     unsigned m_savedClocks = 0;
     std::vector<std::uint8_t> m_held;  // read from the line, not yet taken
     Clock::time_point m_stallUntil{};
-    std::deque<QueuedReply> m_queued;  // in the order they are due
+    std::deque<QueuedReply> m_queued;  // written in this order, each once it is due
 };
 
 }  // namespace

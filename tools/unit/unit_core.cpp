@@ -93,11 +93,12 @@ void UnitCore::Answer(std::uint8_t cmd, std::uint8_t sub, std::uint8_t status,
         frame[1] = SYNC_SECOND_ALT;
     }
     reply.frame.assign(frame, frame + length);
-    if (std::find(m_faults.doubleAt.begin(), m_faults.doubleAt.end(), m_frames) !=
-        m_faults.doubleAt.end()) {
+    const auto copies = static_cast<unsigned>(
+        std::count(m_faults.doubleAt.begin(), m_faults.doubleAt.end(), m_frames));
+    for (unsigned copy = 0; copy <= copies; ++copy) {
+        reply.copy = copy;
         replies.push_back(reply);
     }
-    replies.push_back(std::move(reply));
 }
 
 void UnitCore::HandleFrame(const std::uint8_t* frame, std::int32_t length,

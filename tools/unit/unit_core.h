@@ -29,9 +29,10 @@ struct UnitFaults {
     unsigned noiseBytes = 0;              // bytes that start no frame, before every reply
     bool altSync = false;                 // 0x55 as the second sync byte of every reply
     std::optional<unsigned> hangUpAfter;  // answer N frames, hang up when frame N + 1 arrives
-    std::vector<unsigned> doubleAt;       // the replies to these frames (1..) sent twice
-    bool busy = false;                    // status 2 (send it again) to every block, for ever
-    std::optional<unsigned> endReplyAt;   // frame N answered by an end reply, nothing kept
+    // The replies to these frames (1..) sent twice; a frame named k times is answered k + 1 times.
+    std::vector<unsigned> doubleAt;
+    bool busy = false;                   // status 2 (send it again) to every block, for ever
+    std::optional<unsigned> endReplyAt;  // frame N answered by an end reply, nothing kept
 };
 
 // One line for the operator; details are the per-frame lines a verbose run shows.
@@ -44,6 +45,7 @@ struct UnitLogLine {
 struct UnitReply {
     std::vector<std::uint8_t> noise;
     std::vector<std::uint8_t> frame;
+    unsigned copy = 0;  // 0 for a reply, 1.. for the extra copies of a repeated one
 };
 
 class UnitCore {

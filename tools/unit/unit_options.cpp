@@ -248,8 +248,10 @@ class CUnitCommandLine {
         m_app
             .add_option("--double", f.doubleAt,
                         "send the reply to frame N (the handshake is 1) twice; a list N,M,...\n"
-                        "for several. Each copy makes the configurator send its next frame once\n"
-                        "more, so every reply doubled would double the traffic at every step")
+                        "for several, and a frame named k times is answered k + 1 times. While a\n"
+                        "transfer runs, each copy makes the configurator send its next frame\n"
+                        "once more, so every reply doubled would double the traffic at every\n"
+                        "step; copies of the last reply come after the transfer has ended")
             ->option_text("N[,N...]")
             ->group(GROUP_FAULTS)
             ->delimiter(',')
@@ -257,6 +259,13 @@ class CUnitCommandLine {
             ->transform(DecimalIn(1, 1000000, [](const std::string& value) {
                 return "--double wants frame numbers from 1, not '" + value + "'";
             }));
+        m_app
+            .add_option("--double-gap", m_o.doubleGapMs,
+                        "write each extra copy of a --double reply MS milliseconds (up to\n"
+                        "60000) after the one before, instead of right behind it")
+            ->option_text("MS")
+            ->group(GROUP_FAULTS)
+            ->transform(Count(60000, "--double-gap wants milliseconds up to 60000"));
         Flag("--busy", f.busy,
              "answer every block with status 2 (send it again), for ever; the handshake\n"
              "and the clock are answered as usual",

@@ -26,8 +26,9 @@ struct UnitOptions {
     std::string saveClock;
     UnitFaults faults;
     unsigned spreadMs = 0;
-    unsigned stallMs = 0;  // after each frame, nothing read for this long
-    unsigned delayMs = 0;  // each reply written this long after its frame
+    unsigned stallMs = 0;      // after each frame, nothing read for this long
+    unsigned delayMs = 0;      // each reply written this long after its frame
+    unsigned doubleGapMs = 0;  // each extra copy of a --double reply this long after the one before
     bool linePace = false;
     bool quiet = false;
     bool verbose = false;
