@@ -1,7 +1,8 @@
 // Arbitrary 9504-byte tables, as a schedule file may hold them, through the schedule checks. Every
 // finding must name a present entry inside the table, a clash an earlier present entry at the same
-// time on a shared day, and the text must start with the entry's program and sequence number. The
-// checks may never write into the table, and an entry without a weekday is always found.
+// time on a shared day (every such pair once), and the text must start with the entry's program and
+// sequence number. The checks may never write into the table, and an entry without a weekday is
+// always found.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -84,7 +85,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         lastEntry = f.entry;
         const std::string prefix =
             std::string(PROGRAM_NAMES[f.program]) + " " + SequenceText(f.entry) + "：";
-        Require(f.text.size() > prefix.size() && f.text.compare(0, prefix.size(), prefix) == 0);
+        const std::string text = FindingText(f);
+        Require(text.size() > prefix.size() && text.compare(0, prefix.size(), prefix) == 0);
         if (f.kind == FindingKind::SameTime) {
             Require(f.other < f.entry && Present(table, f.program, f.other));
             Require(SameTime(table, f.program, f.entry, f.other));
@@ -103,6 +105,25 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             Require(noWeekday[p * ENTRIES_PER_PROGRAM + i] == expected);
         }
     }
+    // Every clashing pair is found once.
+    std::size_t clashes = 0;
+    std::size_t pairs = 0;
+    for (const Finding& f : findings) {
+        clashes += f.kind == FindingKind::SameTime ? 1 : 0;
+        Require(f.kind != FindingKind::SameTime || f.sharedDays != 0);
+    }
+    for (unsigned p = 0; p < PROGRAM_COUNT; ++p) {
+        for (unsigned i = 0; i < ENTRIES_PER_PROGRAM; ++i) {
+            for (unsigned j = 0; j < i; ++j) {
+                pairs += Present(table, p, i) && Present(table, p, j) &&
+                                 (Days(table, p, i) & Days(table, p, j)) != 0 &&
+                                 SameTime(table, p, i, j)
+                             ? 1
+                             : 0;
+            }
+        }
+    }
+    Require(clashes == pairs);
     // One program's findings are exactly that program's share of the whole schedule's.
     std::size_t total = 0;
     for (unsigned p = 0; p < PROGRAM_COUNT; ++p) {

@@ -1,6 +1,8 @@
 // Checks over a whole schedule: mistakes an operator wants to hear about before the download,
 // because the unit can never be read back. The checks only read the table; the download sends
 // the table as it stands whatever they find, since the unit takes whatever it is sent.
+//
+// A finding is a kind with its values; check_texts.cpp words it.
 #pragma once
 
 #include <cstdint>
@@ -10,9 +12,6 @@
 #include "schedule/program_table.h"
 
 namespace tarvex {
-
-// The highest FM channel the program page accepts.
-constexpr unsigned FM_CHANNEL_LIMIT = 48;
 
 enum class FindingKind : std::uint8_t {
     NoWeekday,      // in use, but no weekday ticked: it never plays
@@ -25,23 +24,44 @@ enum class FindingKind : std::uint8_t {
 // The entry of a finding that names no second entry.
 constexpr unsigned NO_OTHER_ENTRY = ~0u;
 
+// A value of an UnshownValue finding: which selector lacks it.
+enum class UnshownPart : std::uint8_t { Hour, Minute, Second, Type, Command, Channel };
+
+struct UnshownItem {
+    UnshownPart part = UnshownPart::Hour;
+    unsigned value = 0;
+    bool operator==(const UnshownItem&) const = default;
+};
+
 struct Finding {
     unsigned program = 0;  // 0..3
     unsigned entry = 0;    // 0..98
-    // For SameTime the earlier entry (0..98) whose time and weekday this one shares; otherwise
-    // NO_OTHER_ENTRY.
-    unsigned other = NO_OTHER_ENTRY;
     FindingKind kind = FindingKind::NoWeekday;
-    std::string text;  // what the window and the command line show, in the page's language
+    // SameTime: the earlier entry (0..98) this one clashes with; otherwise NO_OTHER_ENTRY.
+    unsigned other = NO_OTHER_ENTRY;
+    // SameTime: the days both entries play on, bit 0 Sunday to bit 6 Saturday, and their time.
+    unsigned sharedDays = 0;
+    std::uint8_t hour = 0, minute = 0, second = 0;
+    // NothingToPlay: the entry is in group play, so all five of its tracks are 0.
+    bool group = false;
+    // UnshownValue: each value no selector offers, in the order of UnshownPart.
+    std::vector<UnshownItem> unshown;
 };
 
 // Every finding of the present entries of program p (nothing when p > 3), ordered by entry and
-// then by kind. A SameTime finding is reported once, on the later entry, against the first
-// earlier entry it clashes with. Called by the program page, the week view and tarvex-cli.
+// then by kind. Every pair of entries that clash is reported once, on the later entry, the earlier
+// entries in sequence order. Called by the program page, the week view and tarvex-cli.
 std::vector<Finding> CheckProgram(const ProgramTable& table, unsigned p);
 
 // The findings of all four programs, program 0 first.
 std::vector<Finding> CheckSchedule(const ProgramTable& table);
+
+// The finding in the window's words, after its program and sequence number:
+// "第二套程序 008：与 004 同在周一 08:00:00，设备播放哪一条无法确定。" What the window and the
+// command line show.
+std::string FindingText(const Finding& finding);
+// The same without the program and sequence number, for a list that has columns for them.
+std::string FindingReason(const Finding& finding);
 
 // A short name of a kind for a column or a tag: "星期", "同时", "无曲目", "无输出", "超范围".
 const char* FindingKindName(FindingKind kind);

@@ -19,10 +19,6 @@ constexpr int SECOND_ITEMS = 60;
 constexpr int TYPE_ITEMS = 3;     // "MP3", "FM", "关闭"
 constexpr int COMMAND_ITEMS = 5;  // "单曲播放" to "分组播放"
 constexpr int NOT_IN_LIST = -1;   // the position of a selector with nothing chosen
-constexpr int POWER_OUTPUTS = 4;  // the unit's power outputs, and the power count the page shows
-constexpr int ZONES = 16;         // the unit's zones, and the zone count the page shows
-// The highest FM channel the page takes in track 1.
-constexpr std::uint16_t FM_CHANNEL_MAX = 48;
 
 // Which of the type, command and track controls the operator may use.
 struct ControlEnables {

@@ -56,7 +56,7 @@ void PackEntry(const EditorEntry& entry, DeviceEntry& record) {
     b[entry_byte::HOUR] = entry.hour;
 
     std::uint8_t weekdays = 0;
-    for (unsigned day = 0; day < 7; ++day) {
+    for (unsigned day = 0; day < WEEKDAY_COUNT; ++day) {
         if (IsSet(entry.weekdays[day])) {
             weekdays |= WeekdayBit(day);
         }
@@ -67,15 +67,15 @@ void PackEntry(const EditorEntry& entry, DeviceEntry& record) {
 
     if (entry.type == TYPE_FM) {
         b[entry_byte::FM_CHANNEL] = static_cast<std::uint8_t>(entry.tracks[0] & 0xFF);
-        std::memset(b + entry_byte::TRACKS, 0, 10);
+        std::memset(b + entry_byte::TRACKS, 0, 2 * TRACK_COUNT);
     } else {
-        for (unsigned t = 0; t < 5; ++t) {
+        for (unsigned t = 0; t < TRACK_COUNT; ++t) {
             PutLe16(b + entry_byte::TRACKS + 2 * t, entry.tracks[t]);
         }
     }
 
     std::uint16_t zones = 0;
-    for (unsigned k = 0; k < 16; ++k) {
+    for (unsigned k = 0; k < ZONES; ++k) {
         if (IsSet(entry.zones[k])) {
             zones |= static_cast<std::uint16_t>(1u << k);
         }
@@ -83,7 +83,7 @@ void PackEntry(const EditorEntry& entry, DeviceEntry& record) {
     PutLe16(b + entry_byte::ZONES, zones);
 
     std::uint8_t power = 0;
-    for (unsigned k = 0; k < 4; ++k) {
+    for (unsigned k = 0; k < POWER_OUTPUTS; ++k) {
         if (IsSet(entry.power[k])) {
             power |= static_cast<std::uint8_t>(1u << k);
         }
@@ -97,7 +97,7 @@ void UnpackEntry(const DeviceEntry& record, EditorEntry& entry) {
     entry.hour = b[entry_byte::HOUR];
     entry.minute = b[entry_byte::MINUTE];
     entry.second = b[entry_byte::SECOND];
-    for (unsigned day = 0; day < 7; ++day) {
+    for (unsigned day = 0; day < WEEKDAY_COUNT; ++day) {
         if (b[entry_byte::WEEKDAYS] & WeekdayBit(day)) {
             entry.weekdays[day] = 1;
         }
@@ -107,17 +107,17 @@ void UnpackEntry(const DeviceEntry& record, EditorEntry& entry) {
     if (b[entry_byte::TYPE] == TYPE_FM) {
         entry.tracks[0] = b[entry_byte::FM_CHANNEL];
     } else {
-        for (unsigned t = 0; t < 5; ++t) {
+        for (unsigned t = 0; t < TRACK_COUNT; ++t) {
             entry.tracks[t] = GetLe16(b + entry_byte::TRACKS + 2 * t);
         }
     }
     const std::uint16_t zones = GetLe16(b + entry_byte::ZONES);
-    for (unsigned k = 0; k < 16; ++k) {
+    for (unsigned k = 0; k < ZONES; ++k) {
         if (zones & (1u << k)) {
             entry.zones[k] = 1;
         }
     }
-    for (unsigned k = 0; k < 4; ++k) {
+    for (unsigned k = 0; k < POWER_OUTPUTS; ++k) {
         if (b[entry_byte::POWER] & (1u << k)) {
             entry.power[k] = 1;
         }

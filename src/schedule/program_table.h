@@ -34,6 +34,14 @@ constexpr std::size_t PRESENCE = 23;
 constexpr std::uint8_t ENTRY_CONSTANT = 0x1F;
 constexpr std::uint8_t PRESENCE_MARK = 0xAA;
 
+// The counts and limits of an entry's fields.
+constexpr int WEEKDAY_COUNT = 7;
+constexpr int TRACK_COUNT = 5;
+constexpr int POWER_OUTPUTS = 4;  // the unit's power outputs, and the power count the page shows
+constexpr int ZONES = 16;         // the unit's zones, and the zone count the page shows
+// The highest FM channel the page takes in track 1; a file may hold any byte there.
+constexpr std::uint16_t FM_CHANNEL_MAX = 48;
+
 enum EntryType : std::uint8_t { TYPE_MP3 = 0, TYPE_FM = 1, TYPE_OFF = 2 };
 enum PlayCommand : std::uint8_t {
     CMD_SINGLE = 0,
@@ -55,12 +63,12 @@ struct EditorEntry {
     std::uint8_t hour;
     std::uint8_t minute;
     std::uint8_t second;
-    std::uint8_t weekdays[7];  // Sunday first, then Monday to Saturday
+    std::uint8_t weekdays[WEEKDAY_COUNT];  // Sunday first, then Monday to Saturday
     std::uint8_t type;
     std::uint8_t command;
-    std::uint16_t tracks[5];  // in an FM entry track 1 is the channel
-    std::uint8_t power[4];
-    std::uint8_t zones[16];
+    std::uint16_t tracks[TRACK_COUNT];  // in an FM entry track 1 is the channel
+    std::uint8_t power[POWER_OUTPUTS];
+    std::uint8_t zones[ZONES];
 };
 
 // 4 programs x 99 entries, program 0 first; entry i of program p at byte (p * 99 + i) * 24.

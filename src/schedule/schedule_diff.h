@@ -1,42 +1,60 @@
-// The differences between two schedules, entry by entry, in the schedule list's own texts. Shared
-// by the window's compare dialog and `tarvex-cli diff`.
+// The differences between two schedules, entry by entry and field by field. Shared by the
+// window's compare dialog and `tarvex-cli diff`; diff_texts.cpp words them in the schedule list's
+// own texts.
 #pragma once
 
-#include <array>
 #include <string>
 #include <vector>
 
+#include "schedule/entry_fields.h"
 #include "schedule/program_table.h"
 
 namespace tarvex {
 
 enum class DiffKind { Added, Removed, Changed };
 
-// One field that differs: which of the list's columns 1 to 7 (time .. zones), and its texts.
+// One field that differs, and on which side the schedule list does not show it although the
+// entry keeps it (the command of a "关闭" entry, the tracks group play alone shows).
 struct FieldChange {
-    int column = 0;  // 1..7, an index into LIST_HEADINGS
-    std::string before;
-    std::string after;
+    EntryField field = EntryField::Time;
+    bool hiddenBefore = false;
+    bool hiddenAfter = false;
 };
 
 struct EntryDiff {
     unsigned program = 0;  // 0..3
     unsigned index = 0;    // 0..98
     DiffKind kind = DiffKind::Changed;
-    std::array<std::string, 7> columns;  // Added: the new entry's texts; Removed: the old one's
-    std::vector<FieldChange> changes;    // Changed: every field that differs, in column order
+    EditorEntry before{};  // not in use for an added entry
+    EditorEntry after{};   // not in use for a removed entry
+    // Changed: every field that differs, shown or hidden, in the field list's order.
+    std::vector<FieldChange> changes;
 };
 
-// What turns `before` into `after`, program by program in sequence order. Entries are compared as
-// the window shows them (unpacked), so bytes no entry field holds make no difference.
+// What turns `before` into `after`, program by program in sequence order. Entries are compared
+// field by field as the unit receives them (FieldValue), so bytes no field holds make no
+// difference.
 std::vector<EntryDiff> CompareTables(const ProgramTable& before, const ProgramTable& after);
+
+// One change in words: the field's name, and each side's value ("（无）" for an empty one), a
+// field the list does not show marked as such on the side where it is hidden, or on its name
+// when it is hidden on both.
+struct ChangeWords {
+    std::string field;
+    std::string before;
+    std::string after;
+};
+ChangeWords ChangeText(const EntryDiff& diff, const FieldChange& change);
+
+// What the list shows of an entry, its non-empty column texts joined by two spaces.
+std::string ShownEntryText(const EditorEntry& entry);
 
 // The differences as lines of text, a heading per program with differences:
 //   第一套程序
 //     + 003  08:00:00  1,2,3,4,5,  MP3  单曲播放  1  01,02,
 //     - 004  ...
-//     ~ 007  时间: 08:00:00 → 09:00:00; 分区开关: 01, → 01,02,
-// An empty text is written as `none`. Empty when the schedules are the same.
-std::string DiffText(const std::vector<EntryDiff>& diffs, const std::string& none);
+//     ~ 007  时间: 08:00:00 → 09:00:00; 曲目2（列表不显示）: 0 → 5
+// Empty when the schedules are the same.
+std::string DiffText(const std::vector<EntryDiff>& diffs);
 
 }  // namespace tarvex

@@ -3,16 +3,11 @@
 #include <algorithm>
 #include <array>
 
+#include "schedule/entry_controls.h"
+#include "schedule/entry_fields.h"
 #include "schedule/list_text.h"
 
 namespace tarvex {
-namespace {
-
-std::uint16_t Word(const std::uint8_t* at) {
-    return static_cast<std::uint16_t>(at[0] | (at[1] << 8));
-}
-
-}  // namespace
 
 std::string PlayText(const EditorEntry& entry) {
     switch (entry.type) {
@@ -41,7 +36,7 @@ bool ProgramInUse(const ProgramTable& table, unsigned p) {
         return false;
     }
     for (unsigned i = 0; i < ENTRIES_PER_PROGRAM; ++i) {
-        if (table.Entry(p, i)[entry_byte::PRESENCE] == PRESENCE_MARK) {
+        if (IsPresent(ReadEntry(table, p, i))) {
             return true;
         }
     }
@@ -56,13 +51,6 @@ std::vector<WeekOccurrence> PlanWeek(const ProgramTable& table, unsigned p,
     }
     EditorEntries entries;
     LoadProgram(table, p, entries);
-    const auto days = [&entries](unsigned i) {
-        unsigned mask = 0;
-        for (unsigned day = 0; day < WEEK_DAYS; ++day) {
-            mask |= entries[i].weekdays[day] == 1 ? 1u << day : 0u;
-        }
-        return mask;
-    };
     // The days on which each entry is marked: every day for what is wrong with the entry itself;
     // for a clash, both sides, either of which may be the one to move, on the days they share.
     std::array<unsigned, ENTRIES_PER_PROGRAM> flaggedDays{};
@@ -71,9 +59,8 @@ std::vector<WeekOccurrence> PlanWeek(const ProgramTable& table, unsigned p,
             continue;
         }
         if (f.kind == FindingKind::SameTime && f.other < ENTRIES_PER_PROGRAM) {
-            const unsigned shared = days(f.entry) & days(f.other);
-            flaggedDays[f.entry] |= shared;
-            flaggedDays[f.other] |= shared;
+            flaggedDays[f.entry] |= f.sharedDays;
+            flaggedDays[f.other] |= f.sharedDays;
         } else {
             flaggedDays[f.entry] = (1u << WEEK_DAYS) - 1;
         }
@@ -83,18 +70,18 @@ std::vector<WeekOccurrence> PlanWeek(const ProgramTable& table, unsigned p,
         if (e.inUse == 0) {
             continue;
         }
-        const std::uint8_t* raw = table.Entry(p, i);
         WeekOccurrence o;
         o.entry = i;
         const unsigned second = e.hour * 3600u + e.minute * 60u + e.second;
-        o.timeShown = e.hour < 24 && e.minute < 60 && e.second < 60;
+        o.timeShown = e.hour < HOUR_ITEMS && e.minute < MINUTE_ITEMS && e.second < SECOND_ITEMS;
         o.secondOfDay = o.timeShown ? second : DAY_SECONDS - 1;
         o.type = e.type;
-        o.zones = Word(raw + entry_byte::ZONES);
-        o.power = raw[entry_byte::POWER] & 0x0F;
+        o.zones = static_cast<std::uint16_t>(FieldValue(e, EntryField::Zones));
+        o.power = static_cast<std::uint8_t>(FieldValue(e, EntryField::Power));
         o.label = SequenceText(i) + " " + PlayText(e);
+        const unsigned days = DayMask(e);
         for (unsigned day = 0; day < WEEK_DAYS; ++day) {
-            if (e.weekdays[day] == 1) {
+            if ((days >> day & 1u) != 0) {
                 o.day = day;
                 o.flagged = (flaggedDays[i] >> day & 1u) != 0;
                 plan.push_back(o);

@@ -13,9 +13,9 @@
 namespace tarvex {
 
 constexpr unsigned DAY_SECONDS = 24 * 3600;
-constexpr unsigned WEEK_DAYS = 7;
-constexpr unsigned ZONE_LANES = 16;  // zones 1 to 16
-constexpr unsigned POWER_LANES = 4;  // power outputs 1 to 4, after the zones
+constexpr unsigned WEEK_DAYS = WEEKDAY_COUNT;
+constexpr unsigned ZONE_LANES = ZONES;           // zones 1 to 16
+constexpr unsigned POWER_LANES = POWER_OUTPUTS;  // power outputs 1 to 4, after the zones
 constexpr unsigned SWITCH_LANES = ZONE_LANES + POWER_LANES;
 
 struct WeekOccurrence {

@@ -17,17 +17,6 @@ QString Utf8(const std::string& text) {
     return QString::fromStdString(text);
 }
 
-// What an added or removed entry shows: its list texts, the empty ones left out.
-QString EntryText(const std::array<std::string, 7>& columns) {
-    QStringList parts;
-    for (const std::string& column : columns) {
-        if (!column.empty()) {
-            parts << Utf8(column);
-        }
-    }
-    return parts.join(QStringLiteral("  "));
-}
-
 }  // namespace
 
 CCompareDialog::CCompareDialog(const std::vector<EntryDiff>& diffs, const QString& fileName,
@@ -57,17 +46,18 @@ CCompareDialog::CCompareDialog(const std::vector<EntryDiff>& diffs, const QStrin
         switch (diff.kind) {
             case DiffKind::Added:
                 new QTreeWidgetItem(m_list, {program, sequence, QStringLiteral("新增"), QString(),
-                                             QString(), EntryText(diff.columns)});
+                                             QString(), Utf8(ShownEntryText(diff.after))});
                 break;
             case DiffKind::Removed:
                 new QTreeWidgetItem(m_list, {program, sequence, QStringLiteral("删除"), QString(),
-                                             EntryText(diff.columns), QString()});
+                                             Utf8(ShownEntryText(diff.before)), QString()});
                 break;
             case DiffKind::Changed:
                 for (const FieldChange& change : diff.changes) {
-                    new QTreeWidgetItem(m_list, {program, sequence, QStringLiteral("修改"),
-                                                 Utf8(LIST_HEADINGS[change.column]),
-                                                 Utf8(change.before), Utf8(change.after)});
+                    const ChangeWords words = ChangeText(diff, change);
+                    new QTreeWidgetItem(
+                        m_list, {program, sequence, QStringLiteral("修改"), Utf8(words.field),
+                                 Utf8(words.before), Utf8(words.after)});
                 }
                 break;
         }

@@ -72,13 +72,9 @@ void CFindingsDialog::Refresh() {
         const Finding& f = m_findings[static_cast<std::size_t>(row)];
         m_list->setItem(row, 0, Cell(QString::fromUtf8(PROGRAM_NAMES[f.program])));
         m_list->setItem(row, 1, Cell(QString::fromStdString(SequenceText(f.entry))));
-        // The text repeats the program and number for the command line; the list has columns.
-        const std::string text = f.text;
-        const std::string::size_type colon = text.find("：");
-        m_list->setItem(row, 2,
-                        Cell(QString::fromStdString(
-                            colon == std::string::npos ? text : text.substr(colon + 3))));
-        m_list->item(row, 2)->setToolTip(QString::fromStdString(text));
+        // The list has columns for the program and number; the tip carries the whole sentence.
+        m_list->setItem(row, 2, Cell(QString::fromStdString(FindingReason(f))));
+        m_list->item(row, 2)->setToolTip(QString::fromStdString(FindingText(f)));
     }
     if (keep >= 0 && keep < m_list->rowCount()) {
         m_list->setCurrentCell(keep, 0);

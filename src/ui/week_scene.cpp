@@ -129,7 +129,7 @@ QString CWeekScene::EntryTip(unsigned p, unsigned i, const EditorEntry& entry,
     }
     for (const Finding& f : findings) {
         if (f.program == p && f.entry == i) {
-            tip += QStringLiteral("\n！") + Utf8(f.text);
+            tip += QStringLiteral("\n！") + Utf8(FindingText(f));
         }
     }
     return tip;

@@ -75,6 +75,13 @@ const std::vector<EntryRow> MISTAKES = {
     {3, 9, 11, 0, {2}, TYPE_MP3, 5, {}},
 };
 
+// 003 plays at 001's time on Monday and at 002's on Tuesday: two clashes, each its own line.
+const std::vector<EntryRow> TWO_CLASHES = {
+    {0, 0, 8, 0, {1}},
+    {0, 1, 8, 0, {2}},
+    {0, 2, 8, 0, {1, 2}},
+};
+
 std::string Write(const TempDir& dir, const std::string& name, const ProgramTable& table) {
     const std::string path = dir.File(name);
     EXPECT_EQ(WriteScheduleFile(path, table), FileStatus::Ok);
@@ -84,7 +91,7 @@ std::string Write(const TempDir& dir, const std::string& name, const ProgramTabl
 std::vector<std::string> Texts(const std::vector<Finding>& findings, const std::string& lead) {
     std::vector<std::string> texts;
     for (const Finding& f : findings) {
-        texts.push_back(lead + f.text);
+        texts.push_back(lead + FindingText(f));
     }
     return texts;
 }
@@ -117,6 +124,10 @@ TEST_P(CliCheckTest, OneLineAFindingAndTheExitCodeSaysWhetherThereWereAny) {
 
 const std::string NO_DAY = "第一套程序 003：没有选择星期，永远不会播放。";
 const std::string CLASH = "第二套程序 002：与 001 同在周三 10:00:00，设备播放哪一条无法确定。";
+const std::string CLASH_MONDAY =
+    "第一套程序 003：与 001 同在周一 08:00:00，设备播放哪一条无法确定。";
+const std::string CLASH_TUESDAY =
+    "第一套程序 003：与 002 同在周二 08:00:00，设备播放哪一条无法确定。";
 const std::string NOWHERE = "第四套程序 010：没有打开任何分区和电源，播放时哪里都听不到。";
 
 INSTANTIATE_TEST_SUITE_P(
@@ -127,7 +138,9 @@ INSTANTIATE_TEST_SUITE_P(
                       CheckCase{"Program1", &MISTAKES, {"--program", "1"}, 5, {NO_DAY}},
                       CheckCase{"Program2", &MISTAKES, {"--program=2"}, 5, {CLASH}},
                       CheckCase{"Program3", &MISTAKES, {"--program", "3"}, 0, {}},
-                      CheckCase{"Program4", &MISTAKES, {"--program", "4"}, 5, {NOWHERE}}),
+                      CheckCase{"Program4", &MISTAKES, {"--program", "4"}, 5, {NOWHERE}},
+                      CheckCase{
+                          "EveryClashingPair", &TWO_CLASHES, {}, 5, {CLASH_MONDAY, CLASH_TUESDAY}}),
     [](const ::testing::TestParamInfo<CheckCase>& info) { return info.param.name; });
 
 TEST(CliCheck, AnyTableGivesTheFindingsTheWindowCounts) {

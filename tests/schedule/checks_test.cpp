@@ -102,9 +102,18 @@ const std::vector<Case>& Cases() {
         {"different seconds", {{0, 0, {}}, {0, 1, [](EditorEntry& e) { e.second = 1; }}}, {}},
         {"different minutes", {{0, 0, {}}, {0, 1, [](EditorEntry& e) { e.minute = 1; }}}, {}},
         {"same time in different programs", {{0, 0, {}}, {1, 0, {}}}, {}},
-        {"a second clash names the first entry",
+        {"three at one time are three pairs, each named once",
          {{2, 10, {}}, {2, 20, {}}, {2, 30, {}}},
-         {{2, 20, 10, K::SameTime}, {2, 30, 10, K::SameTime}}},
+         {{2, 20, 10, K::SameTime}, {2, 30, 10, K::SameTime}, {2, 30, 20, K::SameTime}}},
+        {"an entry clashing with two on different days names both",
+         {{0, 0, Only(1)},
+          {0, 1, Only(2)},
+          {0, 2,
+           [](EditorEntry& e) {
+               Only(1)(e);
+               e.weekdays[2] = 1;
+           }}},
+         {{0, 2, 0, K::SameTime}, {0, 2, 1, K::SameTime}}},
         {"a clash with an entry without weekdays is none",
          {{0, 0, NoDays}, {0, 1, {}}},
          {{0, 0, NONE, K::NoWeekday}}},
@@ -293,7 +302,7 @@ TEST(Checks, TextsNameProgramAndSequenceNumber) {
                 }});
     std::vector<std::string> texts;
     for (const Finding& f : CheckSchedule(table)) {
-        texts.push_back(f.text);
+        texts.push_back(FindingText(f));
     }
     const std::vector<std::string> expected = {
         "第一套程序 003：没有选择星期，永远不会播放。",
@@ -312,9 +321,34 @@ TEST(Checks, SharedDaysAreAllNamedSundayFirst) {
     Put(table, {0, 1, [](EditorEntry& e) { e.weekdays[0] = e.weekdays[6] = 1; }});
     const std::vector<Finding> found = CheckProgram(table, 0);
     ASSERT_EQ(found.size(), 1u);
-    EXPECT_EQ(found[0].text,
+    EXPECT_EQ(FindingText(found[0]),
               "第一套程序 002：与 001 同在周日、周一、周二、周三、周四、周五、周六 "
               "08:00:00，设备播放哪一条无法确定。");
+}
+
+// Each clash names the days its own two entries share, not those of another clash.
+TEST(Checks, EachClashNamesTheDaysOfItsPair) {
+    ProgramTable table = Fresh();
+    Put(table, {0, 0, Only(1)});
+    Put(table, {0, 1, Only(2)});
+    Put(table, {0, 2, [](EditorEntry& e) {
+                    Only(1)(e);
+                    e.weekdays[2] = 1;
+                }});
+    std::vector<std::string> texts;
+    for (const Finding& f : CheckProgram(table, 0)) {
+        texts.push_back(FindingText(f));
+    }
+    const std::vector<std::string> expected = {
+        "第一套程序 003：与 001 同在周一 08:00:00，设备播放哪一条无法确定。",
+        "第一套程序 003：与 002 同在周二 08:00:00，设备播放哪一条无法确定。",
+    };
+    EXPECT_EQ(texts, expected);
+    const std::vector<Finding> found = CheckProgram(table, 0);
+    ASSERT_EQ(found.size(), 2u);
+    EXPECT_EQ(found[0].sharedDays, 1u << 1);
+    EXPECT_EQ(found[1].sharedDays, 1u << 2);
+    EXPECT_EQ(FindingReason(found[1]), "与 002 同在周二 08:00:00，设备播放哪一条无法确定。");
 }
 
 // What a file may hold beyond what the page writes: only the bytes the unit acts on count.

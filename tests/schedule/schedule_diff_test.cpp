@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <functional>
+#include <string>
+
 #include "schedule/entry_controls.h"
 #include "schedule/program_table.h"
 
@@ -32,7 +36,7 @@ TEST(ScheduleDiff, TheSameScheduleHasNoDifferences) {
     ProgramTable a = Fresh();
     Store(a, 1, 4, Morning());
     EXPECT_TRUE(CompareTables(a, a).empty());
-    EXPECT_EQ(DiffText(CompareTables(a, a), "(none)"), "");
+    EXPECT_EQ(DiffText(CompareTables(a, a)), "");
 }
 
 TEST(ScheduleDiff, BytesNoFieldHoldsMakeNoDifference) {
@@ -68,19 +72,19 @@ TEST(ScheduleDiff, AddedRemovedAndChangedInProgramOrder) {
     EXPECT_EQ(diffs[0].program, 0u);
     EXPECT_EQ(diffs[0].index, 6u);
     ASSERT_EQ(diffs[0].changes.size(), 2u);
-    EXPECT_EQ(diffs[0].changes[0].column, 1);
-    EXPECT_EQ(diffs[0].changes[0].before, "08:00:00");
-    EXPECT_EQ(diffs[0].changes[0].after, "09:00:00");
-    EXPECT_EQ(diffs[0].changes[1].column, 7);
-    EXPECT_EQ(diffs[0].changes[1].before, "");
-    EXPECT_EQ(diffs[0].changes[1].after, "01,02,");
+    EXPECT_EQ(diffs[0].changes[0].field, EntryField::Time);
+    EXPECT_EQ(ChangeText(diffs[0], diffs[0].changes[0]).before, "08:00:00");
+    EXPECT_EQ(ChangeText(diffs[0], diffs[0].changes[0]).after, "09:00:00");
+    EXPECT_EQ(diffs[0].changes[1].field, EntryField::Zones);
+    EXPECT_EQ(ChangeText(diffs[0], diffs[0].changes[1]).before, "（无）");
+    EXPECT_EQ(ChangeText(diffs[0], diffs[0].changes[1]).after, "01,02,");
     EXPECT_EQ(diffs[1].kind, DiffKind::Added);
     EXPECT_EQ(diffs[1].program, 1u);
     EXPECT_EQ(diffs[2].kind, DiffKind::Removed);
     EXPECT_EQ(diffs[2].program, 2u);
     EXPECT_EQ(diffs[2].index, 3u);
 
-    EXPECT_EQ(DiffText(diffs, "（无）"),
+    EXPECT_EQ(DiffText(diffs),
               "第一套程序\n"
               "  ~ 007  时间: 08:00:00 → 09:00:00; 分区开关: （无） → 01,02,\n"
               "第二套程序\n"
@@ -89,8 +93,13 @@ TEST(ScheduleDiff, AddedRemovedAndChangedInProgramOrder) {
               "  - 004  08:00:00  1,2,3,4,5,  MP3  单曲播放  1  01,02,\n");
 }
 
+// The words of one change: its field's name, both sides, the list's hidden fields marked.
+ChangeWords Words(const EntryDiff& diff, std::size_t k) {
+    return ChangeText(diff, diff.changes.at(k));
+}
+
 // The list hides an off entry's command and the tracks a single-track command leaves unplayed; a
-// difference there is still one, and is shown in full.
+// difference there is still one, named by its field and marked as not in the list.
 TEST(ScheduleDiff, FieldsTheListHidesStillDiffer) {
     ProgramTable a = Fresh();
     ProgramTable b = Fresh();
@@ -108,13 +117,85 @@ TEST(ScheduleDiff, FieldsTheListHidesStillDiffer) {
     const std::vector<EntryDiff> diffs = CompareTables(a, b);
     ASSERT_EQ(diffs.size(), 2u);
     ASSERT_EQ(diffs[0].changes.size(), 1u);
-    EXPECT_EQ(diffs[0].changes[0].column, 5);
-    EXPECT_EQ(diffs[0].changes[0].before, "001,000,000,000,000,");
-    EXPECT_EQ(diffs[0].changes[0].after, "001,000,000,040,000,");
+    EXPECT_EQ(diffs[0].changes[0].field, EntryField::Track4);
+    EXPECT_TRUE(diffs[0].changes[0].hiddenBefore && diffs[0].changes[0].hiddenAfter);
+    EXPECT_EQ(Words(diffs[0], 0).field, "曲目4（列表不显示）");
+    EXPECT_EQ(Words(diffs[0], 0).before, "0");
+    EXPECT_EQ(Words(diffs[0], 0).after, "40");
     ASSERT_EQ(diffs[1].changes.size(), 1u);
-    EXPECT_EQ(diffs[1].changes[0].column, 4);
-    EXPECT_EQ(diffs[1].changes[0].before, "单曲播放");
-    EXPECT_EQ(diffs[1].changes[0].after, "全部循环");
+    EXPECT_EQ(diffs[1].changes[0].field, EntryField::Command);
+    EXPECT_EQ(Words(diffs[1], 0).field, "控制命令（列表不显示）");
+    EXPECT_EQ(Words(diffs[1], 0).before, "单曲播放");
+    EXPECT_EQ(Words(diffs[1], 0).after, "全部循环");
+}
+
+// A change the list shows no longer hides one it does not in the same entry.
+TEST(ScheduleDiff, EveryChangedFieldOfAnEntryIsNamed) {
+    ProgramTable a = Fresh();
+    ProgramTable b = Fresh();
+    EditorEntry off = Morning();
+    off.type = TYPE_OFF;
+    Store(a, 0, 4, off);
+    off.hour = 9;
+    off.tracks[1] = 5;
+    off.command = CMD_GROUP;
+    Store(b, 0, 4, off);
+    EXPECT_EQ(DiffText(CompareTables(a, b)),
+              "第一套程序\n"
+              "  ~ 005  时间: 08:00:00 → 09:00:00; 控制命令（列表不显示）: 单曲播放 → 分组播放; "
+              "曲目2（列表不显示）: 0 → 5\n");
+}
+
+// Turning an entry off changes its type alone: it still holds its command and tracks, and the
+// download still sends them, so they are no difference.
+TEST(ScheduleDiff, AnEntryTurnedOffKeepsItsCommandAndTracks) {
+    ProgramTable a = Fresh();
+    ProgramTable b = Fresh();
+    EditorEntry e = Morning();
+    e.tracks[0] = 12;
+    Store(a, 1, 0, e);
+    e.type = TYPE_OFF;
+    Store(b, 1, 0, e);
+    EXPECT_EQ(DiffText(CompareTables(a, b)), "第二套程序\n  ~ 001  曲目类型: MP3 → 关闭\n");
+}
+
+// Hidden on one side only, the mark goes to that side; a field the entry does not keep (the
+// channel of an MP3 entry, the tracks of an FM one) is empty there.
+TEST(ScheduleDiff, SidesAreMarkedOneByOne) {
+    const struct {
+        const char* name;
+        std::function<void(EditorEntry&)> before;
+        std::function<void(EditorEntry&)> after;
+        std::string line;
+    } rows[] = {
+        {"an off entry turned on with another command",
+         [](EditorEntry& e) {
+             e.type = TYPE_OFF;
+             e.command = CMD_REPEAT_ALL;
+         },
+         [](EditorEntry&) {}, "曲目类型: 关闭 → MP3; 控制命令: 全部循环（列表不显示） → 单曲播放"},
+        {"MP3 to FM", [](EditorEntry& e) { e.tracks[0] = 12; },
+         [](EditorEntry& e) {
+             e.type = TYPE_FM;
+             e.tracks[0] = 7;
+         },
+         "曲目类型: MP3 → FM; 曲目1: 12 → （无）; FM频道: （无） → 7"},
+        {"a weekday dropped to none", [](EditorEntry&) {},
+         [](EditorEntry& e) { std::memset(e.weekdays, 0, sizeof e.weekdays); },
+         "星期: 1,2,3,4,5, → （无）"},
+    };
+    for (const auto& row : rows) {
+        ProgramTable a = Fresh();
+        ProgramTable b = Fresh();
+        EditorEntry before = Morning();
+        row.before(before);
+        EditorEntry after = Morning();
+        row.after(after);
+        Store(a, 2, 9, before);
+        Store(b, 2, 9, after);
+        EXPECT_EQ(DiffText(CompareTables(a, b)), "第三套程序\n  ~ 010  " + row.line + "\n")
+            << row.name;
+    }
 }
 
 }  // namespace

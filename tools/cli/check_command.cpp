@@ -13,7 +13,7 @@ std::vector<Finding> FindingsOf(const ProgramTable& table, unsigned program) {
 
 void PrintFindings(const std::vector<Finding>& findings, std::ostream& out, const char* lead) {
     for (const Finding& finding : findings) {
-        out << lead << finding.text << '\n';
+        out << lead << FindingText(finding) << '\n';
     }
 }
 

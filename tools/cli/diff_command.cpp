@@ -15,7 +15,7 @@ int RunDiff(const CliOptions& options, std::ostream& out, std::ostream& err) {
         return EXIT_FILE_ERROR;
     }
     const std::vector<EntryDiff> diffs = CompareTables(before, after);
-    out << DiffText(diffs, "(none)");
+    out << DiffText(diffs);
     out.flush();
     if (!out) {
         return EXIT_FILE_ERROR;

@@ -221,7 +221,7 @@ void UnitCore::HandleFrame(const std::uint8_t* frame, std::int32_t length,
 unsigned EntriesInUse(const ProgramTable& table, unsigned p) {
     unsigned count = 0;
     for (unsigned i = 0; i < ENTRIES_PER_PROGRAM; ++i) {
-        count += table.Entry(p, i)[entry_byte::PRESENCE] == PRESENCE_MARK ? 1 : 0;
+        count += IsPresent(ReadEntry(table, p, i)) ? 1 : 0;
     }
     return count;
 }
