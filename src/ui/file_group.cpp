@@ -1,5 +1,6 @@
 #include "ui/file_group.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QGridLayout>
@@ -8,6 +9,7 @@
 
 #include "app/schedule_document.h"
 #include "app/tarvex_dlg.h"
+#include "schedule/file_identity.h"
 #include "schedule/schedule_csv.h"
 #include "schedule/schedule_diff.h"
 #include "schedule/schedule_file.h"
@@ -99,6 +101,16 @@ void CFileGroup::OnExport() {
     choice.initialName = CsvName();
     const std::optional<QString> path = m_dlg.Services().ChooseFile(&m_dlg, choice);
     if (!path) {
+        return;
+    }
+    // The CSV over the window's own schedule file would destroy the schedule it was made from.
+    const QString own = m_dlg.m_document->FilePath();
+    if (!own.isEmpty() && SameRegularFile(LocalPath(*path), LocalPath(own))) {
+        m_dlg.ShowBox(
+            QStringLiteral(
+                "%1 是当前打开的程序表文件，导出会用 CSV 覆盖它。没有导出，请另选文件名。")
+                .arg(QDir::toNativeSeparators(*path)),
+            MessageIcon::Warning);
         return;
     }
     const std::string text = ExportCsv(m_dlg.m_table);

@@ -1,6 +1,8 @@
 // The program page's file group beyond "保存" and "打开": "导出" and "导入" of the CSV form,
 // "比较…" with a schedule file, the current file's name with its mark, the question on closing a
 // changed schedule, and a file opened at start. All through the recording services, on real files.
+#include <unistd.h>
+
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -60,12 +62,14 @@ class FileGroupTest : public QObject {
     void theGroupHoldsItsButtons();
     void exportWritesTheCsvForm();
     void exportCancelledOrFailed();
+    void exportRefusesTheWindowsOwnFile();
     void importReplacesAllFourPrograms();
     void importRefusalChangesNothing_data();
     void importRefusalChangesNothing();
     void importOfAMissingOrHugeFile();
     void compareShowsTheDifferences();
     void compareWithABadFileShowsTheOpenMessage();
+    void compareNamesTheFieldsTheListHides();
     void theFileNameAndItsMark();
     void anUntouchedWindowClosesAtOnce();
     void closingAChangedWindowAsks_data();
@@ -142,6 +146,45 @@ void FileGroupTest::exportCancelledOrFailed() {
     f.services.otherPaths.push_back(dir.filePath(QStringLiteral("missing/week.csv")));
     ClickGroup(f, "csvExport");
     QCOMPARE(f.services.Texts(), QStringList{QStringLiteral("保存文件失败")});
+}
+
+// The window's own schedule file, by its name or any other, is never the CSV's target.
+void FileGroupTest::exportRefusesTheWindowsOwnFile() {
+    QTemporaryDir dir;
+    const QString own = dir.filePath(QStringLiteral("school.tvx"));
+    PageFixture f;
+    AddTwoEntries(f);
+    f.services.savePaths.push_back(own);
+    f.Click(1102);
+    QCOMPARE(FileNameShown(f), QStringLiteral("school.tvx"));
+    const QByteArray saved = ReadFile(own);
+    QCOMPARE(saved.size(), static_cast<qsizetype>(TABLE_SIZE));
+    const QString soft = dir.filePath(QStringLiteral("soft.csv"));
+    const QString hard = dir.filePath(QStringLiteral("hard.csv"));
+    QVERIFY(QFile::link(own, soft));
+    QVERIFY(::link(QFile::encodeName(own).constData(), QFile::encodeName(hard).constData()) == 0);
+    const QString other = dir.filePath(QStringLiteral("sub/../school.tvx"));
+    QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("sub")));
+    for (const QString& target : {own, other, soft, hard}) {
+        f.services.messages.clear();
+        f.services.otherPaths.push_back(target);
+        ClickGroup(f, "csvExport");
+        QCOMPARE(f.services.messages.size(), 1u);
+        QCOMPARE(f.services.messages[0].text,
+                 QStringLiteral(
+                     "%1 是当前打开的程序表文件，导出会用 CSV 覆盖它。没有导出，请另选文件名。")
+                     .arg(QDir::toNativeSeparators(target)));
+        QCOMPARE(f.services.messages[0].icon, MessageIcon::Warning);
+        QCOMPARE(ReadFile(own), saved);
+    }
+    // Another file is written as ever.
+    f.services.messages.clear();
+    const QString csv = dir.filePath(QStringLiteral("school.csv"));
+    f.services.otherPaths.push_back(csv);
+    ClickGroup(f, "csvExport");
+    QVERIFY(f.services.messages.empty());
+    QVERIFY(ReadFile(csv).startsWith(HEADER));
+    QCOMPARE(FileNameShown(f), QStringLiteral("school.tvx"));
 }
 
 void FileGroupTest::importReplacesAllFourPrograms() {
@@ -297,6 +340,48 @@ void FileGroupTest::compareShowsTheDifferences() {
     QVERIFY(dialog != nullptr);
     QCOMPARE(dialog->findChild<QLabel*>(QStringLiteral("compareSummary"))->text(),
              QStringLiteral("当前程序表与文件 old.tvx 相同。"));
+    dialog->close();
+}
+
+// 001 is saved as an off entry, then moved to 09:00 with command 全部循环, which the list does
+// not show for it: both changes are rows, the hidden one marked.
+void FileGroupTest::compareNamesTheFieldsTheListHides() {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("old.tvx"));
+    PageFixture f;
+    f.Choose(1024, QStringLiteral("关闭"));
+    f.Click(1097);
+    f.services.savePaths.push_back(path);
+    f.Click(1102);
+    // The command selector is locked for 关闭: the command comes from the table.
+    ProgramTable changed = f.dlg->m_table;
+    EditorEntries entries;
+    LoadProgram(changed, 0, entries);
+    entries[0].hour = 9;
+    entries[0].command = CMD_REPEAT_ALL;
+    DeviceEntry record{};
+    PackEntry(entries[0], record);
+    StoreEntry(changed, 0, 0, record);
+    f.dlg->m_table = changed;
+
+    f.services.openPaths.push_back(path);
+    ClickGroup(f, "compareFile");
+    auto* dialog = f.dlg->findChild<CCompareDialog*>();
+    QVERIFY(dialog != nullptr);
+    auto* list = dialog->findChild<QTreeWidget*>(QStringLiteral("compareList"));
+    QCOMPARE(list->topLevelItemCount(), 2);
+    const auto texts = [&](int row) {
+        QStringList cells;
+        for (int c = 2; c < list->columnCount(); ++c) {
+            cells << list->topLevelItem(row)->text(c);
+        }
+        return cells;
+    };
+    QCOMPARE(texts(0), (QStringList{QStringLiteral("修改"), QStringLiteral("时间"),
+                                    QStringLiteral("08:00:00"), QStringLiteral("09:00:00")}));
+    QCOMPARE(texts(1),
+             (QStringList{QStringLiteral("修改"), QStringLiteral("控制命令（列表不显示）"),
+                          QStringLiteral("单曲播放"), QStringLiteral("全部循环")}));
     dialog->close();
 }
 

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <utility>
 
 #include "page1_fixture.h"
 #include "schedule/checks.h"
@@ -81,6 +82,7 @@ class ScheduleChecksTest : public QObject {
     void countFollowsEachKindOfChange();
     void toolsGroupStandsInTheTopRow();
     void checkDialogListsFindingsAndChoosingSelects();
+    void checkDialogListsEveryClashingPair();
     void downloadWithFindingsSendsTheTableAsItStands();
 };
 
@@ -156,6 +158,37 @@ void ScheduleChecksTest::toolsGroupStandsInTheTopRow() {
         QVERIFY(!button->autoDefault());
     }
     QCOMPARE(captions, (QStringList{QStringLiteral("检查"), QStringLiteral("周视图")}));
+}
+
+// 003 clashes with 001 on Monday and with 002 on Tuesday: a row for each pair.
+void ScheduleChecksTest::checkDialogListsEveryClashingPair() {
+    ProgramTable table;
+    InitProgramTable(table);
+    for (const auto& [i, days] : {std::pair{0u, 0x02u}, {1u, 0x04u}, {2u, 0x06u}}) {
+        EditorEntry e{};
+        e.inUse = 1;
+        e.hour = 8;
+        e.tracks[0] = 1;
+        e.zones[0] = 1;
+        for (unsigned d = 0; d < 7; ++d) {
+            e.weekdays[d] = (days >> d & 1u) != 0 ? 1 : 0;
+        }
+        DeviceEntry record{};
+        PackEntry(e, record);
+        StoreEntry(table, 0, i, record);
+    }
+    Fixture f;
+    f.Open(table);
+    QCOMPARE(f.Shown(), Ready(2));
+    auto* list = f.OpenChecks()->findChild<QTableWidget*>(QStringLiteral("findingsList"));
+    QCOMPARE(list->rowCount(), 2);
+    const QString monday = QStringLiteral("与 001 同在周一 08:00:00，设备播放哪一条无法确定。");
+    const QString tuesday = QStringLiteral("与 002 同在周二 08:00:00，设备播放哪一条无法确定。");
+    QCOMPARE(list->item(0, 1)->text(), QStringLiteral("003"));
+    QCOMPARE(list->item(0, 2)->text(), monday);
+    QCOMPARE(list->item(1, 1)->text(), QStringLiteral("003"));
+    QCOMPARE(list->item(1, 2)->text(), tuesday);
+    QCOMPARE(list->item(1, 2)->toolTip(), QStringLiteral("第一套程序 003：") + tuesday);
 }
 
 void ScheduleChecksTest::checkDialogListsFindingsAndChoosingSelects() {

@@ -24,7 +24,8 @@ Exit codes:
      diff: the schedules are the same; check: nothing found
   1  the transfer failed: no reply that advanced it within 8 seconds ("数据发送失败！"), the
      unit ended it early, or it ran past --timeout; diff: the schedules differ
-  2  usage: unknown command or option, missing or bad value
+  2  usage: unknown command or option, missing or bad value; an output (-o OUT, or stdout
+     redirected into a file) that is one of the command's own input files, by any path or link
   3  the schedule file could not be opened or read, or is not 9504 bytes long; a CSV file was
      refused; an output file could not be written
   4  the serial port or device could not be opened

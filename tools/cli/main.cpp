@@ -1,5 +1,8 @@
 // tarvex-cli: the schedule and the unit from the command line.
+#include <unistd.h>
+
 #include <iostream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -7,6 +10,7 @@
 #include "cli_options.h"
 #include "commands.h"
 #include "file_commands.h"
+#include "input_guard.h"
 #include "ports_probe.h"
 
 int main(int argc, char** argv) {
@@ -28,6 +32,10 @@ int main(int argc, char** argv) {
     if (options.version) {
         std::cout << "tarvex-cli " << TARVEX_VERSION << '\n';
         return EXIT_SUCCESS_CODE;
+    }
+    if (const std::optional<std::string> refusal = OutputOverInput(options, STDOUT_FILENO)) {
+        std::cerr << "tarvex-cli: " << *refusal << '\n';
+        return EXIT_USAGE;
     }
     switch (options.command) {
         case Command::Show:
