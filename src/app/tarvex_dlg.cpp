@@ -39,11 +39,12 @@ constexpr int DIALOG_FONT_POINTS = 8;
 
 }  // namespace
 
-CTarvexDlg::CTarvexDlg(IWindowServices& services, QWidget* parent)
+CTarvexDlg::CTarvexDlg(IWindowServices& services, QWidget* parent, PortFactory makePort)
     : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
                           Qt::MSWindowsFixedSizeDialogHint),
       m_decoder(std::make_unique<DecUartStream>()),
       m_services(services),
+      m_makePort(makePort ? std::move(makePort) : PortFactory(MakeSerialPort)),
       m_link(*this, *m_decoder) {
     InitShellResources();
     m_icon = QIcon(QStringLiteral(":/tarvex/tarvex.svg"));
@@ -56,7 +57,7 @@ CTarvexDlg::CTarvexDlg(IWindowServices& services, QWidget* parent)
     InitProgramTable(m_table);
     m_document = new CScheduleDocument(m_table, this);
     m_clock.fill(0);
-    m_port = std::make_unique<CSerialPort>();
+    m_port = m_makePort();
 
     m_wakeFd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
     if (m_wakeFd >= 0) {
@@ -251,7 +252,7 @@ bool CTarvexDlg::IsPortOpen() {
 }
 
 std::size_t CTarvexDlg::WritePort(std::span<const std::uint8_t> frame) {
-    const CSerialPort::WriteResult result = m_port->Write(frame);
+    const IPort::WriteResult result = m_port->Write(frame);
     if (!result.report.empty()) {
         // Shown from the event loop once the rules' call has returned, so that no box (with its
         // own event loop, in which the retry timer ticks) ever opens in the middle of a send.

@@ -18,7 +18,7 @@
 #include "link/decoder.h"
 #include "link/transfer.h"
 #include "schedule/program_table.h"
-#include "serial/serial_port.h"
+#include "serial/port.h"
 
 class QSocketNotifier;
 class QTabWidget;
@@ -32,7 +32,9 @@ class CTarvexDlg : public QDialog, public tarvex::IPortOwner, public tarvex::ILi
 
   public:
     // `services` shows the boxes, runs the pauses and the file choosers; it outlives the window.
-    explicit CTarvexDlg(IWindowServices& services, QWidget* parent = nullptr);
+    // `makePort` makes the transfers' port and the finder's, the serial device port unless given.
+    explicit CTarvexDlg(IWindowServices& services, QWidget* parent = nullptr,
+                        tarvex::PortFactory makePort = {});
     ~CTarvexDlg() override;
 
     // The transfers (the rules live in tarvex::LinkTransfer; these are the window's entry points).
@@ -75,6 +77,8 @@ class CTarvexDlg : public QDialog, public tarvex::IPortOwner, public tarvex::ILi
     bool IsBusy() const { return m_link.Busy(); }
     const tarvex::LinkTransfer& Transfer() const { return m_link; }
     QTabWidget* Tabs() const { return m_tab; }
+    // A fresh closed port of the window's kind, for a holder of its own (the unit finder).
+    std::unique_ptr<tarvex::IPort> MakePort() const { return m_makePort(); }
 
     // tarvex::IPortOwner
     void PostToOwner(std::function<void()> task) override;
@@ -89,7 +93,7 @@ class CTarvexDlg : public QDialog, public tarvex::IPortOwner, public tarvex::ILi
     CPage3* m_page3 = nullptr;
     std::int32_t m_curTab = 0;
     std::array<QWidget*, 3> m_pages{};
-    std::unique_ptr<tarvex::CSerialPort> m_port;
+    std::unique_ptr<tarvex::IPort> m_port;
     tarvex::ProgramTable m_table{};
     tarvex::ClockBytes m_clock{};
     // When set, the clock frame carries what this returns at the moment it goes out (it is also
@@ -134,6 +138,7 @@ class CTarvexDlg : public QDialog, public tarvex::IPortOwner, public tarvex::ILi
     void RunPostedTasks();
 
     IWindowServices& m_services;
+    tarvex::PortFactory m_makePort;
     QTimer m_retryTimer;
     // The reader's hand-offs: a queue under a plain mutex and an eventfd that wakes the event
     // loop. Each task is created on the reader thread and run and destroyed on this one, and the

@@ -27,7 +27,7 @@ void CUnitFinder::Cancel() {
 }
 
 bool CUnitFinder::OpenProbePort(unsigned comNumber) {
-    m_port = std::make_unique<tarvex::CSerialPort>();
+    m_port = m_dlg.MakePort();
     if (m_port->Initialise(this, comNumber, m_dlg.m_baudRate) != 1) {
         m_port.reset();
         return false;
@@ -37,8 +37,7 @@ bool CUnitFinder::OpenProbePort(unsigned comNumber) {
 }
 
 bool CUnitFinder::WriteProbePort(std::span<const std::uint8_t> frame) {
-    return m_port != nullptr &&
-           m_port->Write(frame).status == tarvex::CSerialPort::WriteStatus::Written;
+    return m_port != nullptr && m_port->Write(frame).status == tarvex::IPort::WriteStatus::Written;
 }
 
 void CUnitFinder::CloseProbePort() {

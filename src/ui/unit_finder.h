@@ -10,7 +10,7 @@
 #include <QTimer>
 
 #include "link/unit_probe.h"
-#include "serial/serial_port.h"
+#include "serial/port.h"
 
 class CTarvexDlg;
 
@@ -49,5 +49,5 @@ class CUnitFinder : public QObject, public tarvex::IProbeHost, public tarvex::IP
     CTarvexDlg& m_dlg;
     QTimer m_replyTimer;
     tarvex::CUnitProbe m_probe;
-    std::unique_ptr<tarvex::CSerialPort> m_port;
+    std::unique_ptr<tarvex::IPort> m_port;
 };

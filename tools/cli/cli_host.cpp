@@ -35,8 +35,12 @@ std::string ClockBytesText(const ClockBytes& clock) {
     return text;
 }
 
-CCliHost::CCliHost(const LinkTarget& target, bool quiet, std::ostream& err)
-    : m_target(target), m_quiet(quiet), m_err(err), m_transfer(*this, m_decoder) {
+CCliHost::CCliHost(const LinkTarget& target, bool quiet, std::ostream& err, PortFactory makePort)
+    : m_target(target),
+      m_quiet(quiet),
+      m_err(err),
+      m_port(makePort ? makePort() : MakeSerialPort()),
+      m_transfer(*this, m_decoder) {
     InitProgramTable(m_table);
 }
 
@@ -118,11 +122,11 @@ std::string CCliHost::PortName() const {
 }
 
 bool CCliHost::IsPortOpen() {
-    return m_port.IsOpen();
+    return m_port->IsOpen();
 }
 
 std::size_t CCliHost::WritePort(std::span<const std::uint8_t> frame) {
-    const CSerialPort::WriteResult result = m_port.Write(frame);
+    const IPort::WriteResult result = m_port->Write(frame);
     if (!result.report.empty()) {
         ShowPortFailure(result.report);
     }
@@ -130,15 +134,15 @@ std::size_t CCliHost::WritePort(std::span<const std::uint8_t> frame) {
 }
 
 void CCliHost::SignalPortShutdown() {
-    m_port.SignalShutdown();
+    m_port->SignalShutdown();
 }
 
 bool CCliHost::InitialisePort() {
     const bool opened = (m_target.device.empty()
-                             ? m_port.Initialise(this, m_target.comNumber, m_target.baud)
-                             : m_port.InitialisePath(this, m_target.device, m_target.baud)) == 1;
+                             ? m_port->Initialise(this, m_target.comNumber, m_target.baud)
+                             : m_port->InitialisePath(this, m_target.device, m_target.baud)) == 1;
     if (opened) {
-        m_port.StartReader();
+        m_port->StartReader();
     }
     return opened;
 }
@@ -170,7 +174,7 @@ void CCliHost::ExplainOpenFailure() {
     const std::string device =
         !byPath && ::realpath(path.c_str(), resolved) != nullptr ? resolved : path;
     const PortDiagnosis d = DiagnosePort(
-        RefusedPortInfo(byPath ? NO_PORT : m_target.comNumber, device, m_port.OpenError()));
+        RefusedPortInfo(byPath ? NO_PORT : m_target.comNumber, device, m_port->OpenError()));
     if (byPath) {
         m_err << PREFIX << "cannot open " << device << " (" << PortReasonText(d) << ")\n";
     } else {

@@ -12,7 +12,7 @@
 #include "link/decoder.h"
 #include "link/transfer.h"
 #include "schedule/program_table.h"
-#include "serial/serial_port.h"
+#include "serial/port.h"
 #include "stop_signals.h"
 #include "transfer_report.h"
 
@@ -26,8 +26,9 @@ struct LinkTarget {
 
 class CCliHost : public ILinkHost, public IPortOwner {
   public:
-    // Progress and messages go to `err`.
-    CCliHost(const LinkTarget& target, bool quiet, std::ostream& err);
+    // Progress and messages go to `err`. The transfers go over the port `makePort` makes, the
+    // serial device port unless given.
+    CCliHost(const LinkTarget& target, bool quiet, std::ostream& err, PortFactory makePort = {});
     // A transfer running longer is ended as a cancel ends it, and fails; 0 for no limit.
     void SetTimeLimit(unsigned seconds) { m_timeLimitSeconds = seconds; }
     // SIGINT and SIGTERM end the transfer as a cancel ends it, and the run returns EXIT_STOPPED.
@@ -89,7 +90,7 @@ class CCliHost : public ILinkHost, public IPortOwner {
     ProgramTable m_table{};
     ClockBytes m_clock{};
     std::function<ClockBytes()> m_clockSource;
-    CSerialPort m_port;
+    std::unique_ptr<IPort> m_port;
     LinkTransfer m_transfer;
 
     Outcome m_outcome = Outcome::Running;

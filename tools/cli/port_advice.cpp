@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "serial/serial_port.h"
+#include "serial/port.h"
 
 namespace tarvex {
 namespace {

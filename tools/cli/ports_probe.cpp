@@ -7,7 +7,7 @@
 #include "event_loop.h"
 #include "link/unit_probe.h"
 #include "serial/com_ports.h"
-#include "serial/serial_port.h"
+#include "serial/port.h"
 
 namespace tarvex {
 
@@ -44,7 +44,7 @@ class CProbeCliHost : public IProbeHost, public IPortOwner {
     }
 
     bool OpenProbePort(unsigned comNumber) override {
-        m_port = std::make_unique<CSerialPort>();
+        m_port = MakeSerialPort();
         if (m_port->Initialise(this, comNumber, m_baud) != 1) {
             m_port.reset();
             return false;
@@ -53,8 +53,7 @@ class CProbeCliHost : public IProbeHost, public IPortOwner {
         return true;
     }
     bool WriteProbePort(std::span<const std::uint8_t> frame) override {
-        return m_port != nullptr &&
-               m_port->Write(frame).status == CSerialPort::WriteStatus::Written;
+        return m_port != nullptr && m_port->Write(frame).status == IPort::WriteStatus::Written;
     }
     void CloseProbePort() override { m_port.reset(); }
     void StartProbeTimer(unsigned ms) override {
@@ -86,7 +85,7 @@ class CProbeCliHost : public IProbeHost, public IPortOwner {
     // The port goes before the loop its reader posts into (members end in reverse order).
     CEventLoop m_loop;
     CUnitProbe m_probe;
-    std::unique_ptr<CSerialPort> m_port;
+    std::unique_ptr<IPort> m_port;
 };
 
 }  // namespace
