@@ -7,14 +7,17 @@
 
 #include <CLI/CLI.hpp>
 #include <QFile>
+#include <QLocale>
 #include <QTimer>
 
 #include "app/tarvex_dlg.h"
+#include "app/translator.h"
 #include "app/window_services.h"
 
 CTarvexApp::CTarvexApp(int& argc, char** argv) : QApplication(argc, argv) {
     // Lets the desktop match the window to its launcher (the Wayland app id, the X11 class).
     setDesktopFileName(QStringLiteral("org.tarvex.Tarvex"));
+    InstallQtTranslations(*this, QLocale::system());
 }
 
 StartOptions CTarvexApp::ParseStartArguments(const QStringList& arguments) {

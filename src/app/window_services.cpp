@@ -2,9 +2,7 @@
 
 #include <vector>
 
-#include <QCoreApplication>
 #include <QFileDialog>
-#include <QFileInfo>
 #include <QMessageBox>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -25,6 +23,9 @@ std::optional<QString> RunChooser(QWidget* owner, QFileDialog::AcceptMode mode,
     dialog.setAcceptMode(mode);
     // Both choosers take a name that does not exist yet: a save creates it, an open reports it.
     dialog.setFileMode(QFileDialog::AnyFile);
+    // Qt's own title ("另存为", "打开") in the desktop's language after the application's name;
+    // the overwrite question takes the chooser's caption as its own.
+    dialog.setWindowTitle(WindowCaption(dialog.windowTitle()));
     dialog.setNameFilter(filter);
     dialog.setDefaultSuffix(suffix);
     dialog.selectFile(initialName);
@@ -100,10 +101,15 @@ int CQtWindowServices::Ask(QWidget* owner, const QString& caption, const QString
 
 bool CQtWindowServices::ChoosePrinter(QWidget* owner, QPrinter& printer) {
     QPrintDialog dialog(&printer, owner);
+    dialog.setWindowTitle(WindowCaption(dialog.windowTitle()));
     dialog.setWindowModality(Qt::WindowModal);
     return dialog.exec() == QDialog::Accepted;
 }
 
 QString ApplicationName() {
-    return QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName();
+    return QStringLiteral("Tarvex");
+}
+
+QString WindowCaption(const QString& what) {
+    return what.isEmpty() ? ApplicationName() : ApplicationName() + QStringLiteral(" - ") + what;
 }

@@ -34,6 +34,7 @@ class IWindowServices {
     virtual void Pause(unsigned ms) = 0;
     // The schedule file choosers: type list "tvx Files(*.tvx)", default extension "tvx", initial
     // name "veksystem"; the save chooser confirms overwriting. Empty when the operator cancels.
+    // Every chooser and the print dialog are captioned with WindowCaption() of their own title.
     virtual std::optional<QString> ChooseSaveFile(QWidget* owner) = 0;
     virtual std::optional<QString> ChooseOpenFile(QWidget* owner) = 0;
     // Any other chooser, modal over `owner`. Empty when the operator cancels.
@@ -59,6 +60,9 @@ class CQtWindowServices : public IWindowServices {
     bool ChoosePrinter(QWidget* owner, QPrinter& printer) override;
 };
 
-// The application's name, which captions every box of the window and its pages: the executable
-// file's name without its extension.
+// The application's name, "Tarvex", which captions every box of the window and its pages. It is
+// the window's own caption too, whatever the executable file is called on this system.
 QString ApplicationName();
+// The caption of any other window or dialog: the application's name, then what it is
+// ("Tarvex - 周视图"), so that every window the program opens is known as one of its own.
+QString WindowCaption(const QString& what);

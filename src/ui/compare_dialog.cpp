@@ -7,6 +7,7 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include "app/window_services.h"
 #include "schedule/list_text.h"
 
 using namespace tarvex;
@@ -23,7 +24,7 @@ CCompareDialog::CCompareDialog(const std::vector<EntryDiff>& diffs, const QStrin
                                QWidget* parent)
     : QDialog(parent) {
     setObjectName(QStringLiteral("compareDialog"));
-    setWindowTitle(QStringLiteral("比较"));
+    setWindowTitle(WindowCaption(QStringLiteral("比较")));
     auto* layout = new QVBoxLayout(this);
     auto* summary = new QLabel(this);
     summary->setObjectName(QStringLiteral("compareSummary"));

@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QTableWidget>
 
+#include "app/window_services.h"
 #include "schedule/list_text.h"
 #include "ui/schedule_list.h"
 
@@ -14,7 +15,7 @@ using namespace tarvex;
 
 namespace {
 
-constexpr const char* CAPTION = "检查 - Tarvex";
+constexpr const char* CAPTION = "检查";
 
 QTableWidgetItem* Cell(const QString& text) {
     auto* item = new QTableWidgetItem(text);
@@ -27,8 +28,8 @@ QTableWidgetItem* Cell(const QString& text) {
 CFindingsDialog::CFindingsDialog(const ProgramTable& table, QWidget* parent)
     : QDialog(parent), m_table(table) {
     setObjectName(QStringLiteral("findingsDialog"));
-    setWindowTitle(QString::fromUtf8(CAPTION));
-    setAccessibleName(QStringLiteral("检查"));
+    // Assistive technology names the window by its caption.
+    setWindowTitle(WindowCaption(QString::fromUtf8(CAPTION)));
     setModal(false);
 
     m_summary = new QLabel(this);

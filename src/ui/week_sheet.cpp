@@ -12,6 +12,7 @@
 #include <QPainter>
 #include <QPrinter>
 
+#include "app/window_services.h"
 #include "schedule/checks.h"
 #include "schedule/list_text.h"
 #include "schedule/week_plan.h"
@@ -184,8 +185,8 @@ void PrepareSheetPrinter(QPrinter& printer) {
     printer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Landscape,
                                       QMarginsF(MARGIN_MM, MARGIN_MM, MARGIN_MM, MARGIN_MM),
                                       QPageLayout::Millimeter));
-    printer.setDocName(QStringLiteral("周视图 - Tarvex"));
-    printer.setCreator(QStringLiteral("Tarvex"));
+    printer.setDocName(WindowCaption(QStringLiteral("周视图")));
+    printer.setCreator(ApplicationName());
 }
 
 bool PrintWeekSheets(QPrinter& printer, const ProgramTable& table, const QString& fileName,

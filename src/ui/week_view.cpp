@@ -24,7 +24,7 @@ using namespace tarvex;
 
 namespace {
 
-constexpr const char* CAPTION = "周视图 - Tarvex";
+constexpr const char* CAPTION = "周视图";
 constexpr int WHEEL_STEP = 120;  // one notch of an ordinary mouse wheel
 constexpr unsigned LAST_HOUR = 24;
 
@@ -80,8 +80,8 @@ void CWeekGraphics::resizeEvent(QResizeEvent* event) {
 CWeekView::CWeekView(CTarvexDlg& dlg, QWidget* parent)
     : QWidget(parent, Qt::Window), m_dlg(dlg), m_scene(this) {
     setObjectName(QStringLiteral("weekView"));
-    setWindowTitle(QString::fromUtf8(CAPTION));
-    setAccessibleName(QStringLiteral("周视图"));
+    // Assistive technology names the window by its caption.
+    setWindowTitle(WindowCaption(QString::fromUtf8(CAPTION)));
 
     m_program = new QComboBox(this);
     m_program->setObjectName(QStringLiteral("weekProgram"));

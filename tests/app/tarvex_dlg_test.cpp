@@ -115,7 +115,7 @@ void TarvexDlgTest::recordedMessagesBlockNothing() {
     QVERIFY(clock.elapsed() < 5000);
     QCOMPARE(w.services.messages.size(), std::size_t{2});
     QCOMPARE(w.services.messages[0].caption, ApplicationName());
-    QCOMPARE(w.services.messages[0].caption, QStringLiteral("app_tarvex_dlg_test"));
+    QCOMPARE(w.services.messages[0].caption, QStringLiteral("Tarvex"));
     QCOMPARE(w.services.messages[0].text, QStringLiteral("数据下载完成！"));
     QCOMPARE(w.services.messages[0].icon, MessageIcon::Plain);
     QVERIFY(w.services.messages[0].owned);

@@ -197,7 +197,7 @@ void ScheduleChecksTest::checkDialogListsFindingsAndChoosingSelects() {
     CFindingsDialog* dialog = f.OpenChecks();
     QVERIFY(dialog->isVisible());
     QVERIFY(!dialog->isModal());
-    QCOMPARE(dialog->windowTitle(), QStringLiteral("检查 - Tarvex"));
+    QCOMPARE(dialog->windowTitle(), QStringLiteral("Tarvex - 检查"));
     auto* list = dialog->findChild<QTableWidget*>(QStringLiteral("findingsList"));
     QCOMPARE(list->rowCount(), 2);
     QCOMPARE(list->item(0, 0)->text(), QStringLiteral("第一套程序"));

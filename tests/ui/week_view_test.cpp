@@ -2,6 +2,7 @@
 // from its scene, checked against its own hour lines and day headers), how it follows the page,
 // the zone lanes, the zoom, the double-click back to the page, and the printed sheets read back
 // with pdftotext.
+#include <QAccessible>
 #include <QGraphicsItem>
 #include <QGraphicsLineItem>
 #include <QGraphicsSimpleTextItem>
@@ -222,8 +223,10 @@ void WeekViewTest::opensFromThePageAsAWindowOfItsOwn() {
     QVERIFY(view->isVisible());
     QVERIFY(view->isWindow());
     QVERIFY(!view->isModal());
-    QCOMPARE(view->windowTitle(), QStringLiteral("周视图 - Tarvex"));
-    QCOMPARE(view->accessibleName(), QStringLiteral("周视图"));
+    QCOMPARE(view->windowTitle(), QStringLiteral("Tarvex - 周视图"));
+    // Assistive technology knows it by its caption.
+    QCOMPARE(QAccessible::queryAccessibleInterface(view)->text(QAccessible::Name),
+             view->windowTitle());
     // The page stays usable while the view is open.
     f.Click(1097);
     QCOMPARE(f.Row(0)[0], QStringLiteral("08:00:00"));
