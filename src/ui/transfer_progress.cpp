@@ -62,7 +62,9 @@ QString BarFormat(unsigned resends) {
 CTransferProgress::CTransferProgress(QWidget* parent) {
     m_text = new QLabel(parent);
     m_text->setObjectName(QStringLiteral("downloadProgressText"));
-    m_text->setAccessibleName(QStringLiteral("下载进度"));
+    // No name of its own: assistive technology reads what the line shows, and the label announces
+    // each new text only while it has none; what the line is for is its description.
+    m_text->setAccessibleDescription(QStringLiteral("下载进度"));
     int widestStep = 0;
     for (const QString& step :
          {BlockStep(PROGRAM_COUNT, BLOCKS_PER_PROGRAM), BackStep(PROGRAM_COUNT, BLOCKS_PER_PROGRAM),

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QBoxLayout>
 #include <QComboBox>
 #include <QDate>
@@ -27,6 +29,15 @@ namespace {
 constexpr const char* CAPTION = "周视图";
 constexpr int WHEEL_STEP = 120;  // one notch of an ordinary mouse wheel
 constexpr unsigned LAST_HOUR = 24;
+
+// Assistive technology is told that the view is a window of its own, as the dialogs are; a plain
+// widget would pass for a part of some other window.
+QAccessibleInterface* WeekViewAccessible(const QString& className, QObject* object) {
+    if (className == QLatin1String("CWeekView") && object != nullptr && object->isWidgetType()) {
+        return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::Window);
+    }
+    return nullptr;
+}
 
 QComboBox* HourSelector(QWidget* parent, const QString& name, unsigned first, unsigned last) {
     auto* selector = new QComboBox(parent);
@@ -79,6 +90,11 @@ void CWeekGraphics::resizeEvent(QResizeEvent* event) {
 
 CWeekView::CWeekView(CTarvexDlg& dlg, QWidget* parent)
     : QWidget(parent, Qt::Window), m_dlg(dlg), m_scene(this) {
+    static const bool announcedAsWindow = [] {
+        QAccessible::installFactory(WeekViewAccessible);
+        return true;
+    }();
+    Q_UNUSED(announcedAsWindow);
     setObjectName(QStringLiteral("weekView"));
     // Assistive technology names the window by its caption.
     setWindowTitle(WindowCaption(QString::fromUtf8(CAPTION)));

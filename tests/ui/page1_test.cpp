@@ -948,10 +948,12 @@ void Page1Test::accessibleNames() {
             QVERIFY2(label->buddy() != nullptr, qPrintable(label->text()));
         }
     }
-    for (const char* progress : {"downloadProgressText", "downloadProgress"}) {
-        QCOMPARE(f.page->findChild<QWidget*>(QString::fromLatin1(progress))->accessibleName(),
-                 QStringLiteral("下载进度"));
-    }
+    // The bar is named for what it counts; the line above it is read as what it shows, with
+    // what it is for as its description.
+    QCOMPARE(f.page->findChild<QWidget*>(QStringLiteral("downloadProgress"))->accessibleName(),
+             QStringLiteral("下载进度"));
+    QVERIFY(progressText->accessibleName().isEmpty());
+    QCOMPARE(progressText->accessibleDescription(), QStringLiteral("下载进度"));
 }
 
 void Page1Test::listLooksLikeTheReportList() {
