@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QTemporaryDir>
@@ -24,7 +25,7 @@
 
 namespace {
 
-// Hands each modal window that comes up to the next handler, in order.
+// Hands each modal window that comes up to the next handler, in order, each window once.
 class ModalDriver {
   public:
     using Handler = std::function<void(QWidget*)>;
@@ -38,16 +39,22 @@ class ModalDriver {
   private:
     void Poll() {
         QWidget* modal = QApplication::activeModalWidget();
-        if (modal == nullptr || modal == m_last || !modal->isVisible() || AllDriven()) {
+        if (modal == nullptr || !modal->isVisible() || AllDriven() || Handled(modal)) {
             return;
         }
-        m_last = modal;
+        m_handled.append(modal);
         m_handlers[m_next++](modal);
+    }
+    // A chooser that comes back to the top once its question is answered is not a new window;
+    // one destroyed is forgotten, so a new box at its address is.
+    bool Handled(QWidget* modal) const {
+        return std::any_of(m_handled.cbegin(), m_handled.cend(),
+                           [modal](const QPointer<QWidget>& seen) { return seen == modal; });
     }
 
     std::vector<Handler> m_handlers;
     std::size_t m_next = 0;
-    QWidget* m_last = nullptr;
+    QList<QPointer<QWidget>> m_handled;
     QTimer m_poll;
 };
 
