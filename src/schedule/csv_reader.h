@@ -1,5 +1,5 @@
-// The CSV structure under the schedule's CSV form: records split as RFC 4180 describes them, and
-// the checks every record gets before its cells are read. Used by the import alone.
+// The CSV structure under the schedule's CSV form: records split as RFC 4180 describes them, the
+// checks every record gets before its cells are read, and cells written the way they are split.
 #pragma once
 
 #include <optional>
@@ -34,6 +34,10 @@ class CsvReader {
     std::size_t m_pos = 0;
     unsigned m_line = 1;
 };
+
+// Appends `cell` to `out` as one CSV cell: as it stands, or quoted with its quotes doubled when it
+// holds a comma, a quote or a line break. CsvReader reads it back as the same text.
+void AppendCell(std::string& out, std::string_view cell);
 
 // True when `text` is well-formed UTF-8: no overlong form, no surrogate, nothing past U+10FFFF.
 bool IsUtf8(std::string_view text);

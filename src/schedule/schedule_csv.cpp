@@ -1,5 +1,6 @@
 #include "schedule/schedule_csv.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -11,6 +12,7 @@
 namespace tarvex {
 namespace {
 
+using csv::AppendCell;
 using csv::CsvReader;
 using csv::IsBlank;
 using csv::NotUtf8Cell;
@@ -28,6 +30,10 @@ constexpr unsigned ZONE_COUNT = ZONES;
 
 std::string Number(unsigned value) {
     return std::to_string(value);
+}
+
+std::string Marked(unsigned value) {
+    return CSV_RAW_MARK + Number(value);
 }
 
 // Members 0..count-1 that are set, as "1,3" or "1-4,7": three or more in a row become a range.
@@ -60,21 +66,6 @@ std::string JoinSet(const std::uint8_t* flags, unsigned count, Name name) {
     return text;
 }
 
-void AppendCell(std::string& out, const std::string& cell) {
-    if (cell.find_first_of(",\"\r\n") == std::string::npos) {
-        out += cell;
-        return;
-    }
-    out += '"';
-    for (char c : cell) {
-        if (c == '"') {
-            out += '"';
-        }
-        out += c;
-    }
-    out += '"';
-}
-
 std::array<std::string, CSV_COLUMN_COUNT> EntryCells(unsigned p, unsigned i, const EditorEntry& e) {
     std::array<std::string, CSV_COLUMN_COUNT> cells;
     cells[CSV_PROGRAM] = Number(p + 1);
@@ -85,16 +76,17 @@ std::array<std::string, CSV_COLUMN_COUNT> EntryCells(unsigned p, unsigned i, con
                   unsigned{e.minute}, unsigned{e.second});
     cells[CSV_TIME] = time;
     cells[CSV_WEEKDAYS] = JoinSet(e.weekdays, 7, [](unsigned d) { return WEEKDAY_NAMES[d]; });
-    cells[CSV_TYPE] = TypeText(e.type);
+    cells[CSV_TYPE] = e.type < TYPE_NAMES.size() ? TypeText(e.type) : Marked(e.type);
     // An "关闭" entry plays nothing: as in the list, its row shows no command and no track unless
     // the file holds other values there than the page stores ("单曲播放", no track).
     const bool off = e.type == TYPE_OFF;
     if (!off || e.command != CMD_SINGLE) {
-        cells[CSV_COMMAND] = CommandText(e.command);
+        cells[CSV_COMMAND] =
+            e.command < COMMAND_NAMES.size() ? CommandText(e.command) : Marked(e.command);
     }
     if (e.type == TYPE_FM) {
         const unsigned channel = e.tracks[0];
-        cells[CSV_CHANNEL] = (channel > FM_CHANNEL_LIMIT ? "!" : "") + Number(channel);
+        cells[CSV_CHANNEL] = channel > FM_CHANNEL_LIMIT ? Marked(channel) : Number(channel);
     } else {
         for (unsigned k = 0; k < 5; ++k) {
             if ((k == 0 && !off) || (e.command == CMD_GROUP && !off) || e.tracks[k] != 0) {
@@ -169,6 +161,20 @@ bool ParseNameOrNumber(std::string_view text, const std::array<const char*, N>& 
         }
     }
     return ParseNumber(text, max, value);
+}
+
+// A value of a list: one of its names or its number, or with CSV_RAW_MARK any byte.
+template <std::size_t N>
+bool ParseListValue(std::string_view text, const std::array<const char*, N>& names,
+                    std::uint8_t& value) {
+    unsigned number;
+    const bool ok = !text.empty() && text.front() == CSV_RAW_MARK
+                        ? ParseNumber(text.substr(1), 255, number)
+                        : ParseNameOrNumber(text, names, N - 1, number);
+    if (ok) {
+        value = static_cast<std::uint8_t>(number);
+    }
+    return ok;
 }
 
 // "H:M" or "H:M:S"; within the day unless marked, then each part up to 255.
@@ -297,6 +303,7 @@ struct RowContext {
         error.column = column;
         error.cell = static_cast<unsigned>(cellOf[column]) + 1;
         error.text = std::string(Cell(column));
+        error.marked = !error.text.empty() && error.text.front() == CSV_RAW_MARK;
         return error;
     }
 };
@@ -356,22 +363,14 @@ std::optional<CsvError> ParseRow(const RowContext& row, ParsedRow& parsed) {
         return row.Fault(CsvProblem::BadWeekday, CSV_WEEKDAYS);
     }
     if ((fault = required(CSV_TYPE, CsvProblem::BadType, [&](std::string_view t) {
-             unsigned type;
-             if (!ParseNameOrNumber(t, TYPE_NAMES, 255, type)) {
-                 return false;
-             }
-             e.type = static_cast<std::uint8_t>(type);
-             return true;
+             return ParseListValue(t, TYPE_NAMES, e.type);
          }))) {
         return fault;
     }
     // Only "MP3" offers a command on the page; the others store "单曲播放" unless a file says else.
-    if (!row.Cell(CSV_COMMAND).empty()) {
-        unsigned command;
-        if (!ParseNameOrNumber(row.Cell(CSV_COMMAND), COMMAND_NAMES, 255, command)) {
-            return row.Fault(CsvProblem::BadCommand, CSV_COMMAND);
-        }
-        e.command = static_cast<std::uint8_t>(command);
+    if (!row.Cell(CSV_COMMAND).empty() &&
+        !ParseListValue(row.Cell(CSV_COMMAND), COMMAND_NAMES, e.command)) {
+        return row.Fault(CsvProblem::BadCommand, CSV_COMMAND);
     }
 
     const bool fm = e.type == TYPE_FM;
@@ -421,6 +420,60 @@ std::optional<CsvError> ParseRow(const RowContext& row, ParsedRow& parsed) {
     return std::nullopt;
 }
 
+// True when none of the schedule's cells of the row holds anything: a row of notes alone.
+bool HoldsNoEntry(const Record& record, const std::array<int, CSV_COLUMN_COUNT>& cellOf) {
+    for (int c = 0; c < CSV_COLUMN_COUNT; ++c) {
+        const auto at = static_cast<std::size_t>(cellOf[c]);
+        if (at < record.cells.size() && !Trim(record.cells[at]).empty()) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// A spreadsheet set to save with another separator (';' where the decimal mark is a comma, or
+// tabs) gives a header row that is one cell to us. When the first line that is not blank reads as
+// at least two of our headings split at ';' or a tab, that is the refusal to give instead of
+// "a column is missing".
+std::optional<CsvError> ForeignSeparator(std::string_view text) {
+    unsigned line = 1;
+    std::size_t pos = 0;
+    for (;;) {
+        const std::size_t end = text.find_first_of("\r\n", pos);
+        const std::string_view current =
+            text.substr(pos, end == std::string_view::npos ? std::string_view::npos : end - pos);
+        if (!Trim(current).empty() || end == std::string_view::npos) {
+            text = current;
+            break;
+        }
+        pos = end + (text.substr(end, 2) == "\r\n" ? 2 : 1);
+        ++line;
+    }
+    for (const char separator : {';', '\t'}) {
+        unsigned headings = 0;
+        std::size_t start = 0;
+        while (start <= text.size()) {
+            const std::size_t at = std::min(text.find(separator, start), text.size());
+            std::string_view piece = Trim(text.substr(start, at - start));
+            if (piece.size() >= 2 && piece.front() == '"' && piece.back() == '"') {
+                piece = piece.substr(1, piece.size() - 2);
+            }
+            for (const char* heading : CSV_HEADINGS) {
+                headings += piece == heading ? 1 : 0;
+            }
+            start = at + 1;
+        }
+        if (headings >= 2) {
+            CsvError error;
+            error.problem = CsvProblem::WrongSeparator;
+            error.line = line;
+            error.text = std::string(1, separator);
+            return error;
+        }
+    }
+    return std::nullopt;
+}
+
 }  // namespace
 
 std::string ExportCsv(const ProgramTable& table) {
@@ -464,7 +517,8 @@ std::optional<CsvError> ImportCsv(std::string_view text, ProgramTable& table) {
         }
     }
     if (error) {
-        return error;
+        const std::optional<CsvError> separator = ForeignSeparator(text);
+        return separator ? separator : error;
     }
     if (!haveHeader) {
         CsvError empty;
@@ -496,6 +550,9 @@ std::optional<CsvError> ImportCsv(std::string_view text, ProgramTable& table) {
     }
     for (int c = 0; c < CSV_COLUMN_COUNT; ++c) {
         if (cellOf[c] < 0) {
+            if (std::optional<CsvError> separator = ForeignSeparator(text)) {
+                return separator;
+            }
             CsvError missing;
             missing.problem = CsvProblem::MissingColumn;
             missing.line = header.line;
@@ -514,6 +571,9 @@ std::optional<CsvError> ImportCsv(std::string_view text, ProgramTable& table) {
         }
         if ((error = NotUtf8Cell(record))) {
             return error;
+        }
+        if (HoldsNoEntry(record, cellOf)) {
+            continue;
         }
         for (std::size_t k = header.cells.size(); k < record.cells.size(); ++k) {
             if (!Trim(record.cells[k]).empty()) {

@@ -43,9 +43,10 @@ inline constexpr std::array<const char*, CSV_COLUMN_COUNT> CSV_HEADINGS_ENGLISH 
     "program", "sequence", "time",    "weekdays", "type",    "command", "track 1",
     "track 2", "track 3",  "track 4", "track 5",  "channel", "power",   "zones"};
 
-// A value the page's lists cannot show (a time past the day, a channel above 48, as a file may
-// carry them) is written with this mark in front, and only a marked cell may hold one, so that a
-// mistyped "25:00:00" is refused while such a file still comes back byte for byte.
+// A value the page's lists cannot show (a time past the day, a channel above 48, a type above 2, a
+// command above 4, as a file may carry them) is written with this mark in front, and only a marked
+// cell may hold one, so that a mistyped "25:00:00" or "7" is refused while such a file still comes
+// back byte for byte. A marked cell holds numbers alone, each up to 255.
 constexpr char CSV_RAW_MARK = '!';
 
 // Anything larger is no schedule (a full one is some 60 KiB); refusing it bounds the work.
@@ -53,6 +54,7 @@ constexpr std::size_t CSV_MAX_SIZE = 4 * 1024 * 1024;
 
 enum class CsvProblem {
     Empty,            // nothing but perhaps a byte-order mark and blank lines
+    WrongSeparator,   // the header row's fields are separated by ';' or tabs, not commas
     TooLarge,         // over CSV_MAX_SIZE
     NotUtf8,          // a cell that is not UTF-8 text
     StrayQuote,       // a quote inside an unquoted cell, or text after a closing quote
@@ -82,13 +84,15 @@ struct CsvError {
     unsigned line = 1;
     int column = CSV_NO_COLUMN;  // which of our columns, or CSV_NO_COLUMN
     unsigned cell = 0;           // the cell's position in its row, counted from 1; 0 for none
-    std::string text;            // the offending cell as read (empty when not text)
+    std::string text;            // the offending cell as read (empty when not text); for
+                                 // WrongSeparator the separator
+    bool marked = false;         // the offending cell carries CSV_RAW_MARK
     unsigned firstLine = 0;      // DuplicateSequence: the line that used the number first
     unsigned program = 0;        // DuplicateSequence: the program's position, 0 to 3
 };
 
 // The CSV form of every entry in use, program by program in sequence order. Values outside the
-// page's lists are kept: a type or command as its number, a time or channel with CSV_RAW_MARK.
+// page's lists are kept, written as numbers with CSV_RAW_MARK.
 std::string ExportCsv(const ProgramTable& table);
 
 // Reads `text` into `table`. All or nothing: on a refusal the table is untouched and the first
@@ -96,7 +100,9 @@ std::string ExportCsv(const ProgramTable& table);
 // exactly as a fresh table holds it, and every named entry is stored the way the page stores it.
 std::optional<CsvError> ImportCsv(std::string_view text, ProgramTable& table);
 
-// The refusal in the window's words, e.g. "第 3 行，时间：25:00:00 不是有效的时间".
+// The refusal in the window's words, e.g. "第 3 行，时间：25:00:00 不是有效的时间". A cell quoted
+// back shows its control characters escaped ("\n", "\0", "\x1B"), so that a message never
+// carries them raw into a terminal or a box.
 std::string CsvErrorText(const CsvError& error);
 // The refusal in the command line's words, e.g. "line 3, time: 25:00:00 is not a valid time".
 std::string CsvErrorTextEnglish(const CsvError& error);

@@ -6,6 +6,8 @@
 #include <random>
 #include <string>
 
+#include "csv_file_cases.h"
+#include "schedule/csv_reader.h"
 #include "schedule/list_text.h"
 #include "schedule/program_table.h"
 
@@ -212,7 +214,7 @@ TEST(ScheduleCsv, WorkedEntriesAsRows) {
     EXPECT_EQ(std::memcmp(back.Entry(0, 0), first, 24), 0);
 }
 
-TEST(ScheduleCsv, ValuesOutsideTheListsAreWrittenAsNumbersOrMarked) {
+TEST(ScheduleCsv, ValuesOutsideTheListsAreWrittenMarked) {
     ProgramTable table = Fresh();
     std::uint8_t* e = table.Entry(1, 4);
     e[entry_byte::PRESENCE] = PRESENCE_MARK;
@@ -230,7 +232,7 @@ TEST(ScheduleCsv, ValuesOutsideTheListsAreWrittenAsNumbersOrMarked) {
     fm[entry_byte::COMMAND] = CMD_GROUP;
     const std::string csv = ExportCsv(table);
     EXPECT_NE(csv.find("\r\n1,1,00:00:00,,FM,分组播放,,,,,,!200,,\r\n"), std::string::npos) << csv;
-    EXPECT_NE(csv.find("\r\n2,5,!25:61:255,,9,200,4660,,,,,,,\r\n"), std::string::npos) << csv;
+    EXPECT_NE(csv.find("\r\n2,5,!25:61:255,,!9,!200,4660,,,,,,,\r\n"), std::string::npos) << csv;
     EXPECT_TRUE(SameTable(Import(csv), Settled(table)));
 }
 
@@ -417,6 +419,93 @@ INSTANTIATE_TEST_SUITE_P(
                          "1,2,08:00:00,,MP3,单曲播放,x,,,,,,,\r\n"),
                     CsvProblem::BadTrack, 5, CSV_TRACK1, 7}),
     [](const ::testing::TestParamInfo<RefusalCase>& info) { return std::string(info.param.name); });
+
+// --- the files of csv_cases/ ---------------------------------------------------------------------
+
+class ScheduleCsvFileRefusals : public ::testing::TestWithParam<test::CsvFileRefusal> {};
+
+TEST_P(ScheduleCsvFileRefusals, NameLineAndCellInBothWordingsAndChangeNothing) {
+    const test::CsvFileRefusal& c = GetParam();
+    const std::string text = test::ReadCsvCase(c.file);
+    ASSERT_FALSE(text.empty()) << test::CsvCasePath(c.file);
+    ProgramTable table = Sentinel();
+    const std::optional<CsvError> error = ImportCsv(text, table);
+    ASSERT_TRUE(error.has_value());
+    EXPECT_EQ(static_cast<int>(error->problem), static_cast<int>(c.problem))
+        << CsvErrorTextEnglish(*error);
+    EXPECT_EQ(error->line, c.line);
+    EXPECT_EQ(error->column, c.column);
+    EXPECT_EQ(error->cell, c.cell);
+    EXPECT_EQ(CsvErrorTextEnglish(*error), c.english);
+    EXPECT_EQ(CsvErrorText(*error), c.chinese);
+    EXPECT_TRUE(SameTable(table, Sentinel()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, ScheduleCsvFileRefusals,
+                         ::testing::ValuesIn(test::CSV_FILE_REFUSALS),
+                         [](const ::testing::TestParamInfo<test::CsvFileRefusal>& info) {
+                             const std::string file = info.param.file;
+                             return file.substr(0, file.find('.'));
+                         });
+
+class ScheduleCsvFileReads : public ::testing::TestWithParam<test::CsvFileRead> {};
+
+TEST_P(ScheduleCsvFileReads, GiveTheEntriesExportWritesBack) {
+    const test::CsvFileRead& c = GetParam();
+    const std::string text = test::ReadCsvCase(c.file);
+    ASSERT_FALSE(text.empty()) << test::CsvCasePath(c.file);
+    EXPECT_EQ(ExportCsv(Import(text)), BOM + HEADER + "\r\n" + c.rows);
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, ScheduleCsvFileReads, ::testing::ValuesIn(test::CSV_FILE_READS),
+                         [](const ::testing::TestParamInfo<test::CsvFileRead>& info) {
+                             const std::string file = info.param.file;
+                             return file.substr(0, file.find('.'));
+                         });
+
+// --- cells as written and read -------------------------------------------------------------------
+
+// No cell export writes holds a quote today, but a cell written is read back as the same text
+// whatever it holds: quotes doubled, commas and line breaks inside quotes.
+TEST(CsvCells, WhatIsWrittenIsReadBackAsTheSameText) {
+    const std::string cells[] = {"",      "plain",  "a,b", "\"",         "\"\"",  "say \"hi\"",
+                                 "\",\"", "a\r\nb", "\n",  "单曲\"播放", "end\"", "\"start"};
+    std::string line;
+    for (const std::string& cell : cells) {
+        if (&cell != &cells[0]) {
+            line += ',';
+        }
+        csv::AppendCell(line, cell);
+    }
+    line += "\r\n";
+    csv::CsvReader reader(line);
+    csv::Record record;
+    std::optional<CsvError> error;
+    ASSERT_TRUE(reader.Next(record, error)) << (error ? CsvErrorTextEnglish(*error) : "");
+    ASSERT_EQ(record.cells.size(), std::size(cells)) << line;
+    for (std::size_t k = 0; k < std::size(cells); ++k) {
+        EXPECT_EQ(record.cells[k], cells[k]) << "cell " << k + 1 << " of " << line;
+    }
+    EXPECT_FALSE(reader.Next(record, error));
+    EXPECT_FALSE(error.has_value());
+}
+
+TEST(CsvCells, AQuoteIsDoubledAndOnlyAQuotedCellIsQuoted) {
+    const struct {
+        std::string cell;
+        std::string written;
+    } rows[] = {{"单曲\"播放", "\"单曲\"\"播放\""},
+                {"\"", "\"\"\"\""},
+                {"1,3", "\"1,3\""},
+                {"a\nb", "\"a\nb\""},
+                {"08:00:00", "08:00:00"},
+                {"", ""}};
+    for (const auto& row : rows) {
+        std::string out;
+        csv::AppendCell(out, row.cell);
+        EXPECT_EQ(out, row.written) << row.cell;
+    }
+}
 
 TEST(ScheduleCsv, RefusalWordings) {
     ProgramTable table = Fresh();

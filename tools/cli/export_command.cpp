@@ -1,5 +1,4 @@
 #include <cerrno>
-#include <cstring>
 #include <string>
 
 #include "commands.h"
@@ -23,8 +22,8 @@ int RunExport(const CliOptions& options, std::ostream& out, std::ostream& err) {
     errno = 0;
     if (WriteFileReplacing(options.output, csv.data(), csv.size()) != FileStatus::Ok) {
         err << "保存文件失败\n"
-            << "tarvex-cli: " << options.output << ": "
-            << (errno != 0 ? std::strerror(errno) : "it could not be written") << '\n';
+            << "tarvex-cli: " << options.output << ": " << WriteFailureReason(options.output)
+            << '\n';
         return EXIT_FILE_ERROR;
     }
     return EXIT_SUCCESS_CODE;

@@ -142,9 +142,10 @@ constexpr HelpWords IMPORT = {"import FILE -o OUT", "make a schedule file from C
                               R"(Usage: tarvex-cli import FILE -o OUT
 
 Reads the CSV file FILE as the window's "导入" does and writes the schedule file OUT the way
-"保存" does: into a temporary file beside OUT, renamed over it only when complete. A file that
-cannot be read is refused whole, naming the line, the column and the reason ("line 3, time:
-25:00:00 is not a valid time"); then nothing is written.
+"保存" does: into a temporary file beside OUT, renamed over it only when complete. FILE "-" is
+standard input; a pipe or FIFO (/dev/stdin, <(...)) is read to its end too. A file of more than
+4 MiB is refused unread. A file that cannot be read is refused whole, naming the line, the column
+and the reason ("line 3, time: 25:00:00 is not a valid time"); then nothing is written.
 )",
                               "Exit codes: 0 written, 2 usage, 3 file error (FILE refused or "
                               "unreadable, OUT not written).\n"};
