@@ -16,6 +16,21 @@ std::array<std::uint8_t, HANDSHAKE_FRAME_SIZE> HandshakeFrame() {
     return frame;
 }
 
+std::array<std::uint8_t, HANDSHAKE_FRAME_SIZE> EchoBaitFrame() {
+    std::array<std::uint8_t, HANDSHAKE_FRAME_SIZE> frame = HandshakeFrame();
+    frame.back() = static_cast<std::uint8_t>(~frame.back());
+    return frame;
+}
+
+std::array<std::uint8_t, 2 * HANDSHAKE_FRAME_SIZE> ProbeGreeting() {
+    const std::array<std::uint8_t, HANDSHAKE_FRAME_SIZE> bait = EchoBaitFrame();
+    const std::array<std::uint8_t, HANDSHAKE_FRAME_SIZE> handshake = HandshakeFrame();
+    std::array<std::uint8_t, 2 * HANDSHAKE_FRAME_SIZE> greeting{};
+    std::copy(bait.begin(), bait.end(), greeting.begin());
+    std::copy(handshake.begin(), handshake.end(), greeting.begin() + HANDSHAKE_FRAME_SIZE);
+    return greeting;
+}
+
 bool IsHandshakeAccepted(const std::uint8_t* frame, std::int32_t length) {
     // A shorter frame has its check byte, or nothing, where the status would be.
     return frame != nullptr && length >= static_cast<std::int32_t>(FRAME_OVERHEAD + 1) &&
@@ -53,10 +68,11 @@ void CUnitProbe::TryFrom(std::size_t index) {
         }
         m_portOpen = true;
         m_answered = false;
+        m_echo = false;
+        m_baitMatched = 0;
         m_decoder.Reset();
-        const std::array<std::uint8_t, HANDSHAKE_FRAME_SIZE> frame = HandshakeFrame();
         // A write that fails leaves the port silent; the timer still ends its turn.
-        m_host.WriteProbePort(frame);
+        m_host.WriteProbePort(ProbeGreeting());
         m_host.StartProbeTimer(PROBE_REPLY_MS);
         return;
     }
@@ -65,8 +81,20 @@ void CUnitProbe::TryFrom(std::size_t index) {
 }
 
 void CUnitProbe::OnByte(std::uint8_t byte) {
-    if (!m_running || !m_portOpen || m_answered) {
+    if (!m_running || !m_portOpen || m_answered || m_echo) {
         return;
+    }
+    // The bait's first byte occurs nowhere else in it, so a mismatch can only restart the match
+    // at that byte.
+    static const std::array<std::uint8_t, HANDSHAKE_FRAME_SIZE> bait = EchoBaitFrame();
+    if (byte == bait[m_baitMatched]) {
+        if (++m_baitMatched == bait.size()) {
+            m_echo = true;
+            m_host.StartProbeTimer(0);
+            return;
+        }
+    } else {
+        m_baitMatched = byte == bait[0] ? 1 : 0;
     }
     m_decoder.AppendByte(byte);
     std::int32_t length = 0;
@@ -86,8 +114,10 @@ void CUnitProbe::OnReplyTimer() {
     m_host.StopProbeTimer();
     m_host.CloseProbePort();
     m_portOpen = false;
-    m_results.push_back(
-        {m_ports[m_index], m_answered ? ProbeOutcome::Answered : ProbeOutcome::Silent});
+    const ProbeOutcome outcome = m_echo       ? ProbeOutcome::Echo
+                                 : m_answered ? ProbeOutcome::Answered
+                                              : ProbeOutcome::Silent;
+    m_results.push_back({m_ports[m_index], outcome});
     Report(ProbeEvent::PortDone);
     if (m_running) {
         TryFrom(m_index + 1);
@@ -107,14 +137,26 @@ void CUnitProbe::Cancel() {
     Report(ProbeEvent::Cancelled);
 }
 
-std::vector<unsigned> CUnitProbe::Answered() const {
-    std::vector<unsigned> answered;
-    for (const ProbePortResult& result : m_results) {
-        if (result.outcome == ProbeOutcome::Answered) {
-            answered.push_back(result.comNumber);
+namespace {
+
+std::vector<unsigned> PortsWith(const std::vector<ProbePortResult>& results, ProbeOutcome outcome) {
+    std::vector<unsigned> ports;
+    for (const ProbePortResult& result : results) {
+        if (result.outcome == outcome) {
+            ports.push_back(result.comNumber);
         }
     }
-    return answered;
+    return ports;
+}
+
+}  // namespace
+
+std::vector<unsigned> CUnitProbe::Answered() const {
+    return PortsWith(m_results, ProbeOutcome::Answered);
+}
+
+std::vector<unsigned> CUnitProbe::Echoes() const {
+    return PortsWith(m_results, ProbeOutcome::Echo);
 }
 
 void CUnitProbe::Report(ProbeEvent event) {

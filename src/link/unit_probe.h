@@ -1,6 +1,10 @@
 // Finding the unit: the download's handshake frame goes to each port in turn, and a port counts
-// as answering when a valid handshake reply comes back within PROBE_REPLY_MS. Written once for
-// the serial settings page and `tarvex-cli ports --probe`, against a small host.
+// as answering when a valid handshake reply comes back within PROBE_REPLY_MS. The unit's reply to
+// the handshake is byte for byte the handshake itself, so a loopback plug or any device that sends
+// back what it gets would pass for the unit: the handshake therefore follows a bait, a frame with
+// a wrong check byte that the unit discards unanswered, and a port that sends the bait back is an
+// echo, never the unit. Written once for the serial settings page and `tarvex-cli ports --probe`,
+// against a small host.
 #pragma once
 
 #include <array>
@@ -19,12 +23,20 @@ constexpr std::size_t HANDSHAKE_FRAME_SIZE = 7;
 // The handshake a transfer starts with: F5 AA 04 00 01 01 04, byte for byte.
 std::array<std::uint8_t, HANDSHAKE_FRAME_SIZE> HandshakeFrame();
 
+// The handshake with its check byte inverted: F5 AA 04 00 01 01 FB. The unit's decoder drops it
+// and finds the handshake right behind it; only an echo sends it back.
+std::array<std::uint8_t, HANDSHAKE_FRAME_SIZE> EchoBaitFrame();
+
+// What the probe writes to each port, in one write: the bait, then the handshake.
+std::array<std::uint8_t, 2 * HANDSHAKE_FRAME_SIZE> ProbeGreeting();
+
 // True for a reply that a transfer would take as the unit's yes to its handshake: CMD 0, SUB 1,
 // status 1, with the status byte inside the frame.
 bool IsHandshakeAccepted(const std::uint8_t* frame, std::int32_t length);
 
 enum class ProbeOutcome {
     Answered,   // a valid handshake reply came within the time
+    Echo,       // the bait came back: the port returns what it is sent, whatever answered after
     Silent,     // nothing valid came (no reply, noise, another frame)
     NotOpened,  // the port could not be opened (gone, taken since the list was read)
 };
@@ -73,8 +85,9 @@ class CUnitProbe {
 
     // Tries `ports` in the order given. Does nothing while a probe runs.
     void Start(std::vector<unsigned> ports);
-    // A byte received on the port being tried. A valid reply ends that port's wait: the timer is
-    // re-armed with 0 ms, so the port is closed from the timer, not from inside the byte.
+    // A byte received on the port being tried. A valid reply or the bait coming back ends that
+    // port's wait: the timer is re-armed with 0 ms, so the port is closed from the timer, not from
+    // inside the byte.
     void OnByte(std::uint8_t byte);
     // The reply timer expired: the port is done, answered or not, and the next one is tried.
     void OnReplyTimer();
@@ -83,8 +96,10 @@ class CUnitProbe {
 
     bool Running() const { return m_running; }
     const std::vector<ProbePortResult>& Results() const { return m_results; }
-    // The ports that answered, in the order tried.
+    // The ports that answered, in the order tried; an echo is none of them.
     std::vector<unsigned> Answered() const;
+    // The ports that sent the bait back, in the order tried.
+    std::vector<unsigned> Echoes() const;
 
   private:
     void TryFrom(std::size_t index);
@@ -98,6 +113,8 @@ class CUnitProbe {
     bool m_running = false;
     bool m_portOpen = false;
     bool m_answered = false;
+    bool m_echo = false;
+    std::size_t m_baitMatched = 0;  // bytes of the bait seen in a row so far on this port
 };
 
 }  // namespace tarvex

@@ -118,6 +118,8 @@ class CPage3 : public CTabPage {
     void CreateFindControls();
     void PlaceFindControls(int y);
     void OnFindProgress(const tarvex::ProbeProgress& progress);
+    // Marks a port the find heard from: answered, or an echo.
+    void MarkFound(const tarvex::ProbePortResult& result);
     void EndFind(const tarvex::ProbeProgress& progress);
     void PlaceHint();
 
@@ -132,8 +134,10 @@ class CPage3 : public CTabPage {
     QPushButton* m_cancelFindButton = nullptr;
     QLabel* m_findStatus = nullptr;
     CUnitFinder* m_finder = nullptr;
-    // The ports that answered the last find; their items say so.
+    // The ports that answered the last find, and those that only sent back what they were sent;
+    // their items say so.
     std::set<unsigned> m_answered;
+    std::set<unsigned> m_echoes;
     // A change the watcher reported while a find held its ports; read once the find ends.
     bool m_refreshPending = false;
     std::shared_ptr<tarvex::IUdevSource> m_adapters = tarvex::LiveUdevSource();

@@ -75,6 +75,7 @@ void CPage3::OnFindButton() {
         ports.push_back(m_portCombo->itemData(i, COM_ROLE).toUInt());
     }
     m_answered.clear();
+    m_echoes.clear();
     for (int i = 0; i < m_portCombo->count(); ++i) {
         SetPortItem(i, ports[static_cast<std::size_t>(i)]);
     }
@@ -101,14 +102,8 @@ void CPage3::OnFindProgress(const tarvex::ProbeProgress& progress) {
                                       .arg(progress.count));
             break;
         case tarvex::ProbeEvent::PortDone:
-            if (!progress.results.empty() &&
-                progress.results.back().outcome == tarvex::ProbeOutcome::Answered) {
-                const unsigned com = progress.results.back().comNumber;
-                m_answered.insert(com);
-                const int item = IndexOfPort(com);
-                if (item >= 0) {
-                    SetPortItem(item, com);
-                }
+            if (!progress.results.empty()) {
+                MarkFound(progress.results.back());
             }
             break;
         case tarvex::ProbeEvent::Finished:
@@ -118,21 +113,51 @@ void CPage3::OnFindProgress(const tarvex::ProbeProgress& progress) {
     }
 }
 
+void CPage3::MarkFound(const tarvex::ProbePortResult& result) {
+    switch (result.outcome) {
+        case tarvex::ProbeOutcome::Answered:
+            m_answered.insert(result.comNumber);
+            break;
+        case tarvex::ProbeOutcome::Echo:
+            m_echoes.insert(result.comNumber);
+            break;
+        case tarvex::ProbeOutcome::Silent:
+        case tarvex::ProbeOutcome::NotOpened:
+            return;
+    }
+    const int item = IndexOfPort(result.comNumber);
+    if (item >= 0) {
+        SetPortItem(item, result.comNumber);
+    }
+}
+
 void CPage3::EndFind(const tarvex::ProbeProgress& progress) {
     m_cancelFindButton->hide();
     m_findButton->setEnabled(true);
     m_findButton->show();
     std::vector<unsigned> answered;
+    std::vector<unsigned> echoes;
     for (const tarvex::ProbePortResult& result : progress.results) {
-        if (result.outcome == tarvex::ProbeOutcome::Answered) {
+        if (m_answered.count(result.comNumber) != 0) {
             answered.push_back(result.comNumber);
+        } else if (m_echoes.count(result.comNumber) != 0) {
+            echoes.push_back(result.comNumber);
         }
     }
+    // A loopback plug looks like the unit to a bare handshake; saying where one was found tells
+    // the operator why that port is not chosen.
+    const QString echoNote =
+        echoes.empty() ? QString() : QStringLiteral("（%1 回显，不是设备）").arg(PortNames(echoes));
     if (progress.event == tarvex::ProbeEvent::Cancelled) {
         // What answered before the cancel keeps its mark; nothing is chosen for the operator.
         m_findStatus->setText(QStringLiteral("已取消查找。"));
     } else if (answered.empty()) {
-        m_findStatus->setText(QStringLiteral("没有串口应答：请检查连接线、设备电源和波特率。"));
+        m_findStatus->setText(
+            echoes.empty()
+                ? QStringLiteral("没有串口应答：请检查连接线、设备电源和波特率。")
+                : QStringLiteral(
+                      "没有设备应答：%1 回显，不是设备；请检查连接线、设备电源和波特率。")
+                      .arg(PortNames(echoes)));
     } else {
         // As the operator's own choice of that item.
         const int item = IndexOfPort(answered.front());
@@ -140,11 +165,12 @@ void CPage3::EndFind(const tarvex::ProbeProgress& progress) {
             m_portCombo->setCurrentIndex(item);
             OnPortChanged();
         }
-        m_findStatus->setText(answered.size() == 1
-                                  ? QStringLiteral("找到设备：%1 已应答。").arg(PortNames(answered))
-                                  : QStringLiteral("找到设备：%1 已应答，已选 Com%2。")
-                                        .arg(PortNames(answered))
-                                        .arg(answered.front()));
+        m_findStatus->setText((answered.size() == 1
+                                   ? QStringLiteral("找到设备：%1 已应答").arg(PortNames(answered))
+                                   : QStringLiteral("找到设备：%1 已应答，已选 Com%2")
+                                         .arg(PortNames(answered))
+                                         .arg(answered.front())) +
+                              echoNote + QStringLiteral("。"));
     }
     if (m_refreshPending) {
         RefreshPorts();

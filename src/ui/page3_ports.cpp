@@ -42,9 +42,13 @@ PortItemTexts DescribePortItem(unsigned com, const QString& device,
 void CPage3::SetPortItem(int index, unsigned com) {
     const PortItemTexts texts = DescribePortItem(
         com, DeviceText(com), tarvex::DescribeDevice(tarvex::ComDevicePath(com), *m_adapters));
-    m_portCombo->setItemText(index, m_answered.count(com) != 0
-                                        ? QStringLiteral("Com%1 · 已应答").arg(com)
-                                        : QString::asprintf("Com%u", com));
+    QString text = QString::asprintf("Com%u", com);
+    if (m_answered.count(com) != 0) {
+        text = QStringLiteral("Com%1 · 已应答").arg(com);
+    } else if (m_echoes.count(com) != 0) {
+        text = QStringLiteral("Com%1 · 回显，不是设备").arg(com);
+    }
+    m_portCombo->setItemText(index, text);
     m_portCombo->setItemData(index, texts.tip, Qt::ToolTipRole);
     m_portCombo->setItemData(index, texts.label, DEVICE_LABEL_ROLE);
     m_portCombo->setItemData(index, com, COM_ROLE);
@@ -73,6 +77,7 @@ void CPage3::UpdatePortItems(const std::vector<unsigned>& listed) {
         const unsigned com = m_portCombo->itemData(i, COM_ROLE).toUInt();
         if (std::find(listed.begin(), listed.end(), com) == listed.end()) {
             m_answered.erase(com);
+            m_echoes.erase(com);
             m_portCombo->removeItem(i);
         }
     }

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <mutex>
 #include <string>
@@ -27,7 +28,8 @@ using unittest::ScopedRuntimeDir;
 using unittest::UnitProcess;
 
 const std::string CLI = TARVEX_CLI_PATH;
-const std::string HANDSHAKE("\xF5\xAA\x04\x00\x01\x01\x04", 7);
+// The bait that only an echo sends back, then the handshake.
+const std::string GREETING("\xF5\xAA\x04\x00\x01\x01\xFB\xF5\xAA\x04\x00\x01\x01\x04", 14);
 
 // A pseudo-terminal published as COM n whose far end answers every write with garbage: a
 // refused handshake, noise and a reply with a bad check byte.
@@ -118,7 +120,7 @@ TEST(CliPortsProbeTest, NamesTheAnsweringUnitOnly) {
     EXPECT_NE(r.err.find("probing COM2 (1/3)"), std::string::npos) << r.err;
     EXPECT_NE(r.err.find("probing COM7 (3/3)"), std::string::npos) << r.err;
     EXPECT_NE(r.err.find("the unit answered on COM7\n"), std::string::npos) << r.err;
-    EXPECT_EQ(garbage.Received(), HANDSHAKE);
+    EXPECT_EQ(garbage.Received(), GREETING);
     EXPECT_NE(sound.Output().find("handshake"), std::string::npos) << sound.Output();
 
     // The unit's port was let go: a clock set through it goes straight through.
@@ -140,7 +142,49 @@ TEST(CliPortsProbeTest, NoAnswerIsExitOne) {
     EXPECT_EQ(r.err.find("probing"), std::string::npos) << r.err;
     EXPECT_NE(r.err.find("no port answered the handshake at 9600 baud"), std::string::npos)
         << r.err;
-    EXPECT_EQ(garbage.Received(), HANDSHAKE);
+    EXPECT_EQ(garbage.Received(), GREETING);
+}
+
+// A loopback plug on COM4 sends the handshake back byte for byte, which is what the unit's reply
+// looks like; the bait it sends back too tells it from the unit on COM6.
+TEST(CliPortsProbeTest, AnEchoIsNeverTakenForTheUnit) {
+    ScopedRuntimeDir runtime;
+    ASSERT_EQ(mkdir((runtime.Path() + "/tarvex").c_str(), 0700), 0);
+    UnitProcess echo;
+    UnitProcess sound;
+    ASSERT_TRUE(echo.StartOnCom(4, {"--echo", "--timeout", "60"})) << echo.Error();
+    ASSERT_TRUE(sound.StartOnCom(6, {"--timeout", "60"})) << sound.Error();
+    MaskTheRest(runtime);
+
+    const RunResult r = RunProgram(CLI, {"ports", "--probe"});
+    ASSERT_FALSE(r.timedOut);
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(Lines(r.out),
+              (std::vector<std::string>{"COM4\t" + echo.DevicePath() + "\techo, not the unit",
+                                        "COM6\t" + sound.DevicePath() + "\tanswered"}));
+    EXPECT_NE(r.err.find("the unit answered on COM6\n"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("COM4 sends back what it is sent"), std::string::npos) << r.err;
+    // The unit dropped the bait and took the handshake once.
+    const std::vector<std::string> unitLines = Lines(sound.Output());
+    EXPECT_EQ(std::count(unitLines.begin(), unitLines.end(), "handshake"), 1) << sound.Output();
+}
+
+TEST(CliPortsProbeTest, OnlyEchoesAnsweringIsExitOne) {
+    ScopedRuntimeDir runtime;
+    ASSERT_EQ(mkdir((runtime.Path() + "/tarvex").c_str(), 0700), 0);
+    UnitProcess first;
+    UnitProcess second;
+    ASSERT_TRUE(first.StartOnCom(4, {"--echo", "--timeout", "60"})) << first.Error();
+    ASSERT_TRUE(second.StartOnCom(9, {"--echo", "--timeout", "60"})) << second.Error();
+    MaskTheRest(runtime);
+
+    const RunResult r = RunProgram(CLI, {"ports", "--probe", "--quiet"});
+    EXPECT_EQ(r.exitCode, 1) << r.err;
+    EXPECT_EQ(Lines(r.out),
+              (std::vector<std::string>{"COM4\t" + first.DevicePath() + "\techo, not the unit",
+                                        "COM9\t" + second.DevicePath() + "\techo, not the unit"}));
+    EXPECT_NE(r.err.find("COM4 and COM9 send back what they are sent"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("no port answered the handshake"), std::string::npos) << r.err;
 }
 
 TEST(CliPortsProbeTest, NothingToProbeIsExitOne) {

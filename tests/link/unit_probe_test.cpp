@@ -27,6 +27,7 @@ class FakeProbeHost : public IProbeHost {
     // What each port sends back when it receives the handshake; a port not named stays silent.
     std::map<unsigned, Bytes> answers;
     std::vector<unsigned> unopenable;
+    std::vector<unsigned> echoes;  // ports that send back whatever they are sent
     CUnitProbe* probe = nullptr;
 
     std::vector<std::string> log;  // open, write, close, timer events in order
@@ -52,6 +53,9 @@ class FakeProbeHost : public IProbeHost {
         written.emplace_back(frame.begin(), frame.end());
         log.push_back("write " + std::to_string(m_open));
         m_pending = answers.count(m_open) != 0 ? answers[m_open] : Bytes{};
+        if (std::find(echoes.begin(), echoes.end(), m_open) != echoes.end()) {
+            m_pending.assign(frame.begin(), frame.end());
+        }
         return true;
     }
     void CloseProbePort() override {
@@ -145,7 +149,7 @@ TEST_P(UnitProbeReplyTest, OnlyAValidHandshakeReplyCounts) {
     f.host.answers[3] = Hex(row.bytes);
     f.probe.Start({3});
     ASSERT_EQ(f.host.written.size(), 1u);
-    EXPECT_EQ(ToHex(f.host.written[0]), ToHex(Hex("F5 AA 04 00 01 01 04")));
+    EXPECT_EQ(ToHex(f.host.written[0]), ToHex(Hex("F5 AA 04 00 01 01 FB F5 AA 04 00 01 01 04")));
     EXPECT_EQ(f.host.timerMs, PROBE_REPLY_MS);
     f.host.Deliver();
     // A valid reply cuts the wait short; otherwise the full 300 ms run.
@@ -166,6 +170,84 @@ INSTANTIATE_TEST_SUITE_P(Replies, UnitProbeReplyTest, ::testing::ValuesIn(REPLY_
                              }
                              return name;
                          });
+
+TEST(UnitProbeTest, TheBaitIsTheHandshakeWithItsCheckByteWrong) {
+    const auto bait = EchoBaitFrame();
+    EXPECT_EQ(ToHex(Bytes(bait.begin(), bait.end())), "F5 AA 04 00 01 01 FB");
+    // The unit's decoder drops it: the check byte disagrees with the XOR of LEN to the data.
+    std::uint8_t check = 0;
+    for (std::size_t k = FRAME_OFFSET_LEN; k + 1 < bait.size(); ++k) {
+        check ^= bait[k];
+    }
+    EXPECT_NE(check, bait.back());
+    EXPECT_EQ(std::count(bait.begin(), bait.end(), SYNC_FIRST), 1)
+        << "one frame start only, so the handshake behind it is found at once";
+    const auto greeting = ProbeGreeting();
+    EXPECT_EQ(ToHex(Bytes(greeting.begin(), greeting.end())),
+              "F5 AA 04 00 01 01 FB F5 AA 04 00 01 01 04");
+}
+
+struct EchoRow {
+    const char* name;
+    const char* bytes;  // what the port sends back to the greeting
+    ProbeOutcome outcome;
+};
+
+const EchoRow ECHO_ROWS[] = {
+    {"the greeting sent back whole", "F5 AA 04 00 01 01 FB F5 AA 04 00 01 01 04",
+     ProbeOutcome::Echo},
+    {"only the bait sent back", "F5 AA 04 00 01 01 FB", ProbeOutcome::Echo},
+    {"noise, then the greeting", "13 F5 00 F5 AA 04 00 01 01 FB F5 AA 04 00 01 01 04",
+     ProbeOutcome::Echo},
+    {"a sync byte twice before the bait", "F5 F5 AA 04 00 01 01 FB", ProbeOutcome::Echo},
+    {"the unit: the handshake reply alone", ACCEPTED, ProbeOutcome::Answered},
+    {"a bait cut before its check byte, then the reply", "F5 AA 04 00 01 01 F5 AA 04 00 01 01 04",
+     ProbeOutcome::Answered},
+    {"another check byte than the bait's, then the reply",
+     "F5 AA 04 00 01 01 FA F5 AA 04 00 01 01 04", ProbeOutcome::Answered},
+    {"the reply first: it decides", "F5 AA 04 00 01 01 04 F5 AA 04 00 01 01 FB",
+     ProbeOutcome::Answered},
+};
+
+class UnitProbeEchoTest : public ::testing::TestWithParam<EchoRow> {};
+
+TEST_P(UnitProbeEchoTest, APortThatSendsTheBaitBackIsAnEcho) {
+    const EchoRow& row = GetParam();
+    ProbeFixture f;
+    f.host.answers[4] = Hex(row.bytes);
+    f.probe.Start({4});
+    f.host.Deliver();
+    EXPECT_EQ(f.host.timerMs, 0u) << "either ends the wait at once";
+    f.host.Expire();
+    ASSERT_EQ(f.probe.Results().size(), 1u);
+    EXPECT_EQ(f.probe.Results()[0].outcome, row.outcome);
+    EXPECT_EQ(f.probe.Answered().empty(), row.outcome == ProbeOutcome::Echo);
+    EXPECT_EQ(f.probe.Echoes().empty(), row.outcome != ProbeOutcome::Echo);
+    EXPECT_FALSE(f.host.closedInsideByte);
+}
+
+INSTANTIATE_TEST_SUITE_P(Replies, UnitProbeEchoTest, ::testing::ValuesIn(ECHO_ROWS),
+                         [](const ::testing::TestParamInfo<EchoRow>& info) {
+                             std::string name;
+                             for (const char c : std::string(info.param.name)) {
+                                 name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+                             }
+                             return name;
+                         });
+
+TEST(UnitProbeTest, AnEchoOnAnEarlierPortIsPassedOverForTheUnit) {
+    ProbeFixture f;
+    f.host.echoes = {4};
+    f.host.answers[6] = Hex(ACCEPTED);
+    f.probe.Start({4, 6});
+    f.host.RunToEnd();
+    EXPECT_EQ(f.probe.Answered(), (std::vector<unsigned>{6}));
+    EXPECT_EQ(f.probe.Echoes(), (std::vector<unsigned>{4}));
+    ASSERT_EQ(f.probe.Results().size(), 2u);
+    EXPECT_EQ(f.probe.Results()[0].outcome, ProbeOutcome::Echo);
+    EXPECT_EQ(f.probe.Results()[1].outcome, ProbeOutcome::Answered);
+    EXPECT_EQ(f.host.progress.back().results[0].outcome, ProbeOutcome::Echo);
+}
 
 TEST(UnitProbeTest, TriesEachPortInTurnAndReportsWhoAnswered) {
     ProbeFixture f;

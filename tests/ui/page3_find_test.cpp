@@ -24,7 +24,10 @@ namespace {
 // Bounds liveness only: four ports at 300 ms each take little more than a second.
 constexpr int FIND_BOUND_MS = 20000;
 constexpr int TRANSFER_BOUND_MS = 60000;
-const QByteArray HANDSHAKE = QByteArray::fromHex("F5AA0400010104");
+// What each port is told: a bait that only an echo sends back, then the transfer's handshake.
+const QByteArray GREETING = QByteArray::fromHex(
+    "F5AA04000101FB"
+    "F5AA0400010104");
 
 QStringList Items(const QComboBox* combo) {
     QStringList items;
@@ -83,6 +86,8 @@ class Page3FindTest : public QObject {
     void choosesTheAnsweringUnitAndMarksOnlyIt();
     void saysWhenNoPortAnswered();
     void cancelEndsItAndChoosesNothing();
+    void anEchoIsMarkedAndNeverChosen_data();
+    void anEchoIsMarkedAndNeverChosen();
     void noTransferStartsWhileItRuns();
     void itDoesNotRunWhileATransferRuns();
     void withNoPortListedThereIsNothingToFind();
@@ -131,9 +136,9 @@ void Page3FindTest::choosesTheAnsweringUnitAndMarksOnlyIt() {
     QVERIFY(page.FindButton()->isEnabled());
     QVERIFY(page.CancelFindButton()->isHidden());
 
-    // Each port was told the transfer's handshake once, in list order, with progress shown.
-    QCOMPARE(garbage.received, HANDSHAKE);
-    QCOMPARE(w.ports.ReadFar(9, 50), HANDSHAKE);
+    // Each port was told the bait and the handshake once, in list order, with progress shown.
+    QCOMPARE(garbage.received, GREETING);
+    QCOMPARE(w.ports.ReadFar(9, 50), GREETING);
     for (int k = 0; k < 4; ++k) {
         const QString trying = QStringLiteral("正在查找设备：Com%1（%2/4）…")
                                    .arg(QStringList{"2", "5", "7", "9"}[k])
@@ -178,14 +183,60 @@ void Page3FindTest::saysWhenNoPortAnswered() {
              QStringLiteral("没有串口应答：请检查连接线、设备电源和波特率。"));
     QCOMPARE(w.dlg->m_portNumber, 3);
     QCOMPARE(page.m_portCombo->currentIndex(), 0);
-    QCOMPARE(garbage.received, HANDSHAKE);
+    QCOMPARE(garbage.received, GREETING);
     QVERIFY(w.services.messages.empty());
 
     // A second find starts afresh and ends the same.
     page.OnFindButton();
     QVERIFY(FindEnds(page));
-    QCOMPARE(garbage.received, HANDSHAKE + HANDSHAKE);
+    QCOMPARE(garbage.received, GREETING + GREETING);
     QCOMPARE(Items(page.m_portCombo), (QStringList{"Com3", "Com4"}));
+}
+
+void Page3FindTest::anEchoIsMarkedAndNeverChosen_data() {
+    QTest::addColumn<bool>("withUnit");
+    QTest::newRow("an echo before the unit") << true;
+    QTest::newRow("only an echo") << false;
+}
+
+// A loopback plug sends the handshake back byte for byte, which is what the unit's reply looks
+// like; the bait it sends back too gives it away.
+void Page3FindTest::anEchoIsMarkedAndNeverChosen() {
+    QFETCH(bool, withUnit);
+    TestWindow w;
+    unittest::UnitProcess echo;
+    unittest::UnitProcess sound;
+    QVERIFY2(echo.StartOnCom(4, {"--echo", "--timeout", "90", "--quiet"}), echo.Error().c_str());
+    if (withUnit) {
+        QVERIFY2(sound.StartOnCom(6, {"--timeout", "90"}), sound.Error().c_str());
+    } else {
+        QVERIFY(w.ports.Publish(6));
+    }
+    w.Open();
+    CPage3& page = *w.dlg->m_page3;
+    QCOMPARE(w.dlg->m_portNumber, 4);
+
+    page.OnFindButton();
+    QVERIFY(FindEnds(page));
+    if (withUnit) {
+        QCOMPARE(Items(page.m_portCombo), (QStringList{"Com4 · 回显，不是设备", "Com6 · 已应答"}));
+        QCOMPARE(w.dlg->m_portNumber, 6);
+        QCOMPARE(page.FindStatus()->text(),
+                 QStringLiteral("找到设备：Com6 已应答（Com4 回显，不是设备）。"));
+    } else {
+        QCOMPARE(Items(page.m_portCombo), (QStringList{"Com4 · 回显，不是设备", "Com6"}));
+        QCOMPARE(w.dlg->m_portNumber, 4);  // nothing chosen for the operator
+        QCOMPARE(
+            page.FindStatus()->text(),
+            QStringLiteral("没有设备应答：Com4 回显，不是设备；请检查连接线、设备电源和波特率。"));
+    }
+    QVERIFY(w.services.messages.empty());
+
+    // A find that no longer hears the echo drops its mark.
+    QVERIFY(echo.Stop().has_value());
+    page.OnFindButton();
+    QVERIFY(FindEnds(page));
+    QVERIFY(!Items(page.m_portCombo).join(' ').contains(QStringLiteral("回显")));
 }
 
 void Page3FindTest::cancelEndsItAndChoosesNothing() {
@@ -210,8 +261,8 @@ void Page3FindTest::cancelEndsItAndChoosesNothing() {
     QCOMPARE(w.dlg->m_portNumber, 2);
     RunEventLoopFor(int{tarvex::PROBE_REPLY_MS} + 200);
     QVERIFY(never.received.isEmpty());
-    QCOMPARE(w.ports.ReadFar(2, 50), HANDSHAKE);
-    QCOMPARE(w.ports.ReadFar(3, 50), HANDSHAKE);
+    QCOMPARE(w.ports.ReadFar(2, 50), GREETING);
+    QCOMPARE(w.ports.ReadFar(3, 50), GREETING);
     QVERIFY(w.services.messages.empty());
 }
 

@@ -22,6 +22,7 @@
 #include "hex.h"
 #include "link/frame.h"
 #include "link/transfer.h"
+#include "link/unit_probe.h"
 #include "unit_line.h"
 #include "unit_process.h"
 
@@ -197,6 +198,29 @@ TEST(UnitCore, AFrameNamedSeveralTimesIsAnsweredOnceMoreForEach) {
         EXPECT_EQ(replies[k].copy, k) << "the copies are numbered for the gap between them";
     }
     EXPECT_EQ(core.Receive(handshake.data(), handshake.size()).size(), 1u);
+}
+
+// The finder's bait is dropped by the unit's decoder, which then finds the handshake right behind
+// it: one handshake reply, nothing for the bait, also when the bytes come one by one.
+TEST(UnitCore, AnswersTheProbesGreetingWithOneHandshakeReply) {
+    const auto greeting = ProbeGreeting();
+    for (const bool byteByByte : {false, true}) {
+        UnitCore core{UnitFaults{}};
+        std::vector<std::string> replies;
+        if (byteByByte) {
+            for (const std::uint8_t b : greeting) {
+                for (const UnitReply& r : core.Receive(&b, 1)) {
+                    replies.push_back(ToHex(r.frame));
+                }
+            }
+        } else {
+            for (const UnitReply& r : core.Receive(greeting.data(), greeting.size())) {
+                replies.push_back(ToHex(r.frame));
+            }
+        }
+        EXPECT_EQ(replies, std::vector<std::string>{"F5 AA 04 00 01 01 04"}) << byteByByte;
+        EXPECT_EQ(core.FramesReceived(), 1u) << "the bait is no frame";
+    }
 }
 
 TEST(UnitCore, ABusyUnitAsksForEveryBlockAgainAndKeepsNone) {
@@ -599,7 +623,7 @@ TEST(UnitProgram, HelpDocumentsEveryOption) {
           "--reject-block",  "--noise",      "--alt-sync", "--spread",       "--line-pace",
           "--hang-up-after", "--verbose",    "--quiet",    "--help",         "Exit status",
           "--stall",         "--delay",      "--double",   "--busy",         "--end-reply-at",
-          "--double-gap"}) {
+          "--double-gap",    "--echo"}) {
         EXPECT_NE(ran.output.find(option), std::string::npos) << option;
     }
 }
@@ -629,6 +653,7 @@ TEST(UnitProgram, BadCommandLinesAreRefusedClearly) {
              Row{"--double-gap 60001", "--double-gap wants milliseconds"},
              Row{"--end-reply-at 0", "--end-reply-at wants a frame number"},
              Row{"--busy=1", "takes no value"},
+             Row{"--echo=yes", "takes no value"},
          }) {
         const Ran ran = RunUnit(row.args);
         EXPECT_EQ(ran.status, 2) << row.args;
@@ -705,6 +730,23 @@ TEST(UnitProgram, PublishesAVirtualPortAnswersAndRemovesTheLinkOnSigterm) {
     EXPECT_EQ(unit.Stop(SIGTERM), 0);
     struct stat linkStat {};
     EXPECT_NE(lstat(runtime.ComLink(7).c_str(), &linkStat), 0) << "the link outlived the unit";
+}
+
+TEST(UnitProgram, AnEchoSendsBackEveryByteAndAnswersNothing) {
+    unittest::UnitProcess echo;
+    ASSERT_TRUE(echo.Start({"--echo", "-v"})) << echo.Error();
+    const int fd = OpenFarEnd(echo.DevicePath(), true);
+    ASSERT_GE(fd, 0);
+    // The handshake comes back as it went, which is also what the unit's reply looks like; the
+    // broken frame and the noise come back too, where the unit would say nothing.
+    for (const char* bytes : {"F5 AA 04 00 01 01 04", "F5 AA 04 00 01 01 FB 13 37", "00"}) {
+        WriteHex(fd, bytes);
+        EXPECT_EQ(ToHex(ReadBytes(fd, Hex(bytes).size())), ToHex(Hex(bytes))) << bytes;
+    }
+    close(fd);
+    EXPECT_EQ(echo.Stop(SIGTERM), 0);
+    EXPECT_EQ(echo.Output().find("handshake"), std::string::npos) << echo.Output();
+    EXPECT_NE(echo.Output().find("echoing"), std::string::npos) << echo.Output();
 }
 
 TEST(UnitProgram, SigintRemovesTheLinkToo) {

@@ -121,11 +121,14 @@ are listed but get no advice.
 With --probe it finds the unit as the serial settings page's "查找设备" does: it sends the
 download's handshake (the 7 bytes F5 AA 04 00 01 01 04) to every COM number that opens, one after
 the other, at the baud rate (--baud, default 115200), waits up to 300 ms for a valid handshake
-reply, and lists each port tried with "answered", "no answer" or "could not be opened". Mind that
-every device listed receives those 7 bytes.
+reply, and lists each port tried with "answered", "echo, not the unit", "no answer" or "could not
+be opened". The unit's reply is byte for byte the handshake, so the handshake follows a bait, the
+same frame with a wrong check byte (F5 AA 04 00 01 01 FB), which the unit drops unanswered: a port
+that sends the bait back (a loopback plug, an echoing device) is an echo and never the unit. Mind
+that every device listed receives those 14 bytes.
 )",
     "Exit codes: 0 listed (also when nothing was found); with --probe 0 a port\n"
-    "answered, 1 none did; 2 usage.\n"};
+    "answered, 1 none did (also when only echoes came back); 2 usage.\n"};
 
 constexpr HelpWords EXPORT = {
     "export FILE", "write a schedule file as CSV",

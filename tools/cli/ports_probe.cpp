@@ -19,6 +19,8 @@ const char* OutcomeText(ProbeOutcome outcome) {
     switch (outcome) {
         case ProbeOutcome::Answered:
             return "answered";
+        case ProbeOutcome::Echo:
+            return "echo, not the unit";
         case ProbeOutcome::Silent:
             return "no answer";
         case ProbeOutcome::NotOpened:
@@ -88,6 +90,18 @@ class CProbeCliHost : public IProbeHost, public IPortOwner {
     std::unique_ptr<IPort> m_port;
 };
 
+// "COM4", "COM4 and COM9", "COM2, COM4 and COM9".
+std::string PortList(const std::vector<unsigned>& ports) {
+    std::string list;
+    for (std::size_t k = 0; k < ports.size(); ++k) {
+        list += (k == 0                  ? ""
+                 : k + 1 == ports.size() ? " and "
+                                         : ", ") +
+                std::string("COM") + std::to_string(ports[k]);
+    }
+    return list;
+}
+
 }  // namespace
 
 int RunPortsProbe(const CliOptions& options, std::ostream& out, std::ostream& err) {
@@ -117,6 +131,13 @@ int RunPortsProbe(const CliOptions& options, std::ostream& out, std::ostream& er
     }
     out.flush();
     const std::vector<unsigned> answered = probe.Answered();
+    const std::vector<unsigned> echoes = probe.Echoes();
+    if (!echoes.empty()) {
+        err << PREFIX << PortList(echoes)
+            << (echoes.size() == 1 ? " sends back what it is sent"
+                                   : " send back what they are sent")
+            << " (a loopback plug or an echoing device): not the unit\n";
+    }
     if (answered.empty()) {
         err << PREFIX << "no port answered the handshake at " << options.baud
             << " baud; check the cable, the unit's power and the baud rate\n";

@@ -113,6 +113,12 @@ class UnitRun {
             }
             if ((p.revents & POLLIN) != 0) {
                 const ssize_t n = read(m_fd, buffer, sizeof buffer);
+                if (n > 0 && m_o.echo) {
+                    FarOpened();
+                    Detail("echoing " + std::to_string(n) + (n == 1 ? " byte" : " bytes"));
+                    WriteBytes(m_fd, buffer, static_cast<std::size_t>(n));
+                    continue;
+                }
                 if (n > 0) {
                     FarOpened();
                     m_held.insert(m_held.end(), buffer, buffer + n);

@@ -213,6 +213,10 @@ class CUnitCommandLine {
             ->option_text("N")
             ->group(GROUP_FAULTS)
             ->transform(Count(4096, "--noise wants a number of bytes up to 4096"));
+        Flag("--echo", m_o.echo,
+             "be no unit but a loopback plug: send every byte back as it comes and answer\n"
+             "nothing (the other faults do not apply)",
+             GROUP_FAULTS);
         Flag("--alt-sync", f.altSync, "use 0x55 as the second sync byte of every reply",
              GROUP_FAULTS);
         m_app

@@ -30,6 +30,7 @@ struct UnitOptions {
     unsigned delayMs = 0;      // each reply written this long after its frame
     unsigned doubleGapMs = 0;  // each extra copy of a --double reply this long after the one before
     bool linePace = false;
+    bool echo = false;  // a loopback plug: every byte goes back as it came, nothing is answered
     bool quiet = false;
     bool verbose = false;
     bool help = false;
