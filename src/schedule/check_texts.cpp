@@ -1,6 +1,5 @@
 // The words of the schedule checks' findings, in the window's Chinese (which the command line
 // shows as well).
-#include <cstdio>
 #include <string>
 
 #include "schedule/checks.h"
@@ -19,13 +18,6 @@ std::string DaysText(unsigned days) {
             text += WEEKDAY_NAMES[static_cast<std::size_t>(d)];
         }
     }
-    return text;
-}
-
-std::string TimeText(const Finding& f) {
-    char text[16];
-    std::snprintf(text, sizeof text, "%02u:%02u:%02u", unsigned{f.hour}, unsigned{f.minute},
-                  unsigned{f.second});
     return text;
 }
 
@@ -66,7 +58,7 @@ std::string FindingReason(const Finding& f) {
             return "没有选择星期，永远不会播放。";
         case FindingKind::SameTime:
             return "与 " + SequenceText(f.other) + " 同在" + DaysText(f.sharedDays) + " " +
-                   TimeText(f) + "，设备播放哪一条无法确定。";
+                   TimeText(f.hour, f.minute, f.second) + "，设备播放哪一条无法确定。";
         case FindingKind::NothingToPlay:
             return f.group ? "分组播放的五个曲目都是0，没有可播放的内容。"
                            : "曲目是0，没有可播放的内容。";

@@ -39,6 +39,12 @@ std::string CommandText(std::uint8_t command) {
     return command < COMMAND_NAMES.size() ? COMMAND_NAMES[command] : Format("%u", command);
 }
 
+std::string TimeText(unsigned hour, unsigned minute, unsigned second) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%02u:%02u:%02u", hour, minute, second);
+    return text;
+}
+
 std::string SequenceText(unsigned index) {
     return Format("%03u", index + 1);
 }
@@ -49,12 +55,8 @@ std::string FieldText(const EditorEntry& entry, EntryField field) {
     }
     const std::uint32_t value = FieldValue(entry, field);
     switch (field) {
-        case EntryField::Time: {
-            char time[16];
-            std::snprintf(time, sizeof time, "%02u:%02u:%02u", unsigned{entry.hour},
-                          unsigned{entry.minute}, unsigned{entry.second});
-            return time;
-        }
+        case EntryField::Time:
+            return TimeText(entry.hour, entry.minute, entry.second);
         case EntryField::Weekdays:
             return Members(value, WEEKDAY_COUNT, 0, "%u,");
         case EntryField::Type:

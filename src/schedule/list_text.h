@@ -30,6 +30,9 @@ std::string TypeText(std::uint8_t type);
 // The name of a command, or the raw number for a command outside the list.
 std::string CommandText(std::uint8_t command);
 
+// A time of day as the list writes it, "08:00:00" (a raw file value past the day as it is).
+std::string TimeText(unsigned hour, unsigned minute, unsigned second);
+
 // The text of one field's value in the list's words, whether or not the list shows it: the time
 // "08:00:00", weekdays "1,2,3,4,5,", the type's and the command's names, a track or the channel
 // as a plain number, power outputs "01,02,", zones "01,16,". A field the entry does not keep
