@@ -10,38 +10,52 @@
 #include <string>
 #include <string_view>
 
+#include "schedule/entry_fields.h"
 #include "schedule/list_text.h"
 #include "schedule/program_table.h"
 
 namespace tarvex {
 
-// The columns in the order export writes them; import finds them by heading in any order and
-// passes over columns of other headings (a spreadsheet user's notes).
+// The columns in the order export writes them: the entry's program and sequence number, then
+// every field of the field list in its order, headed by the field's name. Import finds them by
+// heading in any order and passes over columns of other headings (a spreadsheet user's notes).
+constexpr int CSV_FIRST_FIELD = 2;
+constexpr int CsvColumnOf(EntryField field) {
+    return CSV_FIRST_FIELD + static_cast<int>(field);
+}
 enum CsvColumn : int {
     CSV_PROGRAM,
     CSV_SEQUENCE,
-    CSV_TIME,
-    CSV_WEEKDAYS,
-    CSV_TYPE,
-    CSV_COMMAND,
-    CSV_TRACK1,
-    CSV_TRACK2,
-    CSV_TRACK3,
-    CSV_TRACK4,
-    CSV_TRACK5,
-    CSV_CHANNEL,
-    CSV_POWER,
-    CSV_ZONES,
-    CSV_COLUMN_COUNT,
+    CSV_TIME = CsvColumnOf(EntryField::Time),
+    CSV_WEEKDAYS = CsvColumnOf(EntryField::Weekdays),
+    CSV_TYPE = CsvColumnOf(EntryField::Type),
+    CSV_COMMAND = CsvColumnOf(EntryField::Command),
+    CSV_TRACK1 = CsvColumnOf(EntryField::Track1),
+    CSV_TRACK2 = CsvColumnOf(EntryField::Track2),
+    CSV_TRACK3 = CsvColumnOf(EntryField::Track3),
+    CSV_TRACK4 = CsvColumnOf(EntryField::Track4),
+    CSV_TRACK5 = CsvColumnOf(EntryField::Track5),
+    CSV_CHANNEL = CsvColumnOf(EntryField::Channel),
+    CSV_POWER = CsvColumnOf(EntryField::Power),
+    CSV_ZONES = CsvColumnOf(EntryField::Zones),
+    CSV_COLUMN_COUNT = CSV_FIRST_FIELD + static_cast<int>(ENTRY_FIELD_COUNT),
 };
 constexpr int CSV_NO_COLUMN = -1;
 
-inline constexpr std::array<const char*, CSV_COLUMN_COUNT> CSV_HEADINGS = {
-    "程序",  "序号",  "时间",  "星期",  "曲目类型", "控制命令", "曲目1",
-    "曲目2", "曲目3", "曲目4", "曲目5", "FM频道",   "电源开关", "分区开关"};
-inline constexpr std::array<const char*, CSV_COLUMN_COUNT> CSV_HEADINGS_ENGLISH = {
-    "program", "sequence", "time",    "weekdays", "type",    "command", "track 1",
-    "track 2", "track 3",  "track 4", "track 5",  "channel", "power",   "zones"};
+constexpr std::array<const char*, CSV_COLUMN_COUNT> CsvHeadings(const char* program,
+                                                                const char* sequence,
+                                                                bool english) {
+    std::array<const char*, CSV_COLUMN_COUNT> headings{program, sequence};
+    for (const FieldInfo& info : ENTRY_FIELDS) {
+        headings[static_cast<std::size_t>(CsvColumnOf(info.field))] =
+            english ? info.english : info.heading;
+    }
+    return headings;
+}
+inline constexpr std::array<const char*, CSV_COLUMN_COUNT> CSV_HEADINGS =
+    CsvHeadings("程序", "序号", false);
+inline constexpr std::array<const char*, CSV_COLUMN_COUNT> CSV_HEADINGS_ENGLISH =
+    CsvHeadings("program", "sequence", true);
 
 // A value the page's lists cannot show (a time past the day, a channel above 48, a type above 2, a
 // command above 4, as a file may carry them) is written with this mark in front, and only a marked

@@ -129,8 +129,9 @@ TEST(EntryFields, FlagsCountOnlyWhenTheyHoldOne) {
     EXPECT_EQ(FieldText(e, EntryField::Zones), "16,");
 }
 
-// Each field's column is headed by the list for it, and the CSV form names the fields as the
-// list of fields does, after its program and sequence columns.
+// Each field has a column of the schedule list, and the CSV form's named columns (CSV_TIME ..
+// CSV_ZONES, which its cell rules use) stand where the field list puts them, after the program and
+// sequence columns.
 TEST(EntryFields, ColumnsAndHeadings) {
     for (std::size_t k = 0; k < ENTRY_FIELDS.size(); ++k) {
         const FieldInfo& info = ENTRY_FIELDS[k];
@@ -140,6 +141,9 @@ TEST(EntryFields, ColumnsAndHeadings) {
         EXPECT_STREQ(CSV_HEADINGS_ENGLISH[CSV_TIME + k], info.english);
     }
     EXPECT_EQ(CSV_COLUMN_COUNT, CSV_TIME + static_cast<int>(ENTRY_FIELD_COUNT));
+    EXPECT_STREQ(CSV_HEADINGS[CSV_CHANNEL], "FM频道");
+    EXPECT_STREQ(CSV_HEADINGS_ENGLISH[CSV_TRACK5], "track 5");
+    EXPECT_STREQ(CSV_HEADINGS[CSV_PROGRAM], "程序");
     EXPECT_STREQ(InfoOf(EntryField::Command).heading, LIST_HEADINGS[4]);
     EXPECT_EQ(InfoOf(EntryField::Channel).listColumn, 5);
 }
