@@ -47,7 +47,7 @@ class TestWindow {
             qFatal("no private directory for the virtual ports");
         }
         ports.MaskTheRest();
-        dlg = std::make_unique<CTarvexDlg>(services);
+        dlg = std::make_unique<CTarvexDlg>(services, nullptr, makePort);
         return *dlg;
     }
 
@@ -81,5 +81,7 @@ class TestWindow {
 
     VirtualPorts ports;
     RecordingServices services;
+    // The window's ports; the serial device port when empty. Set before Open().
+    tarvex::PortFactory makePort;
     std::unique_ptr<CTarvexDlg> dlg;
 };
