@@ -2,8 +2,12 @@
 // pseudo-terminal, to the simulated unit pacing its reading and writing at the baud rate, timed
 // from StartDownload to "数据下载完成！" and set against what the line itself allows: every byte
 // both ways at ten bits, plus the two mandated 500 ms pauses.
-//   bench_download --baud RATE --unit PATH [--bytes-row]
+// With --cli, the window's CPU time over the download is also set against the whole-process CPU
+// time of tarvex-cli downloading the same table to the same kind of unit.
+//   bench_download --baud RATE --unit PATH [--bytes-row] [--cli PATH]
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -34,6 +38,8 @@ constexpr double MANDATED_PAUSES_S = 2 * PORT_SETTLE_MS / 1000.0;
 constexpr double TARGET_RATIO = 1.05;
 constexpr int WATCHDOG_MS = 120000;
 constexpr int SETTLE_MS = 1000;
+constexpr double TARGET_CPU_RATIO = 3.0;
+constexpr int CLI_RUNS = 5;
 
 struct LineBytes {
     std::size_t toUnit = 0;
@@ -124,6 +130,42 @@ int WaitUnit(Unit& unit) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
+double CpuSeconds(const rusage& usage) {
+    return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+// User and system time of this whole process so far: the user-interface and the reader thread.
+double ProcessCpuSeconds() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return CpuSeconds(usage);
+}
+
+// tarvex-cli downloading `file` to a fresh unit at `baud`: its whole-process CPU time, or a
+// negative value when the download did not complete with the table at the unit.
+double CliDownloadCpu(const std::string& cli, const std::string& unitPath, const std::string& file,
+                      const std::string& saveFile, int baud) {
+    Unit unit = StartUnit(unitPath, saveFile);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        const std::string com = std::to_string(COM);
+        const std::string rate = std::to_string(baud);
+        const int devNull = open("/dev/null", O_WRONLY);
+        dup2(devNull, STDOUT_FILENO);
+        dup2(devNull, STDERR_FILENO);
+        execl(cli.c_str(), cli.c_str(), "download", file.c_str(), "--com", com.c_str(), "--baud",
+              rate.c_str(), "--quiet", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    int status = 0;
+    rusage usage{};
+    wait4(pid, &status, 0, &usage);
+    const int unitStatus = WaitUnit(unit);
+    const bool completed = WIFEXITED(status) && WEXITSTATUS(status) == 0 && unitStatus == 0;
+    return completed ? CpuSeconds(usage) : -1.0;
+}
+
 std::vector<std::uint8_t> ReadFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
@@ -135,15 +177,20 @@ int main(int argc, char** argv) {
     int baud = 115200;
     std::string unitPath;
     bool bytesRow = false;
+    std::string cliPath;
     for (int k = 1; k < argc; ++k) {
         if (std::strcmp(argv[k], "--baud") == 0 && k + 1 < argc) {
             baud = std::atoi(argv[++k]);
         } else if (std::strcmp(argv[k], "--unit") == 0 && k + 1 < argc) {
             unitPath = argv[++k];
+        } else if (std::strcmp(argv[k], "--cli") == 0 && k + 1 < argc) {
+            cliPath = argv[++k];
         } else if (std::strcmp(argv[k], "--bytes-row") == 0) {
             bytesRow = true;
         } else {
-            std::fprintf(stderr, "usage: bench_download --baud RATE --unit PATH [--bytes-row]\n");
+            std::fprintf(
+                stderr,
+                "usage: bench_download --baud RATE --unit PATH [--bytes-row] [--cli PATH]\n");
             return 2;
         }
     }
@@ -199,9 +246,12 @@ int main(int argc, char** argv) {
 
     bench::Clock::time_point start;
     bench::Clock::time_point end;
+    double cpuStart = 0.0;
+    double cpuEnd = 0.0;
     QString outcome;
     services.onMessage = [&](const QString& text) {
         end = bench::Clock::now();
+        cpuEnd = ProcessCpuSeconds();
         outcome = text;
         app.quit();
     };
@@ -209,6 +259,7 @@ int main(int argc, char** argv) {
     // of a new window is no part of a download.
     QTimer::singleShot(SETTLE_MS, &dlg, [&] {
         start = bench::Clock::now();
+        cpuStart = ProcessCpuSeconds();
         dlg.StartDownload();
     });
     QTimer::singleShot(WATCHDOG_MS, &app, [&] {
@@ -254,5 +305,33 @@ int main(int argc, char** argv) {
                    : bench::Format("; %.0f frames out, %.0f resends, %.0f bytes back", frames,
                                    resends, static_cast<double>(dlg.received))),
         "<= 1.05", ratio <= TARGET_RATIO ? "yes" : "no");
+
+    if (!cliPath.empty()) {
+        const std::string tableFile = ports.Dir() + "/sent.tvx";
+        std::ofstream(tableFile, std::ios::binary)
+            .write(reinterpret_cast<const char*>(dlg.m_table.bytes), TABLE_SIZE);
+        std::vector<double> cliCpu;
+        for (int run = 0; run < CLI_RUNS; ++run) {
+            const double cpu = CliDownloadCpu(cliPath, unitPath, tableFile, saveFile, baud);
+            const bool same = ReadFile(saveFile) == ReadFile(tableFile);
+            unlink(saveFile.c_str());
+            if (cpu < 0.0 || !same) {
+                bench::PrintRow(measure + ": window CPU against tarvex-cli", "tarvex-cli failed",
+                                "<= 3 x tarvex-cli", "no");
+                return 1;
+            }
+            cliCpu.push_back(cpu);
+        }
+        unlink(tableFile.c_str());
+        const double windowCpu = cpuEnd - cpuStart;
+        const double cliMedian = bench::Percentile(cliCpu, 0.5);
+        const double cpuRatio = windowCpu / cliMedian;
+        bench::PrintRow(
+            measure + ": CPU of the window over the download against tarvex-cli's whole process",
+            bench::Format("%.1f ms window, %.1f ms tarvex-cli (median of 5)", windowCpu * 1e3,
+                          cliMedian * 1e3) +
+                bench::Format(", ratio %.2f", cpuRatio),
+            "<= 3 x tarvex-cli", cpuRatio <= TARGET_CPU_RATIO ? "yes" : "no");
+    }
     return 0;
 }

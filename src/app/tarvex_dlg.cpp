@@ -123,6 +123,10 @@ void CTarvexDlg::PlacePages(QSize windowSize, int belowTabs) {
     client.setTop(client.top() + std::max(PAGE_OFFSET_PX, m_tab->tabBar()->sizeHint().height()));
     for (QWidget* page : m_pages) {
         page->setGeometry(client);
+        // A page's size is the window's business alone. Fixed, a page keeps the geometry changes
+        // of its controls (a progress label's new text) to itself instead of asking the tab
+        // control to lay itself out again, which repaints the whole window.
+        page->setFixedSize(client.size());
         page->raise();
     }
 }

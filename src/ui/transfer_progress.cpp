@@ -73,7 +73,10 @@ CTransferProgress::CTransferProgress(QWidget* parent) {
           Utf8(PROGRESS_CLOCK_INCOMPLETE)}) {
         widestStep = std::max(widestStep, m_text->fontMetrics().horizontalAdvance(step));
     }
+    // Painting its own background, the label repaints a new step's text without the controls
+    // behind it being drawn again.
     m_text->setMinimumWidth(widestStep);
+    m_text->setAutoFillBackground(true);
     m_bar = new QProgressBar(parent);
     m_bar->setObjectName(QStringLiteral("downloadProgress"));
     m_bar->setAccessibleName(QStringLiteral("下载进度"));
