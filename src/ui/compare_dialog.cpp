@@ -1,9 +1,13 @@
 #include "ui/compare_dialog.h"
 
+#include <algorithm>
+#include <vector>
+
 #include <QDialogButtonBox>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
+#include <QSet>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -16,6 +20,51 @@ namespace {
 
 QString Utf8(const std::string& text) {
     return QString::fromStdString(text);
+}
+
+// Sizes the first `columns` columns of `list` to their contents as resizeColumnToContents would,
+// but measured on a probe list holding each distinct text of a column once: those columns repeat
+// a few texts (programs, sequence numbers, kinds, headings) over thousands of rows, and measuring
+// every row made a large comparison slow to appear.
+void FitRepeatingColumns(QTreeWidget* list, int columns) {
+    std::vector<QStringList> distinct(static_cast<std::size_t>(columns));
+    std::vector<QSet<QString>> seen(static_cast<std::size_t>(columns));
+    for (int row = 0; row < list->topLevelItemCount(); ++row) {
+        const QTreeWidgetItem* item = list->topLevelItem(row);
+        for (int c = 0; c < columns; ++c) {
+            const QString text = item->text(c);
+            if (!seen[static_cast<std::size_t>(c)].contains(text)) {
+                seen[static_cast<std::size_t>(c)].insert(text);
+                distinct[static_cast<std::size_t>(c)] << text;
+            }
+        }
+    }
+    QTreeWidget probe;
+    probe.setFont(list->font());
+    probe.setStyle(list->style());
+    probe.setRootIsDecorated(list->rootIsDecorated());
+    probe.setUniformRowHeights(true);
+    probe.setHeaderLabels(QStringList(list->headerItem()->text(0)));
+    probe.setColumnCount(list->columnCount());
+    for (int c = 0; c < list->columnCount(); ++c) {
+        probe.headerItem()->setText(c, list->headerItem()->text(c));
+    }
+    qsizetype rows = 0;
+    for (const QStringList& texts : distinct) {
+        rows = std::max(rows, texts.size());
+    }
+    for (qsizetype row = 0; row < rows; ++row) {
+        auto* item = new QTreeWidgetItem(&probe);
+        for (int c = 0; c < columns; ++c) {
+            const QStringList& texts = distinct[static_cast<std::size_t>(c)];
+            item->setText(c, row < texts.size() ? texts[row] : QString());
+        }
+    }
+    probe.header()->setResizeContentsPrecision(-1);
+    for (int c = 0; c < columns; ++c) {
+        probe.resizeColumnToContents(c);
+        list->setColumnWidth(c, probe.columnWidth(c));
+    }
 }
 
 }  // namespace
@@ -38,6 +87,7 @@ CCompareDialog::CCompareDialog(const std::vector<EntryDiff>& diffs, const QStrin
     m_list = new QTreeWidget(this);
     m_list->setObjectName(QStringLiteral("compareList"));
     m_list->setRootIsDecorated(false);
+    m_list->setUniformRowHeights(true);
     m_list->setAlternatingRowColors(true);
     m_list->setSelectionMode(QAbstractItemView::NoSelection);
     m_list->setHeaderLabels(Headings());
@@ -65,9 +115,7 @@ CCompareDialog::CCompareDialog(const std::vector<EntryDiff>& diffs, const QStrin
     }
     // The entry's four columns as narrow as they can be; the file's texts and the window's share
     // the rest equally, and a text cut short is whole in its tip.
-    for (int c = 0; c < 4; ++c) {
-        m_list->resizeColumnToContents(c);
-    }
+    FitRepeatingColumns(m_list, 4);
     m_list->header()->setStretchLastSection(false);
     m_list->header()->setSectionResizeMode(4, QHeaderView::Stretch);
     m_list->header()->setSectionResizeMode(5, QHeaderView::Stretch);
