@@ -70,10 +70,9 @@ void CPage2::CreateControls() {
     m_datePicker->setCalendarPopup(true);
     m_datePicker->setDate(now.date());
     m_datePicker->setAccessibleName(QStringLiteral("日历设置"));
-    if (QCalendarWidget* calendar = m_datePicker->calendarWidget()) {
-        calendar->setAccessibleName(QStringLiteral("日历设置"));
-        calendar->window()->installEventFilter(this);
-    }
+    // The calendar is made the first time the operator reaches for the picker rather than with
+    // the window: building it is a good part of what the window costs to come up.
+    m_datePicker->installEventFilter(this);
 
     m_weekdayCombo = new QComboBox(this);
     m_weekdayCombo->setObjectName(QStringLiteral("combo1001"));
@@ -219,12 +218,32 @@ void CPage2::SaveClock() {
 }
 
 bool CPage2::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_datePicker) {
+        // A press or a key (F4, Alt+Down) is what opens the calendar: it is ready before the
+        // picker handles either.
+        const QEvent::Type type = event->type();
+        if (type == QEvent::MouseButtonPress || type == QEvent::KeyPress) {
+            PrepareCalendar();
+        }
+        return QWidget::eventFilter(watched, event);
+    }
     // The calendar drops down at the picker's right edge. Qt places the popup before showing it,
     // so moving it on its show event wins.
     if (event->type() == QEvent::Show && watched->isWidgetType()) {
         AlignCalendarPopup(static_cast<QWidget*>(watched));
     }
     return QWidget::eventFilter(watched, event);
+}
+
+void CPage2::PrepareCalendar() {
+    if (m_calendarPrepared) {
+        return;
+    }
+    m_calendarPrepared = true;
+    if (QCalendarWidget* calendar = m_datePicker->calendarWidget()) {
+        calendar->setAccessibleName(QStringLiteral("日历设置"));
+        calendar->window()->installEventFilter(this);
+    }
 }
 
 void CPage2::AlignCalendarPopup(QWidget* popup) const {

@@ -63,6 +63,8 @@ class CPage2 : public CTabPage {
     void OnCancelButton();
     void OnTransferProgressed(const tarvex::TransferProgress& progress);
     void AlignCalendarPopup(QWidget* popup) const;
+    // Gives the picker's calendar its name and placement once, the first time it is needed.
+    void PrepareCalendar();
     int WidestDateFieldWidth() const;
 
     CTarvexDlg& m_dlg;
@@ -70,6 +72,7 @@ class CPage2 : public CTabPage {
     QLabel* m_weekdayLabel = nullptr;
     QLabel* m_timeLabel = nullptr;
     QDateEdit* m_datePicker = nullptr;
+    bool m_calendarPrepared = false;
     QComboBox* m_weekdayCombo = nullptr;
     QTimeEdit* m_timePicker = nullptr;
     QPushButton* m_saveButton = nullptr;
