@@ -54,7 +54,7 @@ PortState PortStateOfError(int error);
 // Every COM number whose device exists, with what opening it gives now. Opens and closes each.
 std::vector<PortInfo> ProbePorts();
 
-// The same, but a device in `inUse` (resolved paths, as CSerialPort::DevicePath gives them) is
+// The same, but a device in `inUse` (resolved paths, as a port's DevicePath gives them) is
 // never opened: it counts as available, since this program holds it. Called by the serial page
 // whenever the devices change, also while a transfer holds its port.
 std::vector<PortInfo> ProbePorts(const std::vector<std::string>& inUse);
