@@ -5,6 +5,7 @@
 #include <charconv>
 #include <memory>
 
+#include "edit_command.h"
 #include "help_text.h"
 #include "tool_options.h"
 
@@ -16,7 +17,7 @@ constexpr int BAUD_CHOICES[] = {9600, 19200, 115200};
 
 constexpr Command COMMANDS[] = {Command::Show,  Command::Download, Command::SetClock,
                                 Command::Ports, Command::Export,   Command::Import,
-                                Command::Diff,  Command::Check};
+                                Command::Diff,  Command::Check,    Command::Edit};
 
 // Reads exactly `width` decimal digits at `pos`.
 bool Digits(const std::string& text, std::size_t pos, std::size_t width, int& out) {
@@ -66,6 +67,7 @@ class CCommandLine {
         AddImport();
         AddDiff();
         AddCheck();
+        AddEdit();
         AddHelp();
         Describe(m_app, WordsFor(Command::None));
     }
@@ -168,7 +170,7 @@ class CCommandLine {
                    CommandName(command);
         }
         if (command == Command::Show || command == Command::Download ||
-            command == Command::Export || command == Command::Check) {
+            command == Command::Export || command == Command::Check || command == Command::Edit) {
             return "one schedule FILE only";
         }
         if (command == Command::Import) {
@@ -337,6 +339,64 @@ class CCommandLine {
             ->transform(Within(1, 4, "--program takes 1, 2, 3 or 4"));
     }
 
+    void AddEdit() {
+        CLI::App& app = *AddCommand(Command::Edit);
+        AddFile(app);
+        app.add_option("-o,--output", m_o.output, "the schedule file to write (required)")
+            ->option_text("OUT");
+        app.add_option("--program", m_o.program,
+                       "the program whose entries are edited, 1 第一套程序 to 4 第四套程序\n"
+                       "(required)")
+            ->option_text("N")
+            ->transform(Within(1, 4, "--program takes 1, 2, 3 or 4"));
+        app.add_option("--select", m_o.editSelect,
+                       "the sequence numbers 1 to 99 to edit, as numbers and ranges: 3-7,12\n"
+                       "(required); numbers not in use are passed over")
+            ->option_text("LIST");
+        app.add_option("--set", m_o.editSets,
+                       "set a field of every selected entry; again for more fields:\n"
+                       "  weekdays=LIST  the days 1 (Monday) to 7 (Sunday, also 0), or none\n"
+                       "  power=LIST     the power outputs 1 to 4, or none\n"
+                       "  zones=LIST     the zones 1 to 16, or none\n"
+                       "  type=T         mp3, fm or off (the command and tracks start again\n"
+                       "                 as a type change on the page leaves them)\n"
+                       "  command=C      single, sequence, repeat-one, repeat-all or group\n"
+                       "                 (MP3 entries only)\n"
+                       "  tracks=N,...   track 1, or tracks 1 to 5 for group play (0-65535)\n"
+                       "  channel=N      the FM channel, 0 to 48 (FM entries only)")
+            ->option_text("FIELD=VALUE")
+            ->expected(1)
+            ->allow_extra_args(false)
+            ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
+        app.add_option("--add", m_o.editAdds,
+                       "tick these weekdays, power outputs or zones, keeping the others:\n"
+                       "--add zones=5-6")
+            ->option_text("FIELD=LIST")
+            ->expected(1)
+            ->allow_extra_args(false)
+            ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
+        app.add_option("--clear", m_o.editClears,
+                       "clear these weekdays, power outputs or zones, keeping the others")
+            ->option_text("FIELD=LIST")
+            ->expected(1)
+            ->allow_extra_args(false)
+            ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
+        app.add_option("--shift", m_o.editShift,
+                       "move the entries later (+) or earlier (-) by HH:MM:SS; a move past\n"
+                       "midnight is refused naming the entries")
+            ->option_text("[+-]HH:MM:SS");
+        app.add_option("--copy-to-program", m_o.copyToProgram,
+                       "copy the entries into program M (1 to 4, also the same one) as new\n"
+                       "entries")
+            ->option_text("M")
+            ->transform(Within(1, 4, "--copy-to-program takes 1, 2, 3 or 4"));
+        app.add_option("--copy-to-days", m_o.copyToDays,
+                       "copy each entry once more into its program, on the days LIST\n"
+                       "(1 Monday to 7 Sunday) instead of its own")
+            ->option_text("LIST");
+        app.add_flag("--delete", m_o.deleteEntries, "delete the entries")->disable_flag_override();
+    }
+
     void AddHelp() {
         m_helpCommand = m_app.add_subcommand("help");
         m_helpCommand->allow_extras(false);
@@ -399,6 +459,13 @@ std::string Incomplete(const CliOptions& o) {
     if (o.command == Command::Import && o.output.empty()) {
         return "import needs -o OUT, the schedule file to write";
     }
+    if (o.command == Command::Edit) {
+        if (o.file.empty()) {
+            return "edit needs a schedule FILE";
+        }
+        EditPlan plan;
+        return ReadEditPlan(o, plan);
+    }
     if (o.command == Command::Diff && o.otherFile.empty()) {
         return "diff needs two schedule files, A and B";
     }
@@ -441,6 +508,8 @@ const char* CommandName(Command command) {
             return "diff";
         case Command::Check:
             return "check";
+        case Command::Edit:
+            return "edit";
         case Command::None:
             break;
     }

@@ -22,7 +22,7 @@ constexpr unsigned MAX_TIMEOUT_SECONDS = 86400;
 constexpr int CLOCK_YEAR_MIN = 2000;  // the clock's year byte holds year - 2000
 constexpr int CLOCK_YEAR_MAX = 2255;
 
-enum class Command { None, Show, Download, SetClock, Ports, Export, Import, Diff, Check };
+enum class Command { None, Show, Download, SetClock, Ports, Export, Import, Diff, Check, Edit };
 
 struct DateTime {
     int year = 0;
@@ -62,6 +62,15 @@ struct CliOptions {
     bool quiet = false;  // no progress lines
     bool probe = false;  // ports --probe: send the handshake to every port that opens
     unsigned timeoutSeconds = DEFAULT_TIMEOUT_SECONDS;  // --timeout, download and set-clock
+    // edit: the entries (--select), and the one edit made to them.
+    std::string editSelect;
+    std::vector<std::string> editSets;    // --set FIELD=VALUE, in the order given
+    std::vector<std::string> editAdds;    // --add FIELD=LIST
+    std::vector<std::string> editClears;  // --clear FIELD=LIST
+    std::string editShift;                // --shift +HH:MM:SS
+    unsigned copyToProgram = 0;           // --copy-to-program M, 1..4; 0 when not given
+    std::string copyToDays;               // --copy-to-days LIST
+    bool deleteEntries = false;           // --delete
 };
 
 struct ParseResult {

@@ -174,6 +174,27 @@ all the same.
 )",
                              "Exit codes: 0 no findings, 2 usage, 3 file error, 5 findings.\n"};
 
+constexpr HelpWords EDIT = {
+    "edit FILE -o OUT", "change, move, copy or delete several entries at once",
+    R"(Usage: tarvex-cli edit FILE -o OUT --program N --select LIST EDIT
+
+Makes one of the window's edits of selected entries ("修改所选…", "调整时间…", "复制到…",
+删除) on the entries LIST of program N of the schedule file FILE, and writes the result to the
+schedule file OUT the way "保存" writes one. EDIT is one of:
+  --set FIELD=VALUE, --add FIELD=LIST, --clear FIELD=LIST (together, as often as needed)
+  --shift [+-]HH:MM:SS
+  --copy-to-program M
+  --copy-to-days LIST
+  --delete
+Copied entries are new entries: they take the first free sequence numbers of their program,
+earliest time first. An edit that cannot be made whole is refused and nothing is written: a
+shift past midnight (naming the entries), too few free sequence numbers (saying how many are
+free), a command, tracks or channel for entries of another type, a channel above 48. What was
+done goes to stdout, for example "program 1: 3 entries moved: 003, 004, 012".
+)",
+    "Exit codes: 0 written, 2 usage (also OUT being FILE itself), 3 the edit was refused or a\n"
+    "file could not be read or written.\n"};
+
 constexpr HelpWords HELP = {"help [COMMAND]", "this text, or a command's",
                             R"(Usage: tarvex-cli help [COMMAND]
 
@@ -201,6 +222,8 @@ const HelpWords& WordsFor(Command command) {
             return DIFF;
         case Command::Check:
             return CHECK;
+        case Command::Edit:
+            return EDIT;
         case Command::None:
             break;
     }

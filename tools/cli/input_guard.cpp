@@ -20,6 +20,7 @@ std::vector<std::string> Inputs(const CliOptions& o) {
         case Command::Export:
         case Command::Import:
         case Command::Check:
+        case Command::Edit:
             return {o.file};
         case Command::Diff:
             return {o.file, o.otherFile};

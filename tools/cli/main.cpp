@@ -9,6 +9,7 @@
 #include "check_command.h"
 #include "cli_options.h"
 #include "commands.h"
+#include "edit_command.h"
 #include "file_commands.h"
 #include "input_guard.h"
 #include "ports_probe.h"
@@ -55,6 +56,8 @@ int main(int argc, char** argv) {
             return RunDiff(options, std::cout, std::cerr);
         case Command::Check:
             return RunCheck(options, std::cout, std::cerr);
+        case Command::Edit:
+            return RunEdit(options, std::cout, std::cerr);
         case Command::None:
             break;
     }
