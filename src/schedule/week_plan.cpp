@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdio>
+#include <utility>
 
 #include "schedule/entry_controls.h"
 #include "schedule/entry_fields.h"
@@ -101,13 +103,102 @@ std::vector<WeekOccurrence> PlanWeek(const ProgramTable& table, unsigned p,
     return plan;
 }
 
-std::vector<double> StackTops(const std::vector<double>& wanted, double height) {
-    std::vector<double> tops;
-    tops.reserve(wanted.size());
-    for (double w : wanted) {
-        tops.push_back(tops.empty() ? w : std::max(w, tops.back() + height));
+std::vector<SideBySide> SideBySideColumns(const std::vector<double>& tops, double height) {
+    std::vector<SideBySide> placed(tops.size());
+    std::vector<double> columnEnds;  // of the group being built: where each column is free again
+    std::size_t groupStart = 0;
+    double groupEnd = 0;
+    const auto closeGroup = [&](std::size_t end) {
+        for (std::size_t k = groupStart; k < end; ++k) {
+            placed[k].columns = static_cast<unsigned>(columnEnds.size());
+        }
+        columnEnds.clear();
+        groupStart = end;
+    };
+    for (std::size_t k = 0; k < tops.size(); ++k) {
+        if (k > groupStart && tops[k] >= groupEnd) {
+            closeGroup(k);
+        }
+        std::size_t column = 0;
+        while (column < columnEnds.size() && columnEnds[column] > tops[k]) {
+            ++column;
+        }
+        if (column == columnEnds.size()) {
+            columnEnds.push_back(0);
+        }
+        columnEnds[column] = tops[k] + height;
+        placed[k].column = static_cast<unsigned>(column);
+        groupEnd = k == groupStart ? tops[k] + height : std::max(groupEnd, tops[k] + height);
     }
-    return tops;
+    closeGroup(tops.size());
+    return placed;
+}
+
+namespace {
+
+// Runs of `on` in order, each as its first and last position.
+std::vector<std::pair<unsigned, unsigned>> Runs(const std::vector<bool>& on) {
+    std::vector<std::pair<unsigned, unsigned>> runs;
+    for (unsigned k = 0; k < on.size(); ++k) {
+        if (!on[k]) {
+            continue;
+        }
+        if (!runs.empty() && runs.back().second + 1 == k) {
+            runs.back().second = k;
+        } else {
+            runs.push_back({k, k});
+        }
+    }
+    return runs;
+}
+
+// The runs written out: a run of three or more as first, `through`, last; shorter ones item by
+// item, all separated by `separator`.
+template <typename Name>
+std::string JoinRuns(const std::vector<bool>& on, const char* through, const char* separator,
+                     Name name) {
+    std::string text;
+    const auto add = [&](const std::string& part) {
+        if (!text.empty()) {
+            text += separator;
+        }
+        text += part;
+    };
+    for (const auto& [first, last] : Runs(on)) {
+        if (last - first >= 2) {
+            add(name(first) + through + name(last));
+        } else {
+            for (unsigned k = first; k <= last; ++k) {
+                add(name(k));
+            }
+        }
+    }
+    return text;
+}
+
+}  // namespace
+
+std::string WeekdayNamesText(const EditorEntry& entry) {
+    // Monday first: position k is weekday (k + 1) % 7 of the entry's Sunday-first boxes.
+    static constexpr const char* NAMES[WEEK_DAYS] = {"周一", "周二", "周三", "周四",
+                                                     "周五", "周六", "周日"};
+    std::vector<bool> on(WEEK_DAYS);
+    for (unsigned k = 0; k < WEEK_DAYS; ++k) {
+        on[k] = entry.weekdays[(k + 1) % WEEK_DAYS] == 1;
+    }
+    return JoinRuns(on, "至", "、", [](unsigned k) { return std::string(NAMES[k]); });
+}
+
+std::string NumberRunsText(const std::uint8_t* flags, unsigned count) {
+    std::vector<bool> on(count);
+    for (unsigned k = 0; k < count; ++k) {
+        on[k] = flags[k] == 1;
+    }
+    return JoinRuns(on, "–", ",", [](unsigned k) {
+        char digits[8];
+        std::snprintf(digits, sizeof digits, "%02u", k + 1);
+        return std::string(digits);
+    });
 }
 
 }  // namespace tarvex

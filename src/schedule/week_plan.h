@@ -46,9 +46,23 @@ std::string PlayText(const EditorEntry& entry);
 // True when program p holds at least one present entry.
 bool ProgramInUse(const ProgramTable& table, unsigned p);
 
-// Label tops for labels of `height` wanted at `wanted` (ascending): each top is at least its
-// wanted position and at least the previous top plus `height`, so that no two labels overlap and
-// each stays as close to its time as the ones before it allow.
-std::vector<double> StackTops(const std::vector<double>& wanted, double height);
+// Where labels of one `height` go when each has its top at its time: `tops` ascending, one per
+// label. Labels whose spans overlap share their row side by side: each gets a column, and every
+// label of a group of overlapping ones (joined through any chain of overlaps) the group's number of
+// columns, so that no two overlap and none leaves its time.
+struct SideBySide {
+    unsigned column = 0;   // 0 = leftmost
+    unsigned columns = 1;  // how many the label's group has
+};
+std::vector<SideBySide> SideBySideColumns(const std::vector<double>& tops, double height);
+
+// The weekdays an entry plays on as a printed sheet names them, Monday first and Sunday last:
+// runs of three days or more as "周一至周五", others listed ("周六、周日", "周一、周三至周五").
+// Empty for no day.
+std::string WeekdayNamesText(const EditorEntry& entry);
+
+// The numbers 1 to `count` whose flag is 1, two digits each, runs of three or more joined
+// ("01–12,15,16"): the printed sheet's form of the power outputs and zones.
+std::string NumberRunsText(const std::uint8_t* flags, unsigned count);
 
 }  // namespace tarvex

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <map>
+#include <utility>
 
 #include <QFontMetricsF>
 #include <QGraphicsLineItem>
@@ -23,6 +25,8 @@ namespace {
 constexpr double MARKER_WIDTH = 6;  // the tick at an entry's exact time, left in its column
 constexpr double LABEL_PADDING = 2;
 constexpr double COLUMN_GAP = 2;
+constexpr int MIN_NUMBER_PIXELS = 6;  // the lanes' numbers never get smaller than this
+constexpr double MIN_NUMBER_POINTS = 4.5;
 
 QColor TypeColour(std::uint8_t type) {
     switch (type) {
@@ -57,6 +61,43 @@ unsigned LineStep(double pixelsPerSecond, double minimum) {
         }
     }
     return 21600;
+}
+
+// An entry's box: one line of the labels' font.
+double LabelHeight(const QFont& font) {
+    return QFontMetricsF(font).height() + 2 * LABEL_PADDING;
+}
+
+// The smaller font of the zones layout's group names ("分区1–16", "电源").
+QFont GroupFont(const QFont& font) {
+    QFont small = font;
+    if (small.pixelSize() > 0) {
+        small.setPixelSize(std::max(9, small.pixelSize() - 2));
+    } else {
+        small.setPointSizeF(std::max(6.0, small.pointSizeF() - 1));
+    }
+    return small;
+}
+
+// The zones layout's header: the day's name, the group names, then the lanes' numbers in two
+// staggered rows (odd lanes above, even below), so that each number has two lanes' width.
+constexpr double GROUP_ROW = 1.15;  // the group names' top, in lines of the labels' font
+double NumbersTop(const QFont& font) {
+    return QFontMetricsF(font).height() * GROUP_ROW + QFontMetricsF(GroupFont(font)).height();
+}
+double ZonesHeader(const QFont& font) {
+    return NumbersTop(font) + 2 * QFontMetricsF(GroupFont(font)).height() + 2;
+}
+
+// "07:40", or "07:40:30" when the second is not 0: the time written at the front of a box.
+QString BoxTime(unsigned second) {
+    QString text = QStringLiteral("%1:%2")
+                       .arg(second / 3600, 2, 10, QLatin1Char('0'))
+                       .arg(second / 60 % 60, 2, 10, QLatin1Char('0'));
+    if (second % 60 != 0) {
+        text += QStringLiteral(":%1").arg(second % 60, 2, 10, QLatin1Char('0'));
+    }
+    return text;
 }
 
 void Tag(QGraphicsItem* item, week_item::Kind kind, const WeekOccurrence& o) {
@@ -145,9 +186,11 @@ void CWeekScene::Build(const ProgramTable& table, const std::vector<Finding>& fi
     setSceneRect(QRectF(QPointF(0, 0), m_options.size));
     const QFontMetricsF metrics(m_options.font);
     const double hourWidth = metrics.horizontalAdvance(QStringLiteral("00:00")) + 8;
-    const double header = metrics.height() * (m_options.layout == WeekLayout::Zones ? 2.4 : 1.4);
+    const double header = m_options.layout == WeekLayout::Zones ? ZonesHeader(m_options.font)
+                                                                : metrics.height() * 1.4;
+    // Below the grid there is room for a box that starts at the last time shown.
     m_grid = QRectF(hourWidth, header, m_options.size.width() - hourWidth - 1,
-                    m_options.size.height() - header - metrics.height() * 0.7);
+                    m_options.size.height() - header - LabelHeight(m_options.font));
     DrawGrid();
     const std::vector<WeekOccurrence> plan = PlanWeek(table, m_options.program, findings);
     EditorEntries entries;
@@ -183,20 +226,7 @@ void CWeekScene::DrawGrid() {
         }
         addLine(QLineF(column.topLeft(), column.bottomLeft()), frame);
         if (m_options.layout == WeekLayout::Zones) {
-            QFont small = m_options.font;
-            if (small.pixelSize() > 0) {
-                small.setPixelSize(std::max(9, small.pixelSize() - 2));
-            } else {
-                small.setPointSizeF(std::max(6.0, small.pointSizeF() - 1));
-            }
-            const QRectF zones = Lane(day, 0).united(Lane(day, ZONE_LANES - 1));
-            const QRectF power = Lane(day, ZONE_LANES).united(Lane(day, SWITCH_LANES - 1));
-            for (const auto& [area, text] : {std::pair{zones, QStringLiteral("分区1–16")},
-                                             std::pair{power, QStringLiteral("电源")}}) {
-                auto* label = addSimpleText(text, small);
-                label->setPos(area.center().x() - label->boundingRect().width() / 2,
-                              metrics.height() * 1.15);
-            }
+            DrawLaneHeader(day);
             for (unsigned lane = 1; lane < SWITCH_LANES; ++lane) {
                 const QRectF r = Lane(day, lane);
                 const bool strong = lane % 4 == 0;
@@ -223,50 +253,87 @@ void CWeekScene::DrawGrid() {
     }
 }
 
+void CWeekScene::DrawLaneHeader(unsigned day) {
+    const QFont small = GroupFont(m_options.font);
+    const QRectF zones = Lane(day, 0).united(Lane(day, ZONE_LANES - 1));
+    const QRectF power = Lane(day, ZONE_LANES).united(Lane(day, SWITCH_LANES - 1));
+    for (const auto& [area, text] :
+         {std::pair{zones, QStringLiteral("分区1–16")}, std::pair{power, QStringLiteral("电源")}}) {
+        auto* label = addSimpleText(text, small);
+        label->setPos(area.center().x() - label->boundingRect().width() / 2,
+                      QFontMetricsF(m_options.font).height() * GROUP_ROW);
+    }
+    // Each number is centred over its lane and may take two lanes' width, its neighbours being
+    // in the other row; the font shrinks until "16" fits there.
+    QFont numbers = small;
+    const double room = 2 * Lane(day, 0).width() - 1;
+    const auto fits = [&](const QFont& font) {
+        return QFontMetricsF(font).horizontalAdvance(QStringLiteral("16")) <= room;
+    };
+    if (numbers.pixelSize() > 0) {
+        while (!fits(numbers) && numbers.pixelSize() > MIN_NUMBER_PIXELS) {
+            numbers.setPixelSize(numbers.pixelSize() - 1);
+        }
+    } else {
+        while (!fits(numbers) && numbers.pointSizeF() > MIN_NUMBER_POINTS) {
+            numbers.setPointSizeF(numbers.pointSizeF() - 0.5);
+        }
+    }
+    const double rowHeight = QFontMetricsF(small).height();
+    for (unsigned lane = 0; lane < SWITCH_LANES; ++lane) {
+        const unsigned number = lane < ZONE_LANES ? lane + 1 : lane - ZONE_LANES + 1;
+        auto* text = addSimpleText(QString::number(number), numbers);
+        const QRectF r = Lane(day, lane);
+        text->setPos(r.center().x() - text->boundingRect().width() / 2,
+                     NumbersTop(m_options.font) + (number % 2 == 1 ? 0 : rowHeight));
+        text->setData(week_item::KIND, week_item::LaneNumber);
+        text->setData(week_item::DAY, day);
+        text->setData(week_item::LANE, lane);
+    }
+}
+
 void CWeekScene::DrawTimes(const std::vector<WeekOccurrence>& plan, const Tips& tips) {
     const QFontMetricsF metrics(m_options.font);
-    const double height = metrics.height() + 2 * LABEL_PADDING;
-    // Every day's column has the same width, so an entry's caption is elided and shaped once, and
-    // once more marked where a clash marks only some of its days.
-    std::array<std::array<std::shared_ptr<const QStaticText>, ENTRIES_PER_PROGRAM>, 2> captions;
+    const double height = LabelHeight(m_options.font);
+    // Shaped once per text and width: the same entry on other days shares it.
+    std::map<std::pair<QString, int>, std::shared_ptr<const QStaticText>> captions;
     for (unsigned day = 0; day < WEEK_DAYS; ++day) {
         std::vector<const WeekOccurrence*> shown;
+        std::vector<double> tops;
         for (const WeekOccurrence& o : plan) {
             if (o.day == day && InRange(o)) {
                 shown.push_back(&o);
+                tops.push_back(TimeY(o.secondOfDay));
             }
         }
-        std::vector<double> wanted;
-        for (const WeekOccurrence* o : shown) {
-            wanted.push_back(std::max(m_grid.top(), TimeY(o->secondOfDay) - height / 2));
-        }
-        const std::vector<double> tops = StackTops(wanted, height);
+        // Each box starts at its time; boxes whose times lie closer than a box's height share
+        // the column's width instead of pushing one another off their times.
+        const std::vector<SideBySide> placed = SideBySideColumns(tops, height);
         const QRectF column = DayColumn(day);
+        const double left = column.left() + MARKER_WIDTH + 1;
+        const double width = column.width() - MARKER_WIDTH - 1 - COLUMN_GAP;
         for (std::size_t k = 0; k < shown.size(); ++k) {
             const WeekOccurrence& o = *shown[k];
             const QString& tip = tips[o.entry];
             const QColor colour = TypeColour(o.type);
-            const double y = TimeY(o.secondOfDay);
+            const double y = tops[k];
             auto* marker = addLine(QLineF(column.left(), y, column.left() + MARKER_WIDTH, y),
                                    QPen(o.flagged ? FINDING_COLOUR : colour, 2));
             Tag(marker, week_item::Marker, o);
             marker->setToolTip(tip);
 
-            const QRectF box(column.left() + MARKER_WIDTH + 1, tops[k],
-                             column.width() - MARKER_WIDTH - 1 - COLUMN_GAP, height - 1);
-            if (tops[k] > wanted[k] + 0.5 || tops[k] > y) {
-                // Pushed down by the labels above it: a leader keeps it tied to its time.
-                addLine(QLineF(column.left() + MARKER_WIDTH, y, box.left(), box.center().y()),
-                        QPen(colour, 0));
+            const double share = width / placed[k].columns;
+            const QRectF box(left + share * placed[k].column, y, share - 1, height - 1);
+            QString text =
+                BoxTime(o.secondOfDay) + QStringLiteral(" ") + QString::fromStdString(o.label);
+            if (o.flagged) {
+                text.prepend(QStringLiteral("！"));
             }
-            std::shared_ptr<const QStaticText>& caption = captions[o.flagged ? 1 : 0][o.entry];
+            std::shared_ptr<const QStaticText>& caption =
+                captions[{text, static_cast<int>(box.width() * 4)}];
             if (!caption) {
-                QString text = QString::fromStdString(o.label);
-                if (o.flagged) {
-                    text.prepend(QStringLiteral("！"));
-                }
-                auto shaped = std::make_shared<QStaticText>(
-                    metrics.elidedText(text, Qt::ElideRight, box.width() - 2 * LABEL_PADDING));
+                auto shaped = std::make_shared<QStaticText>(metrics.elidedText(
+                    text, Qt::ElideRight, std::max(0.0, box.width() - 2 * LABEL_PADDING)));
                 shaped->setTextFormat(Qt::PlainText);
                 shaped->prepare(QTransform(), m_options.font);
                 caption = std::move(shaped);
@@ -278,7 +345,7 @@ void CWeekScene::DrawTimes(const std::vector<WeekOccurrence>& plan, const Tips& 
             label->setBrush(QBrush(colour.lighter(175)));
             addItem(label);
             Tag(label, week_item::Label, o);
-            label->setData(week_item::CAPTION, caption->text());
+            label->setData(week_item::CAPTION, text);
             label->setToolTip(tip);
         }
     }

@@ -1,7 +1,9 @@
 // The picture of one program's week, as graphics items: seven day columns (Sunday first), the
-// hours down, and either every entry at its time with its label ("按时间"), or for each day the
-// twenty lanes of zones 1 to 16 and power outputs 1 to 4 with a mark where an entry switches
-// it ("按分区"). The same scene is shown in the week view and rendered onto the printed sheet.
+// hours down, and either every entry in a box that starts at its time, with its time and label
+// ("按时间"; entries closer than a box's height share the column side by side), or for each day the
+// twenty numbered lanes of zones 1 to 16 and power outputs 1 to 4 with a mark where an entry
+// switches it ("按分区"). The same scene is shown in the week view and rendered onto the printed
+// sheet.
 //
 // Every item that stands for an entry carries its entry, day and second of the day as item data
 // (keys below), so that what was drawn can be read back, and its list texts as its tooltip.
@@ -29,7 +31,7 @@ constexpr int SECOND = 3;   // second of the day of the entry's time
 constexpr int LANE = 4;     // lane marks: 0..15 zones 1..16, 16..19 power outputs 1..4
 constexpr int FLAGGED = 5;  // bool: a check found something in the entry
 constexpr int HOUR = 6;     // hour lines: the hour (or second of the day for finer lines)
-constexpr int CAPTION = 7;  // labels: the text written in the box ("005 FM 7")
+constexpr int CAPTION = 7;  // labels: the box's text ("08:30 005 FM 7"), elided there when narrow
 
 enum Kind {
     Label = 1,     // an entry's labelled box (times layout)
@@ -37,6 +39,7 @@ enum Kind {
     LaneMark = 3,  // one zone or output switched by an entry (zones layout)
     HourLine = 4,
     DayHeader = 5,
+    LaneNumber = 6,  // a lane's zone or output number above it (zones layout)
 };
 }  // namespace week_item
 
@@ -75,6 +78,7 @@ class CWeekScene : public QGraphicsScene {
 
   private:
     void DrawGrid();
+    void DrawLaneHeader(unsigned day);
     using Tips = std::array<QString, tarvex::ENTRIES_PER_PROGRAM>;
     void DrawTimes(const std::vector<tarvex::WeekOccurrence>& plan, const Tips& tips);
     void DrawLanes(const std::vector<tarvex::WeekOccurrence>& plan, const Tips& tips);

@@ -14,9 +14,11 @@
 #include <QPageLayout>
 #include <QPrinter>
 #include <QPushButton>
+#include <QScreen>
 #include <QWheelEvent>
 
 #include "app/tarvex_dlg.h"
+#include "app/window_fit.h"
 #include "schedule/list_text.h"
 #include "ui/schedule_list.h"
 #include "ui/tab_page.h"
@@ -29,6 +31,7 @@ namespace {
 constexpr const char* CAPTION = "周视图";
 constexpr int WHEEL_STEP = 120;  // one notch of an ordinary mouse wheel
 constexpr unsigned LAST_HOUR = 24;
+constexpr QSize WANTED_SIZE(1060, 760);
 
 // Assistive technology is told that the view is a window of its own, as the dialogs are; a plain
 // widget would pass for a part of some other window.
@@ -140,7 +143,7 @@ CWeekView::CWeekView(CTarvexDlg& dlg, QWidget* parent)
     layout->setContentsMargins(6, 6, 6, 6);
     layout->addLayout(bar);
     layout->addWidget(m_graphics, 1);
-    resize(1060, 760);
+    resize(WANTED_SIZE);
 
     connect(m_program, &QComboBox::currentIndexChanged, this, &CWeekView::Redraw);
     connect(m_zones, &QPushButton::toggled, this, &CWeekView::Redraw);
@@ -190,6 +193,21 @@ void CWeekView::SetHours(unsigned fromHour, unsigned toHour) {
 }
 
 void CWeekView::showEvent(QShowEvent* event) {
+    if (!m_placed) {
+        // Once, before the window first appears; later it stays where the operator left it.
+        m_placed = true;
+        // The view gets the frame the main window got; until one is known, a title bar's room.
+        const QRect owner = m_dlg.frameGeometry();
+        const QRect inner = m_dlg.geometry();
+        QMargins frame(inner.left() - owner.left(), inner.top() - owner.top(),
+                       owner.right() - inner.right(), owner.bottom() - inner.bottom());
+        if (frame.isNull()) {
+            frame = DECORATION_ALLOWANCE;
+        }
+        const QScreen* screen = m_dlg.screen();
+        setGeometry(PlaceBeside(owner, WANTED_SIZE, minimumSizeHint(),
+                                screen != nullptr ? screen->availableGeometry() : QRect(), frame));
+    }
     QWidget::showEvent(event);
     Redraw();
 }

@@ -1,5 +1,5 @@
-// The week view: a window of its own beside the main window that shows one program's week as a
-// timetable, or which zones and power outputs are switched when ("按分区"). It follows every
+// The week view: a window of its own, opened beside the main window, that shows one program's week
+// as a timetable, or which zones and power outputs are switched when ("按分区"). It follows every
 // change of the schedule as the program page makes it, and the page's program choice; a
 // double-click on an entry asks the page to show and select it. It also prints the schedule and
 // exports it as a PDF, one sheet per program in use.
@@ -84,5 +84,6 @@ class CWeekView : public QWidget {
     QPushButton* m_print = nullptr;
     QPushButton* m_pdf = nullptr;
     unsigned m_pageProgram = 0;
+    bool m_placed = false;  // beside the main window, at the first show
     std::vector<tarvex::Finding> m_findings;
 };

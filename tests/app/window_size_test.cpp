@@ -12,6 +12,8 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFontInfo>
+#include <QGraphicsItem>
+#include <QGraphicsView>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -23,7 +25,10 @@
 
 #include "app/tarvex_dlg.h"
 #include "app/window_fit.h"
+#include "schedule/week_plan.h"
 #include "support/test_window.h"
+#include "ui/page1.h"
+#include "ui/week_view.h"
 
 namespace {
 
@@ -68,6 +73,7 @@ class WindowSizeTest : public QObject {
     void classicSizeLeavesNoPageShort();
     void everyPageHoldsItsControls_data();
     void everyPageHoldsItsControls();
+    void weekViewOpensBesideTheWindow();
 };
 
 void WindowSizeTest::dialogFontIsTheDesktopsFont() {
@@ -238,6 +244,55 @@ void WindowSizeTest::everyPageHoldsItsControls() {
         QVERIFY2(group->fontMetrics().horizontalAdvance(group->title()) < group->width(),
                  qPrintable(group->title()));
     }
+}
+
+// The week view from "周视图": on the screen with its title bar, its hours down to 24:00 inside
+// it, and never over all of the main window.
+void WindowSizeTest::weekViewOpensBesideTheWindow() {
+    TestWindow w;
+    CTarvexDlg& dlg = w.OpenExposed();
+    const QRect available = dlg.screen()->availableGeometry();
+    const QRect window = dlg.frameGeometry();
+    dlg.m_page1->findChild<QPushButton*>(QStringLiteral("weekButton"))->click();
+    auto* view = dlg.findChild<CWeekView*>();
+    QVERIFY(view != nullptr);
+    QVERIFY(QTest::qWaitForWindowExposed(view));
+    // The frame the platform gave it, or a title bar's room where it gave none.
+    const QRect frame = view->frameGeometry() != view->geometry()
+                            ? view->frameGeometry()
+                            : view->geometry().marginsAdded(DECORATION_ALLOWANCE);
+    const QString where = QStringLiteral("window %1,%2 %3x%4, view %5,%6 %7x%8 on %9x%10")
+                              .arg(window.x())
+                              .arg(window.y())
+                              .arg(window.width())
+                              .arg(window.height())
+                              .arg(frame.x())
+                              .arg(frame.y())
+                              .arg(frame.width())
+                              .arg(frame.height())
+                              .arg(available.width())
+                              .arg(available.height());
+    qInfo("%s", qPrintable(where));
+    QVERIFY2(available.contains(frame), qPrintable(where));
+    // On a laptop's screen a third of the window stays uncovered; on a smaller one, where the
+    // view's smallest size takes more, still some of it.
+    const int covered = frame.intersected(window).width();
+    QVERIFY2(covered < window.width(), qPrintable(where));
+    if (available.width() >= 1366) {
+        QVERIFY2(covered <= window.width() - window.width() / 3, qPrintable(where));
+    }
+    // The last hour line lies inside the drawing, which lies inside the view.
+    auto* graphics = view->findChild<QGraphicsView*>(QStringLiteral("weekGraphics"));
+    QVERIFY(view->rect().contains(QRect(graphics->mapTo(view, QPoint(0, 0)), graphics->size())));
+    double lastLine = -1;
+    for (QGraphicsItem* item : view->Scene().items()) {
+        if (item->data(week_item::KIND).toInt() == week_item::HourLine &&
+            item->data(week_item::HOUR).toUInt() == tarvex::DAY_SECONDS) {
+            lastLine = item->sceneBoundingRect().center().y();
+        }
+    }
+    QVERIFY(lastLine > 0);
+    QVERIFY(graphics->viewport()->rect().contains(graphics->mapFromScene(QPointF(100, lastLine))));
 }
 
 QTEST_MAIN(WindowSizeTest)

@@ -41,20 +41,102 @@ TEST(WeekPlan, PlayTexts) {
     }
 }
 
-TEST(WeekPlan, StackTopsKeepLabelsApartAndNeverAboveTheirTime) {
+TEST(WeekPlan, SideBySideColumnsKeepEveryLabelAtItsTimeWithoutOverlap) {
+    // Labels 10 high: (column, columns) of each.
     const struct {
-        std::vector<double> wanted;
         std::vector<double> tops;
+        std::vector<std::pair<unsigned, unsigned>> placed;
+        const char* what;
     } rows[] = {
-        {{}, {}},
-        {{5}, {5}},
-        {{0, 20, 40}, {0, 20, 40}},   // far enough apart: untouched
-        {{0, 5, 6}, {0, 10, 20}},     // close: each pushed below the one before
-        {{0, 5, 100}, {0, 10, 100}},  // a later one far away is not moved
-        {{10, 10, 10, 10}, {10, 20, 30, 40}},
+        {{}, {}, "none"},
+        {{5}, {{0, 1}}, "one"},
+        {{0, 10, 20}, {{0, 1}, {0, 1}, {0, 1}}, "touching is not overlapping"},
+        {{0, 5, 6}, {{0, 3}, {1, 3}, {2, 3}}, "three overlapping"},
+        {{0, 5, 100}, {{0, 2}, {1, 2}, {0, 1}}, "a later one far away keeps the whole width"},
+        {{10, 10, 10, 10}, {{0, 4}, {1, 4}, {2, 4}, {3, 4}}, "the same time"},
+        // 0 and 5 overlap, 5 and 12 overlap, 0 and 12 do not: 12 takes the freed column, and all
+        // three share the group's two columns.
+        {{0, 5, 12}, {{0, 2}, {1, 2}, {0, 2}}, "a chain"},
+        {{0, 5, 12, 30, 31}, {{0, 2}, {1, 2}, {0, 2}, {0, 2}, {1, 2}}, "two groups"},
     };
     for (const auto& row : rows) {
-        EXPECT_EQ(StackTops(row.wanted, 10), row.tops);
+        const std::vector<SideBySide> placed = SideBySideColumns(row.tops, 10);
+        ASSERT_EQ(placed.size(), row.placed.size()) << row.what;
+        for (std::size_t k = 0; k < placed.size(); ++k) {
+            EXPECT_EQ(placed[k].column, row.placed[k].first) << row.what << " " << k;
+            EXPECT_EQ(placed[k].columns, row.placed[k].second) << row.what << " " << k;
+        }
+    }
+}
+
+TEST(WeekPlan, SideBySideColumnsSweep) {
+    // Any times: within its group's columns, and no two in the same column overlap.
+    for (unsigned seed = 1; seed <= 200; ++seed) {
+        std::vector<double> tops;
+        unsigned state = seed;
+        double t = 0;
+        for (unsigned k = 0; k < 1 + seed % 30; ++k) {
+            state = state * 1103515245u + 12345u;
+            t += (state >> 16) % 25;  // 0 to 24 apart, labels 10 high
+            tops.push_back(t);
+        }
+        const std::vector<SideBySide> placed = SideBySideColumns(tops, 10);
+        for (std::size_t a = 0; a < tops.size(); ++a) {
+            ASSERT_LT(placed[a].column, placed[a].columns) << seed;
+            for (std::size_t b = a + 1; b < tops.size(); ++b) {
+                if (tops[b] < tops[a] + 10) {
+                    // Overlapping in time: the same group, other columns.
+                    EXPECT_EQ(placed[a].columns, placed[b].columns) << seed;
+                    EXPECT_NE(placed[a].column, placed[b].column) << seed;
+                }
+            }
+        }
+    }
+}
+
+TEST(WeekPlan, WeekdayNamesMondayFirst) {
+    const struct {
+        std::vector<int> days;  // 0 Sunday .. 6 Saturday
+        const char* text;
+    } rows[] = {
+        {{}, ""},
+        {{1, 2, 3, 4, 5}, "周一至周五"},
+        {{0, 6}, "周六、周日"},
+        {{0, 1, 2, 3, 4, 5, 6}, "周一至周日"},
+        {{1, 3, 4, 5}, "周一、周三至周五"},
+        {{0}, "周日"},
+        {{1, 2}, "周一、周二"},
+        {{0, 1, 5, 6}, "周一、周五至周日"},  // Sunday ends the week
+    };
+    for (const auto& row : rows) {
+        EditorEntry e{};
+        e.inUse = 1;
+        for (int d : row.days) {
+            e.weekdays[d] = 1;
+        }
+        EXPECT_EQ(WeekdayNamesText(e), row.text);
+    }
+}
+
+TEST(WeekPlan, NumberRuns) {
+    const struct {
+        std::vector<int> on;  // 1-based
+        unsigned count;
+        const char* text;
+    } rows[] = {
+        {{}, 16, ""},
+        {{1}, 16, "01"},
+        {{1, 2}, 4, "01,02"},
+        {{1, 2, 3, 4}, 4, "01–04"},
+        {{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 15, 16}, 16, "01–12,15,16"},
+        {{2, 4, 6, 7, 8, 16}, 16, "02,04,06–08,16"},
+    };
+    for (const auto& row : rows) {
+        std::uint8_t flags[16] = {};
+        for (int n : row.on) {
+            flags[n - 1] = 1;
+        }
+        EXPECT_EQ(NumberRunsText(flags, row.count), row.text);
     }
 }
 

@@ -207,11 +207,14 @@ class WeekViewTest : public QObject {
     void opensFromThePageAsAWindowOfItsOwn();
     void drawsEveryEntryOnEachWeekdayAtItsTime();
     void closeEntriesNeverOverlap();
+    void boxesStartAtTheirTimesAtEveryZoom_data();
+    void boxesStartAtTheirTimesAtEveryZoom();
     void followsEditsProgramChangesAndOpens();
     void marksFindings();
     void doubleClickSelectsTheEntryOnThePage();
     void tooltipsHoldTheListTexts();
     void zoneLanesShowExactlyWhatEachEntrySwitches();
+    void zoneLanesCarryTheirNumbers();
     void zoomShowsPartOfTheDay();
     void pdfHasOnePagePerProgramInUse();
     void printGoesThroughThePrintDialog();
@@ -295,15 +298,16 @@ void WeekViewTest::drawsEveryEntryOnEachWeekdayAtItsTime() {
             }
         }
     }
-    // Labels name the sequence number and what is played.
+    // Labels give the time, the sequence number and what is played.
     QStringList labels;
     for (QGraphicsItem* item : Items(view, week_item::Label)) {
         if (item->data(week_item::DAY).toUInt() == 6) {
             labels << item->data(week_item::CAPTION).toString();
         }
     }
-    QVERIFY2(labels.contains(QStringLiteral("005 FM 7")), qPrintable(labels.join(u'|')));
-    QVERIFY2(labels.contains(QStringLiteral("！007 曲目 5")), qPrintable(labels.join(u'|')));
+    QVERIFY2(labels.contains(QStringLiteral("12:00 005 FM 7")), qPrintable(labels.join(u'|')));
+    QVERIFY2(labels.contains(QStringLiteral("！20:15:30 007 曲目 5")),
+             qPrintable(labels.join(u'|')));
 }
 
 void WeekViewTest::closeEntriesNeverOverlap() {
@@ -334,6 +338,76 @@ void WeekViewTest::closeEntriesNeverOverlap() {
     }
     for (unsigned k = 1; k < 12; ++k) {
         QVERIFY(tops[k] > tops[k - 1]);
+    }
+}
+
+void WeekViewTest::boxesStartAtTheirTimesAtEveryZoom_data() {
+    QTest::addColumn<unsigned>("from");
+    QTest::addColumn<unsigned>("to");
+    QTest::newRow("the whole day") << 0u << 24u;
+    QTest::newRow("the school day") << 7u << 18u;
+    QTest::newRow("one hour") << 12u << 13u;
+}
+
+void WeekViewTest::boxesStartAtTheirTimesAtEveryZoom() {
+    QFETCH(unsigned, from);
+    QFETCH(unsigned, to);
+    Fixture f;
+    // A busy Monday lunch: every quarter of an hour, two entries at 12:45, one a minute later,
+    // and the bells before and after.
+    std::vector<EntryRow> rows;
+    unsigned index = 0;
+    for (std::uint8_t minute : {0, 15, 30, 45, 45, 46}) {
+        rows.push_back({0, index++, 12, minute, 0, {1}});
+    }
+    rows.push_back({0, index++, 12, 59, 30, {1}});
+    rows.push_back({0, index++, 8, 0, 0, WEEK});
+    rows.push_back({0, index++, 17, 55, 0, WEEK});
+    f.Open(TableOf(rows));
+    CWeekView* view = f.OpenView();
+    QVERIFY(QTest::qWaitForWindowExposed(view));
+    view->SetHours(from, to);
+    const std::map<unsigned, double> lines = HourLines(view);
+    const double hour = lines.at((from + 1) * 3600) - lines.at(from * 3600);
+    std::size_t shown = 0;
+    std::vector<std::pair<unsigned, QRectF>> boxes;  // day, box
+    for (QGraphicsItem* item : Items(view, week_item::Label)) {
+        const unsigned second = item->data(week_item::SECOND).toUInt();
+        const unsigned day = item->data(week_item::DAY).toUInt();
+        const QRectF box = static_cast<QGraphicsRectItem*>(item)->rect().translated(item->pos());
+        const double expected = lines.at(from * 3600) + hour * (second - from * 3600) / 3600.0;
+        const QString caption = item->data(week_item::CAPTION).toString();
+        QVERIFY2(std::abs(box.top() - expected) <= 1.0,
+                 qPrintable(QStringLiteral("%1 at %2, its time at %3")
+                                .arg(caption)
+                                .arg(box.top())
+                                .arg(expected)));
+        // The box says its time, after the mark of a finding (the clash at 12:45).
+        const QString time = QStringLiteral("%1:%2")
+                                 .arg(second / 3600, 2, 10, QLatin1Char('0'))
+                                 .arg(second / 60 % 60, 2, 10, QLatin1Char('0'));
+        QVERIFY2(QString(caption).remove(QStringLiteral("！")).startsWith(time),
+                 qPrintable(caption));
+        // In its day's column; one late in the range may reach below the grid's last line.
+        const QRectF column = view->Scene().DayColumn(day);
+        QVERIFY(box.left() >= column.left() && box.right() <= column.right());
+        QVERIFY(box.bottom() <= view->Scene().sceneRect().bottom());
+        boxes.push_back({day, box});
+        ++shown;
+    }
+    std::size_t inRange = 0;
+    for (const EntryRow& row : rows) {
+        const unsigned second = row.hour * 3600u + row.minute * 60u + row.second;
+        if (second >= from * 3600 && second <= to * 3600) {
+            inRange += row.days.size();
+        }
+    }
+    QCOMPARE(shown, inRange);
+    for (std::size_t a = 0; a < boxes.size(); ++a) {
+        for (std::size_t b = a + 1; b < boxes.size(); ++b) {
+            QVERIFY(boxes[a].first != boxes[b].first ||
+                    !boxes[a].second.adjusted(0.5, 0.5, -0.5, -0.5).intersects(boxes[b].second));
+        }
     }
 }
 
@@ -515,6 +589,41 @@ void WeekViewTest::zoneLanesShowExactlyWhatEachEntrySwitches() {
     // Lanes stand side by side inside their day's column.
     QVERIFY(view->Scene().Lane(1, 0).right() <= view->Scene().Lane(1, 1).left() + 0.01);
     QVERIFY(view->Scene().DayColumn(1).contains(view->Scene().Lane(1, SWITCH_LANES - 1).center()));
+}
+
+void WeekViewTest::zoneLanesCarryTheirNumbers() {
+    Fixture f;
+    f.Open(TableOf(School()));
+    CWeekView* view = f.OpenView();
+    QVERIFY(QTest::qWaitForWindowExposed(view));
+    view->SetLayout(WeekLayout::Zones);
+    const CWeekScene& scene = view->Scene();
+    const double gridTop = HourLines(view).at(0);
+    std::map<std::pair<unsigned, unsigned>, QGraphicsSimpleTextItem*> numbers;  // (day, lane)
+    for (QGraphicsItem* item : Items(view, week_item::LaneNumber)) {
+        numbers[{item->data(week_item::DAY).toUInt(), item->data(week_item::LANE).toUInt()}] =
+            static_cast<QGraphicsSimpleTextItem*>(item);
+    }
+    QCOMPARE(numbers.size(), std::size_t{WEEK_DAYS * SWITCH_LANES});
+    for (unsigned day = 0; day < WEEK_DAYS; ++day) {
+        for (unsigned lane = 0; lane < SWITCH_LANES; ++lane) {
+            QGraphicsSimpleTextItem* number = numbers.at({day, lane});
+            // Zones 1 to 16, then outputs 1 to 4, each over its own lane, above the grid.
+            const unsigned expected = lane < ZONE_LANES ? lane + 1 : lane - ZONE_LANES + 1;
+            QCOMPARE(number->text(), QString::number(expected));
+            const QRectF r = number->sceneBoundingRect();
+            const QRectF own = scene.Lane(day, lane);
+            QVERIFY(r.center().x() >= own.left() && r.center().x() <= own.right());
+            QVERIFY(r.bottom() <= gridTop + 0.5);
+            // Readable: no number overlaps another.
+            if (lane > 0) {
+                QVERIFY(!r.intersects(numbers.at({day, lane - 1})->sceneBoundingRect()));
+            }
+            if (lane > 1) {
+                QVERIFY(!r.intersects(numbers.at({day, lane - 2})->sceneBoundingRect()));
+            }
+        }
+    }
 }
 
 void WeekViewTest::zoomShowsPartOfTheDay() {
