@@ -194,7 +194,7 @@ std::string NumberRunsText(const std::uint8_t* flags, unsigned count) {
     for (unsigned k = 0; k < count; ++k) {
         on[k] = flags[k] == 1;
     }
-    return JoinRuns(on, "–", ",", [](unsigned k) {
+    return JoinRuns(on, "-", ",", [](unsigned k) {
         char digits[8];
         std::snprintf(digits, sizeof digits, "%02u", k + 1);
         return std::string(digits);

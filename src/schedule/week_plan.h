@@ -61,8 +61,9 @@ std::vector<SideBySide> SideBySideColumns(const std::vector<double>& tops, doubl
 // Empty for no day.
 std::string WeekdayNamesText(const EditorEntry& entry);
 
-// The numbers 1 to `count` whose flag is 1, two digits each, runs of three or more joined
-// ("01–12,15,16"): the printed sheet's form of the power outputs and zones.
+// The numbers 1 to `count` whose flag is 1, two digits each, runs of three or more joined with a
+// hyphen ("01-12,15,16"; the CJK fonts draw a dash as wide as a character): the printed sheet's
+// form of the power outputs and zones.
 std::string NumberRunsText(const std::uint8_t* flags, unsigned count);
 
 }  // namespace tarvex

@@ -27,8 +27,9 @@ constexpr double MARGIN_MM = 10;
 constexpr double GRID_SHARE = 0.5;  // of the sheet's width; the table takes the rest
 constexpr double TITLE_POINTS = 14;
 constexpr double TEXT_POINTS = 9;
-constexpr double TABLE_POINTS_MAX = 8;
-constexpr double SCENE_WIDTH = 900;  // the grid is laid out at this width, then scaled
+constexpr double SCENE_WIDTH = 680;  // the grid is laid out at this width, then scaled
+constexpr int SCENE_FONT_PIXELS = 11;
+constexpr std::size_t COLUMNS = 8;
 
 QFont SheetFont(double points) {
     QFont font = CScheduleList::ListFont();
@@ -40,96 +41,159 @@ QString Utf8(const char* text) {
     return QString::fromUtf8(text);
 }
 
-using Row = std::array<QString, 8>;
+struct Row {
+    std::array<QString, COLUMNS> cells;
+    unsigned entry = 0;
+};
 
+// The list's columns, with the weekdays named and the outputs and zones as runs, which a sheet
+// on a wall is read by.
 std::vector<Row> EntryRows(const ProgramTable& table, unsigned p) {
     EditorEntries entries;
     LoadProgram(table, p, entries);
     std::vector<Row> rows;
     for (unsigned i = 0; i < ENTRIES_PER_PROGRAM; ++i) {
-        if (entries[i].inUse == 0) {
+        const EditorEntry& e = entries[i];
+        if (e.inUse == 0) {
             continue;
         }
-        const std::array<std::string, 7> columns = EntryColumns(entries[i]);
+        const std::array<std::string, 7> columns = EntryColumns(e);
         Row row;
-        row[0] = QString::fromStdString(SequenceText(i));
+        row.entry = i;
+        row.cells[0] = QString::fromStdString(SequenceText(i));
         for (std::size_t c = 0; c < columns.size(); ++c) {
-            row[c + 1] = QString::fromStdString(columns[c]);
+            row.cells[c + 1] = QString::fromStdString(columns[c]);
         }
+        row.cells[2] = QString::fromStdString(WeekdayNamesText(e));
+        row.cells[6] = QString::fromStdString(NumberRunsText(e.power, 4));
+        row.cells[7] = QString::fromStdString(NumberRunsText(e.zones, 16));
         rows.push_back(row);
     }
     return rows;
 }
 
-// The table of entries in use, in `area`, the font shrunk until every row and column fits.
-void DrawTable(QPainter& painter, const QRectF& area, const std::vector<Row>& rows,
-               const std::vector<Finding>& findings, unsigned p) {
-    Row heading;
-    for (std::size_t c = 0; c < heading.size(); ++c) {
-        heading[c] = Utf8(LIST_HEADINGS[c]);
-    }
-    QFont font = SheetFont(TABLE_POINTS_MAX);
-    painter.setFont(font);
-    std::array<double, 8> widths{};
-    const auto measure = [&](const QFontMetricsF& metrics) {
-        const double gap = metrics.horizontalAdvance(QStringLiteral("  "));
-        double total = 0;
-        for (std::size_t c = 0; c < widths.size(); ++c) {
-            widths[c] = metrics.horizontalAdvance(heading[c]);
-            for (const Row& row : rows) {
-                widths[c] = std::max(widths[c], metrics.horizontalAdvance(row[c]));
+// The table of entries in use at the table's own size, flowing from one area to the next; each
+// area starts with the headings. The columns are as wide as their widest text where the area
+// allows, else the widest share the room and their texts wrap.
+class CSheetTable {
+  public:
+    CSheetTable(QPainter& painter, std::vector<Row> rows, double width,
+                const std::vector<Finding>& findings, unsigned p)
+        : m_painter(painter),
+          m_rows(std::move(rows)),
+          m_font(SheetFont(SHEET_TABLE_POINTS)),
+          m_bold(m_font) {
+        m_bold.setBold(true);
+        for (std::size_t c = 0; c < COLUMNS; ++c) {
+            m_heading[c] = Utf8(LIST_HEADINGS[c]);
+        }
+        for (const Finding& f : findings) {
+            if (f.program == p) {
+                m_flagged[f.entry] = true;
             }
-            widths[c] += gap;
-            total += widths[c];
         }
-        return total;
-    };
-    {
-        const QFontMetricsF metrics(font, painter.device());
-        const double total = measure(metrics);
-        const double lines = static_cast<double>(rows.size() + 1);
-        const double scale =
-            std::min({1.0, area.width() / total, area.height() / (lines * metrics.lineSpacing())});
-        font.setPointSizeF(TABLE_POINTS_MAX * scale * 0.98);
-        painter.setFont(font);
+        SetWidths(width);
     }
-    const QFontMetricsF metrics(font, painter.device());
-    measure(metrics);
-    const double line = metrics.lineSpacing();
-    std::array<bool, ENTRIES_PER_PROGRAM> flagged{};
-    for (const Finding& f : findings) {
-        if (f.program == p) {
-            flagged[f.entry] = true;
-        }
-    }
-    const auto drawRow = [&](const Row& row, double y, bool bold) {
-        QFont rowFont = font;
-        rowFont.setBold(bold);
-        painter.setFont(rowFont);
-        double x = area.left();
-        for (std::size_t c = 0; c < row.size(); ++c) {
-            painter.drawText(QPointF(x, y + metrics.ascent()), row[c]);
-            x += widths[c];
-        }
-    };
-    drawRow(heading, area.top(), true);
-    painter.setPen(QPen(Qt::gray, 0));
-    painter.drawLine(QPointF(area.left(), area.top() + line),
-                     QPointF(area.right(), area.top() + line));
-    double y = area.top() + line * 1.1;
-    for (const Row& row : rows) {
-        const unsigned index = row[0].toUInt() - 1;
-        painter.setPen(index < flagged.size() && flagged[index] ? QColor(0xd0, 0x21, 0x21)
-                                                                : QColor(Qt::black));
-        drawRow(row, y, false);
-        y += line;
-    }
-    painter.setPen(Qt::black);
-}
 
-void DrawSheet(QPainter& painter, const QRectF& page, const ProgramTable& table, unsigned p,
-               const std::vector<Finding>& findings, const QString& fileName, const QDate& date) {
-    painter.setPen(Qt::black);
+    bool Done() const { return m_next == m_rows.size(); }
+
+    // Draws the headings and as many rows as `area` holds, from where the last call stopped.
+    void DrawInto(const QRectF& area) {
+        const QFontMetricsF metrics(m_bold, m_painter.device());
+        double y = area.top();
+        m_painter.setPen(Qt::black);
+        y += DrawRow(m_heading, area.left(), y, m_bold);
+        m_painter.setPen(QPen(Qt::gray, 0));
+        m_painter.drawLine(QPointF(area.left(), y), QPointF(area.right(), y));
+        y += metrics.lineSpacing() * 0.1;
+        bool first = true;
+        while (!Done()) {
+            const Row& row = m_rows[m_next];
+            // A row taller than a whole area is drawn cut rather than never.
+            if (!first && y + RowHeight(row.cells, m_font) > area.bottom()) {
+                break;
+            }
+            m_painter.setPen(m_flagged[row.entry] ? QColor(0xd0, 0x21, 0x21) : QColor(Qt::black));
+            y += DrawRow(row.cells, area.left(), y, m_font);
+            ++m_next;
+            first = false;
+        }
+        m_painter.setPen(Qt::black);
+    }
+
+  private:
+    static constexpr int CELL_FLAGS = Qt::AlignLeft | Qt::AlignTop | Qt::TextWrapAnywhere;
+
+    void SetWidths(double width) {
+        const QFontMetricsF plain(m_font, m_painter.device());
+        const QFontMetricsF bold(m_bold, m_painter.device());
+        m_gap = plain.horizontalAdvance(QStringLiteral("  "));
+        std::array<double, COLUMNS> natural{};
+        for (std::size_t c = 0; c < COLUMNS; ++c) {
+            natural[c] = bold.horizontalAdvance(m_heading[c]);
+            for (const Row& row : m_rows) {
+                natural[c] = std::max(natural[c], plain.horizontalAdvance(row.cells[c]));
+            }
+        }
+        // The widest columns give way first, down to a common cap, until all fit.
+        const double room = width - m_gap * COLUMNS;
+        double cap = *std::max_element(natural.begin(), natural.end());
+        const auto total = [&](double limit) {
+            double sum = 0;
+            for (double w : natural) {
+                sum += std::min(w, limit);
+            }
+            return sum;
+        };
+        if (total(cap) > room) {
+            double low = 0;
+            for (int k = 0; k < 40; ++k) {
+                const double mid = (low + cap) / 2;
+                (total(mid) > room ? cap : low) = mid;
+            }
+            cap = low;
+        }
+        for (std::size_t c = 0; c < COLUMNS; ++c) {
+            m_widths[c] = std::min(natural[c], cap);
+        }
+    }
+
+    double RowHeight(const std::array<QString, COLUMNS>& cells, const QFont& font) const {
+        const QFontMetricsF metrics(font, m_painter.device());
+        double height = metrics.lineSpacing();
+        for (std::size_t c = 0; c < COLUMNS; ++c) {
+            const QRectF need =
+                metrics.boundingRect(QRectF(0, 0, m_widths[c], 1e6), CELL_FLAGS, cells[c]);
+            height = std::max(height, need.height());
+        }
+        return height;
+    }
+
+    double DrawRow(const std::array<QString, COLUMNS>& cells, double x, double y,
+                   const QFont& font) {
+        m_painter.setFont(font);
+        const double height = RowHeight(cells, font);
+        for (std::size_t c = 0; c < COLUMNS; ++c) {
+            m_painter.drawText(QRectF(x, y, m_widths[c], height), CELL_FLAGS, cells[c]);
+            x += m_widths[c] + m_gap;
+        }
+        return height;
+    }
+
+    QPainter& m_painter;
+    std::vector<Row> m_rows;
+    std::size_t m_next = 0;
+    QFont m_font;
+    QFont m_bold;
+    std::array<QString, COLUMNS> m_heading;
+    std::array<double, COLUMNS> m_widths{};
+    double m_gap = 0;
+    std::array<bool, ENTRIES_PER_PROGRAM> m_flagged{};
+};
+
+// The program's name, the date and the file's name; returns where the body starts.
+double DrawHead(QPainter& painter, const QRectF& page, unsigned p, bool continued,
+                const QString& fileName, const QDate& date) {
     const QFont title = [] {
         QFont f = SheetFont(TITLE_POINTS);
         f.setBold(true);
@@ -138,10 +202,13 @@ void DrawSheet(QPainter& painter, const QRectF& page, const ProgramTable& table,
     const QFont text = SheetFont(TEXT_POINTS);
     const QFontMetricsF titleMetrics(title, painter.device());
     const QFontMetricsF textMetrics(text, painter.device());
-
+    painter.setPen(Qt::black);
     painter.setFont(title);
-    painter.drawText(QPointF(page.left(), page.top() + titleMetrics.ascent()),
-                     Utf8(PROGRAM_NAMES[p]) + QStringLiteral(" 周视图"));
+    QString heading = Utf8(PROGRAM_NAMES[p]) + QStringLiteral(" 周视图");
+    if (continued) {
+        heading += QStringLiteral("（续）");
+    }
+    painter.drawText(QPointF(page.left(), page.top() + titleMetrics.ascent()), heading);
     painter.setFont(text);
     const QString printed = QStringLiteral("打印日期：") + date.toString(Qt::ISODate);
     painter.drawText(QPointF(page.right() - textMetrics.horizontalAdvance(printed),
@@ -152,31 +219,58 @@ void DrawSheet(QPainter& painter, const QRectF& page, const ProgramTable& table,
         painter.drawText(QPointF(page.left(), top + textMetrics.ascent()),
                          QStringLiteral("文件：") + QFileInfo(fileName).fileName());
     }
-    top += textMetrics.lineSpacing() * 1.4;
+    return top + textMetrics.lineSpacing() * 1.4;
+}
 
-    const std::vector<Row> rows = EntryRows(table, p);
+// One program: the first sheet with the grid and the table's start, then as many further sheets
+// as the table needs, two columns of rows on each. False when the printer refused a new page.
+bool DrawProgram(QPrinter& printer, QPainter& painter, const QRectF& page,
+                 const ProgramTable& table, unsigned p, const std::vector<Finding>& findings,
+                 const QString& fileName, const QDate& date, const SheetHours& hours) {
+    const double top = DrawHead(painter, page, p, false, fileName, date);
     const QRectF body(page.left(), top, page.width(), page.bottom() - top);
     const QRectF gridArea(body.left(), body.top(), body.width() * GRID_SHARE, body.height());
-    const double gap = textMetrics.horizontalAdvance(QStringLiteral("    "));
+    const double gap = QFontMetricsF(SheetFont(TEXT_POINTS), painter.device())
+                           .horizontalAdvance(QStringLiteral("    "));
     const QRectF tableArea(gridArea.right() + gap, body.top(),
                            body.width() - gridArea.width() - gap, body.height());
 
     CWeekScene scene;
     WeekSceneOptions options;
     options.program = p;
+    options.fromSecond = hours.fromSecond;
+    options.toSecond = hours.toSecond;
     options.size = QSizeF(SCENE_WIDTH, SCENE_WIDTH * gridArea.height() / gridArea.width());
     options.font = CScheduleList::ListFont();
-    options.font.setPixelSize(11);
+    options.font.setPixelSize(SCENE_FONT_PIXELS);
     scene.Build(table, findings, options);
     scene.render(&painter, gridArea, scene.sceneRect(), Qt::KeepAspectRatio);
 
+    std::vector<Row> rows = EntryRows(table, p);
     if (rows.empty()) {
-        painter.setFont(text);
-        painter.drawText(QPointF(tableArea.left(), tableArea.top() + textMetrics.ascent()),
-                         QStringLiteral("（没有在用的条目）"));
-        return;
+        painter.setFont(SheetFont(TEXT_POINTS));
+        painter.drawText(
+            QPointF(tableArea.left(),
+                    tableArea.top() + QFontMetricsF(painter.font(), painter.device()).ascent()),
+            QStringLiteral("（没有在用的条目）"));
+        return true;
     }
-    DrawTable(painter, tableArea, rows, findings, p);
+    CSheetTable list(painter, std::move(rows), tableArea.width(), findings, p);
+    list.DrawInto(tableArea);
+    while (!list.Done()) {
+        if (!printer.newPage()) {
+            return false;
+        }
+        const double nextTop = DrawHead(painter, page, p, true, fileName, date);
+        const double half = (page.width() - gap) / 2;
+        for (const double left : {page.left(), page.left() + half + gap}) {
+            if (!list.Done()) {
+                list.DrawInto(QRectF(left, nextTop, std::min(half, tableArea.width()),
+                                     page.bottom() - nextTop));
+            }
+        }
+    }
+    return true;
 }
 
 }  // namespace
@@ -190,7 +284,7 @@ void PrepareSheetPrinter(QPrinter& printer) {
 }
 
 bool PrintWeekSheets(QPrinter& printer, const ProgramTable& table, const QString& fileName,
-                     const QDate& date) {
+                     const QDate& date, const SheetHours& hours) {
     std::vector<unsigned> programs;
     for (unsigned p = 0; p < PROGRAM_COUNT; ++p) {
         if (ProgramInUse(table, p)) {
@@ -212,7 +306,11 @@ bool PrintWeekSheets(QPrinter& printer, const ProgramTable& table, const QString
             painter.end();
             return false;
         }
-        DrawSheet(painter, area, table, programs[k], findings, fileName, date);
+        if (!DrawProgram(printer, painter, area, table, programs[k], findings, fileName, date,
+                         hours)) {
+            painter.end();
+            return false;
+        }
     }
     return painter.end();
 }

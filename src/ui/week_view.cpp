@@ -253,7 +253,11 @@ void CWeekView::OnZoom(int steps, double sceneY) {
 }
 
 bool CWeekView::PrintSheets(QPrinter& printer) {
-    return PrintWeekSheets(printer, m_dlg.m_table, m_dlg.ScheduleFileName(), QDate::currentDate());
+    // The grid spans the hours the view shows.
+    const SheetHours hours{m_from->currentData().toUInt() * 3600,
+                           m_to->currentData().toUInt() * 3600};
+    return PrintWeekSheets(printer, m_dlg.m_table, m_dlg.ScheduleFileName(), QDate::currentDate(),
+                           hours);
 }
 
 void CWeekView::OnPrint() {

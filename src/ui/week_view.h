@@ -57,8 +57,9 @@ class CWeekView : public QWidget {
     void SetLayout(WeekLayout layout);
     void SetHours(unsigned fromHour, unsigned toHour);
 
-    // Prints every program in use onto `printer`, one page each; the file chooser and the print
-    // dialog are the buttons' business. False when the printer could not be started.
+    // Prints every program in use onto `printer`, a sheet each (more for a long table), the grid
+    // over the hours shown; the file chooser and the print dialog are the buttons' business.
+    // False when the printer could not be started.
     bool PrintSheets(QPrinter& printer);
 
   signals:

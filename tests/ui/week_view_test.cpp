@@ -9,6 +9,7 @@
 #include <QGraphicsView>
 #include <QPrinter>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QWheelEvent>
 
@@ -21,6 +22,7 @@
 #include "schedule/checks.h"
 #include "schedule/list_text.h"
 #include "schedule/schedule_file.h"
+#include "schedule/week_plan.h"
 #include "support/unit_process.h"
 #include "ui/week_view.h"
 
@@ -198,6 +200,36 @@ int PdfPages(const QString& pdf) {
     return -1;
 }
 
+struct PdfWord {
+    int page;
+    QString text;
+    QRectF box;  // in points
+};
+
+// Every word of the PDF with its box, as pdftotext -bbox reads them.
+std::vector<PdfWord> PdfWords(const QString& pdf) {
+    QProcess run;
+    run.start(Tool("pdftotext"), {QStringLiteral("-bbox"), pdf, QStringLiteral("-")});
+    run.waitForFinished(30000);
+    const QString html = QString::fromUtf8(run.readAllStandardOutput());
+    std::vector<PdfWord> words;
+    int page = 0;
+    static const QRegularExpression tag(
+        QStringLiteral("<page |<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\" xMax=\"([0-9.]+)\" "
+                       "yMax=\"([0-9.]+)\">([^<]*)</word>"));
+    for (auto match = tag.globalMatch(html); match.hasNext();) {
+        const QRegularExpressionMatch m = match.next();
+        if (m.captured(0).startsWith(QStringLiteral("<page"))) {
+            ++page;
+            continue;
+        }
+        words.push_back({page, m.captured(5),
+                         QRectF(QPointF(m.captured(1).toDouble(), m.captured(2).toDouble()),
+                                QPointF(m.captured(3).toDouble(), m.captured(4).toDouble()))});
+    }
+    return words;
+}
+
 }  // namespace
 
 class WeekViewTest : public QObject {
@@ -217,6 +249,7 @@ class WeekViewTest : public QObject {
     void zoneLanesCarryTheirNumbers();
     void zoomShowsPartOfTheDay();
     void pdfHasOnePagePerProgramInUse();
+    void sheetSpansTheViewsHoursWithAListToReadOnAWall();
     void printGoesThroughThePrintDialog();
 };
 
@@ -704,7 +737,12 @@ void WeekViewTest::pdfHasOnePagePerProgramInUse() {
                 continue;
             }
             QVERIFY2(text.contains(QString::fromStdString(SequenceText(i))), qPrintable(text));
-            for (const std::string& column : EntryColumns(entries[i])) {
+            // The list's texts, with the weekdays named and the outputs and zones as runs.
+            std::array<std::string, 7> columns = EntryColumns(entries[i]);
+            columns[1] = WeekdayNamesText(entries[i]);
+            columns[5] = NumberRunsText(entries[i].power, 4);
+            columns[6] = NumberRunsText(entries[i].zones, 16);
+            for (const std::string& column : columns) {
                 QVERIFY2(text.contains(QString::fromStdString(column)),
                          qPrintable(QString::fromStdString(column) + QStringLiteral(" on page ") +
                                     QString::number(k + 1) + QStringLiteral(":\n") + text));
@@ -719,6 +757,105 @@ void WeekViewTest::pdfHasOnePagePerProgramInUse() {
     QFile::remove(pdf);
     QTest::mouseClick(view->findChild<QPushButton*>(QStringLiteral("weekPdf")), Qt::LeftButton);
     QVERIFY(!QFile::exists(pdf));
+}
+
+void WeekViewTest::sheetSpansTheViewsHoursWithAListToReadOnAWall() {
+    Fixture f;
+    // The school week, and a fourth program of 99 entries, more than one sheet holds.
+    std::vector<EntryRow> rows = School();
+    for (unsigned i = 0; i < ENTRIES_PER_PROGRAM; ++i) {
+        rows.push_back({3,
+                        i,
+                        static_cast<std::uint8_t>(6 + i / 9),
+                        static_cast<std::uint8_t>(i % 9 * 6),
+                        0,
+                        {1, 2, 3, 4, 5, 6, 0},
+                        TYPE_MP3,
+                        static_cast<std::uint16_t>(100 + i),
+                        {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 14, 16},
+                        {1, 3, 4}});
+    }
+    f.Open(TableOf(rows));
+    CWeekView* view = f.OpenView();
+    view->SetHours(7, 18);
+    const QString pdf = QString::fromStdString(f.dir.File("wall.pdf"));
+    f.services.otherPaths.push_back(pdf);
+    QTest::mouseClick(view->findChild<QPushButton*>(QStringLiteral("weekPdf")), Qt::LeftButton);
+    QVERIFY(f.services.messages.empty());
+    const std::vector<PdfWord> words = PdfWords(pdf);
+    QVERIFY(!words.empty());
+    const auto on = [&](int page, const QString& text) {
+        return std::any_of(words.begin(), words.end(), [&](const PdfWord& w) {
+            return (page == 0 || w.page == page) && w.text == text;
+        });
+    };
+    // The grid's hours are the view's: 07:00 to 18:00 and no others.
+    QVERIFY(on(1, QStringLiteral("07:00")) && on(1, QStringLiteral("18:00")));
+    for (const char* outside : {"00:00", "06:00", "19:00", "24:00"}) {
+        QVERIFY2(!on(0, QString::fromLatin1(outside)), outside);
+    }
+    // Weekdays by name, Monday first; never the list's numbers.
+    QVERIFY(on(1, QStringLiteral("周一至周五")));
+    QVERIFY(on(1, QStringLiteral("周六、周日")));
+    for (const PdfWord& w : words) {
+        QVERIFY2(!w.text.contains(QStringLiteral("1,2,3")), qPrintable(w.text));
+    }
+
+    // Type sizes, measured against the title's 14 points in the same family: every word of the
+    // table (its headings, times and sequence numbers) is 9 points or more.
+    const auto height = [&](int page, const QString& text) {
+        for (const PdfWord& w : words) {
+            if (w.page == page && w.text == text) {
+                return w.box.height();
+            }
+        }
+        return 0.0;
+    };
+    const double title = height(1, QStringLiteral("第一套程序"));
+    QVERIFY(title > 0);
+    const double perPoint = title / 14;
+    std::map<int, std::set<QString>> sequences;  // page -> the sequence numbers on it
+    static const QRegularExpression listWord(
+        QStringLiteral("^(\\d\\d\\d|\\d\\d:\\d\\d:\\d\\d|序号|分区开关)$"));
+    // The table starts at its headings (two columns of rows on a further sheet); the grid left of
+    // it has texts of its own size.
+    std::map<int, std::vector<double>> headings;  // page -> the left of each "序号"
+    for (const PdfWord& w : words) {
+        if (w.text == QStringLiteral("序号")) {
+            headings[w.page].push_back(w.box.left());
+        }
+    }
+    for (const PdfWord& w : words) {
+        if (!listWord.match(w.text).hasMatch() || !headings.count(w.page) ||
+            w.box.left() <
+                *std::min_element(headings.at(w.page).begin(), headings.at(w.page).end()) - 1) {
+            continue;
+        }
+        const double points = w.box.height() / perPoint;
+        QVERIFY2(points >= 9 - 0.05,
+                 qPrintable(
+                     QStringLiteral("%1 on page %2 at %3 pt").arg(w.text).arg(w.page).arg(points)));
+        const bool underASequenceHeading =
+            std::any_of(headings.at(w.page).begin(), headings.at(w.page).end(),
+                        [&](double left) { return std::abs(w.box.left() - left) < 2; });
+        if (w.text.size() == 3 && w.text.at(0).isDigit() && underASequenceHeading) {
+            sequences[w.page].insert(w.text);
+        }
+    }
+    // Programs 1 and 2 a sheet each; the fourth's 99 entries go on over a sheet of its own, each
+    // entry listed once.
+    const int pages = PdfPages(pdf);
+    QVERIFY2(pages >= 4, qPrintable(QString::number(pages)));
+    QVERIFY(on(4, QStringLiteral("第四套程序")) && on(pages, QStringLiteral("第四套程序")));
+    std::set<QString> fourth;
+    std::size_t listed = 0;
+    for (int page = 3; page <= pages; ++page) {
+        listed += sequences[page].size();
+        fourth.insert(sequences[page].begin(), sequences[page].end());
+    }
+    QCOMPARE(fourth.size(), std::size_t{ENTRIES_PER_PROGRAM});
+    QCOMPARE(listed, std::size_t{ENTRIES_PER_PROGRAM});
+    QVERIFY(on(4, QStringLiteral("01-12,14,16")));
 }
 
 void WeekViewTest::printGoesThroughThePrintDialog() {

@@ -1,14 +1,18 @@
 // Takes the README's screenshots of the program page with a school week and of the week view:
-// the week, its zone lanes, and a printed sheet as a PDF (which scripts/screenshots turns into a
-// picture with pdftoppm). Run on a real X server (Xvfb) so that the fonts are the desktop's own:
-//   tarvex-week-shots OUTPUT_FOLDER
+// the week, its zone lanes, and a printed sheet of the school day's hours as a PDF (which
+// scripts/screenshots turns into a picture with pdftoppm); with --beside, instead the whole
+// screen with the week view where it opens beside the window (scripts/screenshots runs that on a
+// 1366 x 768 screen). Run on a real X server (Xvfb) so that the fonts are the desktop's own:
+//   tarvex-week-shots OUTPUT_FOLDER [--beside]
 #include <cstdio>
+#include <cstring>
 #include <optional>
 
 #include <QApplication>
 #include <QDir>
 #include <QPrinter>
 #include <QPushButton>
+#include <QScreen>
 #include <QTimer>
 
 #include "app/tarvex_dlg.h"
@@ -87,8 +91,9 @@ ProgramTable SchoolWeek() {
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: tarvex-week-shots OUTPUT_FOLDER\n");
+    const bool beside = argc == 3 && std::strcmp(argv[2], "--beside") == 0;
+    if (argc != 2 && !beside) {
+        std::fprintf(stderr, "usage: tarvex-week-shots OUTPUT_FOLDER [--beside]\n");
         return 2;
     }
     const QDir out(QString::fromLocal8Bit(argv[1]));
@@ -107,6 +112,18 @@ int main(int argc, char** argv) {
     auto* view = dlg.findChild<CWeekView*>();
     if (view == nullptr) {
         return 1;
+    }
+    if (beside) {
+        // The screen as the operator sees it once "周视图" is pressed.
+        QTimer::singleShot(800, [&] {
+            status |= SaveShot(QGuiApplication::primaryScreen()->grabWindow(0),
+                               out.filePath(QStringLiteral("week-beside.png")))
+                          ? 0
+                          : 1;
+            app.quit();
+        });
+        app.exec();
+        return status;
     }
     view->resize(1180, 820);
     QTimer::singleShot(800, [&] {
