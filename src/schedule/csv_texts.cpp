@@ -29,7 +29,7 @@ std::string Escape(std::uint32_t code) {
         default:
             break;
     }
-    char text[8];
+    char text[16];  // room for any 32-bit code, which the compiler cannot rule out
     if (code < 0x80) {
         std::snprintf(text, sizeof text, "\\x%02X", static_cast<unsigned>(code));
     } else {
