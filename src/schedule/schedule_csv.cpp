@@ -36,7 +36,7 @@ std::string Marked(unsigned value) {
     return CSV_RAW_MARK + Number(value);
 }
 
-// Members 0..count-1 that are set, as "1,3" or "1-4,7": three or more in a row become a range.
+// Members 0..count-1 that are set, as "1,3" or "1~4,7": three or more in a row become a range.
 template <typename Name>
 std::string JoinSet(const std::uint8_t* flags, unsigned count, Name name) {
     std::string text;
@@ -55,7 +55,7 @@ std::string JoinSet(const std::uint8_t* flags, unsigned count, Name name) {
         }
         text += name(k);
         if (end >= k + 2) {
-            text += '-';
+            text += CSV_RANGE_MARK;
             text += name(end);
         } else if (end == k + 1) {
             text += ',';
@@ -177,7 +177,26 @@ bool ParseListValue(std::string_view text, const std::array<const char*, N>& nam
     return ok;
 }
 
-// "H:M" or "H:M:S"; within the day unless marked, then each part up to 255.
+// A time that ends in AM or PM (any case, a space before it or not), as a spreadsheet on an
+// English desktop saves the times it recognised: 12 is the hour after 11, so that "12:30:00 AM"
+// is 00:30:00 and "12:30:00 PM" 12:30:00. Gives false with the text unchanged when there is no
+// such end; the hours of `text` are then 1 to 12 and `pm` says which half of the day.
+bool TwelveHourEnd(std::string_view& text, bool& pm) {
+    if (text.size() < 2) {
+        return false;
+    }
+    const std::string_view end = text.substr(text.size() - 2);
+    const bool am = EqualsAsciiFold(end, "AM");
+    pm = EqualsAsciiFold(end, "PM");
+    if (!am && !pm) {
+        return false;
+    }
+    text = Trim(text.substr(0, text.size() - 2));
+    return true;
+}
+
+// "H:M" or "H:M:S", within the day, also with AM or PM; marked with CSV_RAW_MARK each part up
+// to 255.
 bool ParseTime(std::string_view text, std::uint8_t& hour, std::uint8_t& minute,
                std::uint8_t& second) {
     bool raw = false;
@@ -185,6 +204,8 @@ bool ParseTime(std::string_view text, std::uint8_t& hour, std::uint8_t& minute,
         raw = true;
         text.remove_prefix(1);
     }
+    bool pm = false;
+    const bool twelveHour = !raw && TwelveHourEnd(text, pm);
     unsigned parts[3] = {0, 0, 0};
     unsigned count = 0;
     while (count < 3) {
@@ -205,6 +226,12 @@ bool ParseTime(std::string_view text, std::uint8_t& hour, std::uint8_t& minute,
     }
     if (count < 2) {
         return false;
+    }
+    if (twelveHour) {
+        if (parts[0] < 1 || parts[0] > 12) {
+            return false;
+        }
+        parts[0] = parts[0] % 12 + (pm ? 12 : 0);
     }
     if (!raw && (parts[0] >= 24 || parts[1] >= 60 || parts[2] >= 60)) {
         return false;
@@ -240,7 +267,21 @@ std::vector<std::string_view> SplitList(std::string_view text) {
     return items;
 }
 
-// A set as "1,3" or "1-4,7": each item one member or an increasing range, read by `member`
+// Where a range item splits, and how wide its mark is: "~" as export writes it, "～" as a Chinese
+// keyboard gives it, "-" as earlier exports wrote it. npos when the item is one member.
+std::size_t RangeMark(std::string_view item, std::size_t& width) {
+    for (const std::string_view mark :
+         {std::string_view("~"), std::string_view("～"), std::string_view("-")}) {
+        const std::size_t at = item.find(mark);
+        if (at != std::string_view::npos) {
+            width = mark.size();
+            return at;
+        }
+    }
+    return std::string_view::npos;
+}
+
+// A set as "1,3" or "1~4,7": each item one member or an increasing range, read by `member`
 // (which gives the flag's index). Sets the flags of `flags`; an empty text is the empty set.
 template <typename Member>
 bool ParseSet(std::string_view text, std::uint8_t* flags, unsigned count, Member member) {
@@ -250,14 +291,15 @@ bool ParseSet(std::string_view text, std::uint8_t* flags, unsigned count, Member
     for (std::string_view item : SplitList(text)) {
         unsigned first;
         unsigned last;
-        const std::size_t dash = item.find('-');
-        if (dash == std::string_view::npos) {
+        std::size_t width = 0;
+        const std::size_t mark = RangeMark(item, width);
+        if (mark == std::string_view::npos) {
             if (!member(item, first)) {
                 return false;
             }
             last = first;
-        } else if (!member(Trim(item.substr(0, dash)), first) ||
-                   !member(Trim(item.substr(dash + 1)), last) || last < first) {
+        } else if (!member(Trim(item.substr(0, mark)), first) ||
+                   !member(Trim(item.substr(mark + width)), last) || last < first) {
             return false;
         }
         for (unsigned k = first; k <= last && k < count; ++k) {

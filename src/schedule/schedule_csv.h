@@ -63,6 +63,12 @@ inline constexpr std::array<const char*, CSV_COLUMN_COUNT> CSV_HEADINGS_ENGLISH 
 // back byte for byte. A marked cell holds numbers alone, each up to 255.
 constexpr char CSV_RAW_MARK = '!';
 
+// Export writes a run of three or more list members as a range with this mark ("1~16",
+// "周一~周五"): a spreadsheet keeps it as text, where "1-16" becomes a date on a Chinese desktop.
+// Import reads
+// "-" and "～" as well.
+constexpr char CSV_RANGE_MARK = '~';
+
 // Anything larger is no schedule (a full one is some 60 KiB); refusing it bounds the work.
 constexpr std::size_t CSV_MAX_SIZE = 4 * 1024 * 1024;
 

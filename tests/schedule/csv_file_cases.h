@@ -91,6 +91,15 @@ inline const CsvFileRefusal CSV_FILE_REFUSALS[] = {
     {"doubled_quotes_around_command.csv", CsvProblem::BadCommand, 3, CSV_COMMAND, 6,
      "line 3, command: \"单曲播放\" is not a valid play command",
      "第 3 行，控制命令：\"单曲播放\" 不是有效的控制命令"},
+    // Twelve-hour times have hours 1 to 12, and a marked time none.
+    {"time_13_pm.csv", CsvProblem::BadTime, 3, CSV_TIME, 3,
+     "line 3, time: 13:00:00 PM is not a valid time", "第 3 行，时间：13:00:00 PM 不是有效的时间"},
+    {"time_0_am.csv", CsvProblem::BadTime, 3, CSV_TIME, 3,
+     "line 3, time: 00:30:00 AM is not a valid time", "第 3 行，时间：00:30:00 AM 不是有效的时间"},
+    {"time_marked_pm.csv", CsvProblem::BadTime, 3, CSV_TIME, 3,
+     "line 3, time: !08:00:00 PM is not a valid time marked with ! (hours, minutes and seconds 0 "
+     "to 255 each)",
+     "第 3 行，时间：!08:00:00 PM 不是有效的带 ! 标记的时间（时、分、秒各 0 到 255）"},
     {"doubled_quote_in_weekdays.csv", CsvProblem::BadWeekday, 3, CSV_WEEKDAYS, 4,
      "line 3, weekdays: 周一,\"周二\" is not a valid list of weekdays (周日 to 周六)",
      "第 3 行，星期：周一,\"周二\" 不是有效的星期（周日 到 周六）"},
@@ -105,24 +114,50 @@ inline void PrintTo(const CsvFileRead& c, std::ostream* os) {
     *os << c.file;
 }
 
+// Export's rows of the table the calc_saved_*.csv files hold: times around noon and midnight,
+// every kind of list, values only a marked cell holds.
+inline constexpr const char* CALC_ROWS =
+    "1,1,00:00:00,周一~周五,MP3,单曲播放,1,,,,,,\"1,3\",\"1~4,7\"\r\n"
+    "1,2,00:30:05,\"周一,周三,周五\",FM,单曲播放,,,,,,12,1~4,1~16\r\n"
+    "1,3,12:00:00,周一~周五,关闭,,,,,,,,1~4,1~16\r\n"
+    "1,4,12:30:00,周六,MP3,分组播放,5,6,7,8,9,,2,\"5,6\"\r\n"
+    "2,1,23:59:59,\"周日,周六\",MP3,单曲循环,65535,,,,,,1,16\r\n"
+    "2,2,01:05:09,周日~周六,MP3,循序播放,0,,,,,,\"1,2\",9~16\r\n"
+    "2,3,11:59:59,\"周一~周三,周五\",MP3,全部循环,300,,,,,,\"1,3,4\",\"1,2,12~16\"\r\n"
+    "3,3,!25:61:255,,!9,!200,4660,,,,,,,\r\n"
+    "4,99,18:00:00,,FM,单曲播放,,,,,,!200,\"3,4\",2~15\r\n";
+
 inline const CsvFileRead CSV_FILE_READS[] = {
     // A row with a note alone, in the notes column or beyond the header, holds no entry.
     {"note_only_rows.csv",
-     "1,1,08:00:00,周一-周五,MP3,单曲播放,1,,,,,,\"1,3\",\"1-4,7\"\r\n"
+     "1,1,08:00:00,周一~周五,MP3,单曲播放,1,,,,,,\"1,3\",\"1~4,7\"\r\n"
      "2,5,09:00:00,,关闭,,,,,,,,,\r\n"},
     // Doubled quotes, a comma and a line break inside quoted notes.
     {"quotes_in_notes.csv",
-     "1,1,08:00:00,周一-周五,MP3,单曲播放,1,,,,,,\"1,3\",\"1-4,7\"\r\n"
+     "1,1,08:00:00,周一~周五,MP3,单曲播放,1,,,,,,\"1,3\",\"1~4,7\"\r\n"
      "2,5,09:00:00,,关闭,,,,,,,,,\r\n"
      "3,7,10:00:00,周日,FM,单曲播放,,,,,,12,4,\r\n"},
     // Every cell quoted, the empty ones as "".
     {"quoted_cells_read_as_their_text.csv",
-     "1,1,08:00:00,周一-周五,MP3,单曲播放,1,,,,,,\"1,3\",\"1-4,7\"\r\n"},
+     "1,1,08:00:00,周一~周五,MP3,单曲播放,1,,,,,,\"1,3\",\"1~4,7\"\r\n"},
     // Marked values to 255; a marked value inside a list reads as that list's value.
     {"marked_values.csv",
      "1,1,08:00:00,,!9,!200,5,,,,,,,\r\n"
      "1,2,!25:61:255,,MP3,分组播放,7,0,0,0,0,,,\r\n"
      "2,1,12:00:00,,FM,单曲播放,,,,,,!255,,\r\n"},
+    // What LibreOffice Calc saved of an export with its default options: on a Chinese desktop
+    // the same cells without the byte-order mark, on an English one the times as "12:30:05 AM".
+    {"calc_saved_zh_CN.csv", CALC_ROWS},
+    {"calc_saved_en_US.csv", CALC_ROWS},
+    // The same as earlier exports wrote it, ranges with "-".
+    {"former_export_with_dashes.csv", CALC_ROWS},
+    {"twelve_hour_times.csv",
+     "1,1,00:00:00,,MP3,单曲播放,1,,,,,,,\r\n"
+     "1,2,00:30:00,,MP3,单曲播放,1,,,,,,,\r\n"
+     "1,3,12:00:00,,MP3,单曲播放,1,,,,,,,\r\n"
+     "1,4,13:05:09,,MP3,单曲播放,1,,,,,,,\r\n"
+     "1,5,23:59:59,,MP3,单曲播放,1,,,,,,,\r\n"
+     "1,6,09:00:00,周一~周五,MP3,单曲播放,1,,,,,,1~4,9~16\r\n"},
 };
 
 }  // namespace tarvex::test

@@ -202,9 +202,9 @@ TEST(ScheduleCsv, WorkedEntriesAsRows) {
 
     const std::string rows = BOM + HEADER +
                              "\r\n"
-                             "1,1,08:30:00,周一-周五,MP3,单曲播放,12,,,,,,\"1,2\",\"1,16\"\r\n"
+                             "1,1,08:30:00,周一~周五,MP3,单曲播放,12,,,,,,\"1,2\",\"1,16\"\r\n"
                              "3,99,18:00:05,\"周日,周六\",FM,单曲播放,,,,,,7,4,\r\n"
-                             "4,10,07:00:00,,MP3,分组播放,1,2,3,4,5,,,9-16\r\n";
+                             "4,10,07:00:00,,MP3,分组播放,1,2,3,4,5,,,9~16\r\n";
     EXPECT_EQ(ExportCsv(table), rows);
     const ProgramTable back = Import(rows);
     EXPECT_TRUE(SameTable(back, table));

@@ -129,8 +129,8 @@ void FileGroupTest::exportWritesTheCsvForm() {
     QCOMPARE(f.services.choices[0].suffix, QStringLiteral("csv"));
     QCOMPARE(f.services.choices[0].initialName, QStringLiteral("veksystem"));
     QCOMPARE(ReadFile(path), HEADER +
-                                 "1,1,08:00:00,周一-周五,MP3,单曲播放,1,,,,,,1,\r\n"
-                                 "2,1,08:00:00,周一-周五,FM,单曲播放,,,,,,12,,\r\n");
+                                 "1,1,08:00:00,周一~周五,MP3,单曲播放,1,,,,,,1,\r\n"
+                                 "2,1,08:00:00,周一~周五,FM,单曲播放,,,,,,12,,\r\n");
     // Export changes nothing in the window: the table is as it was, and still not saved.
     QCOMPARE(FileNameShown(f), QStringLiteral("未命名 *"));
 }
