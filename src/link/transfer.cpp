@@ -1,9 +1,20 @@
 #include "link/transfer.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 namespace tarvex {
+
+namespace {
+
+constexpr std::uint64_t ALL_BLOCKS = (std::uint64_t{1} << DOWNLOAD_BLOCKS) - 1u;
+
+std::uint64_t BlockBit(unsigned program, unsigned block) {
+    return std::uint64_t{1} << ((program - 1u) * BLOCKS_PER_PROGRAM + block - 1u);
+}
+
+}  // namespace
 
 LinkTransfer::LinkTransfer(ILinkHost& host, DecUartStream& decoder)
     : m_host(host), m_decoder(decoder) {}
@@ -88,6 +99,8 @@ void LinkTransfer::Start(TransferMode mode) {
     m_lastProgram = 0;
     m_lastBlock = 0;
     m_furthestBlock = 0;
+    m_blocksSent = 0;
+    m_blocksAccepted = 0;
     m_clockSent = false;
     const std::uint8_t handshake = HANDSHAKE_PAYLOAD;
     if (!SendFrame(1, CMD_CONTROL, SUB_HANDSHAKE, &handshake, true)) {
@@ -124,6 +137,7 @@ bool LinkTransfer::SendBlock(unsigned program, unsigned block, bool again) {
     }
     m_lastProgram = program;
     m_lastBlock = block;
+    m_blocksSent |= BlockBit(program, block);
     const unsigned ordinal = (program - 1u) * BLOCKS_PER_PROGRAM + block;
     const bool wentBack = !again && ordinal <= m_furthestBlock;
     m_furthestBlock = std::max(m_furthestBlock, ordinal);
@@ -179,6 +193,9 @@ void LinkTransfer::HandleFrame(const std::uint8_t* frame, std::int32_t length) {
     if (cmd > 4 || sub < 1 || sub > BLOCKS_PER_PROGRAM) {
         return;
     }
+    if (status == STATUS_ACCEPTED && (m_blocksSent & BlockBit(cmd, sub)) != 0) {
+        m_blocksAccepted |= BlockBit(cmd, sub);
+    }
     unsigned program = 1;
     unsigned block = 1;
     bool again = false;
@@ -193,6 +210,14 @@ void LinkTransfer::HandleFrame(const std::uint8_t* frame, std::int32_t length) {
         program = cmd + 1u;
         block = 1;
     } else if (status == STATUS_ACCEPTED) {
+        if (m_blocksAccepted != ALL_BLOCKS) {
+            // Some block was never sent since the handshake, or never accepted after it was:
+            // whatever this reply answers, the unit may not hold the table. The download goes
+            // back to the first such block instead of ending.
+            const unsigned first = static_cast<unsigned>(std::countr_one(m_blocksAccepted));
+            SendBlock(first / BLOCKS_PER_PROGRAM + 1u, first % BLOCKS_PER_PROGRAM + 1u, false);
+            return;
+        }
         const std::uint8_t end = END_PAYLOAD;
         if (!SendFrame(1, CMD_CONTROL, SUB_END, &end, false)) {
             // The end frame never went out: claiming completion now would contradict the
@@ -204,6 +229,11 @@ void LinkTransfer::HandleFrame(const std::uint8_t* frame, std::int32_t length) {
         Report(m_mode == Download ? TransferEvent::Completed : TransferEvent::EndedEarly);
         m_host.ShowLinkMessage(LinkMessage::DownloadComplete);
         return;
+    } else {
+        // Starting over: what the unit took before may be gone, so only what it takes from now
+        // on counts.
+        m_blocksSent = 0;
+        m_blocksAccepted = 0;
     }
     SendBlock(program, block, again);
 }

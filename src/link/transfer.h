@@ -122,7 +122,14 @@ class LinkTransfer {
     unsigned m_lastProgram = 0;  // the block the saved frame carries, for progress reports
     unsigned m_lastBlock = 0;
     unsigned m_furthestBlock = 0;  // of this download, counted 1..40, for "went back" reports
-    bool m_clockSent = false;      // the clock frame of this clock set went out
+    // One bit per block (bit 0 is block 1 of program 1): sent since the handshake or the last
+    // restart status, and accepted by a reply that came after it was sent. A reply carries no
+    // more than the block's name, so one from an earlier exchange, or one a unit sends again,
+    // names blocks as well as a fresh one; only the blocks this download sent and saw accepted
+    // add up to a completion.
+    std::uint64_t m_blocksSent = 0;
+    std::uint64_t m_blocksAccepted = 0;
+    bool m_clockSent = false;  // the clock frame of this clock set went out
 };
 
 }  // namespace tarvex

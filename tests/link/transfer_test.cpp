@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <set>
 
 #include "fake_link_host.h"
 #include "hex.h"
@@ -173,7 +174,8 @@ const ReplyCase REPLY_CASES[] = {
     {"ninth accepted gives the short block", 1, 9, 1, Outcome::Next, 1, 10},
     {"last block of a program accepted", 1, 10, 1, Outcome::Next, 2, 1},
     {"last block of program 3 accepted", 3, 10, 1, Outcome::Next, 4, 1},
-    {"last block of program 4 accepted", 4, 10, 1, Outcome::End},
+    // Only a download whose every block was accepted ends; this one has block 1:1 out.
+    {"last block of program 4 accepted before the others", 4, 10, 1, Outcome::Next, 1, 1},
     {"status 2 resends the block", 1, 1, 2, Outcome::Next, 1, 1},
     {"status 2 to the last block resends it", 4, 10, 2, Outcome::Next, 4, 10},
     {"reply naming another block", 3, 5, 1, Outcome::Next, 3, 6},
@@ -621,8 +623,10 @@ INSTANTIATE_TEST_SUITE_P(
                                  TransferEvent::Completed}),
     [](const testing::TestParamInfo<EarlyEndCase>& info) { return std::string(info.param.name); });
 
-// A clock set follows block replies as a download would, up to the end frame after the last
-// block's acceptance; the clock was never set by that, at the handshake or after the clock frame.
+// A clock set follows block replies as a download would: the last block's acceptance with no
+// block of its own accepted sends it to block 1:1, and replies accepting every block from there
+// lead to the end frame. The clock was never set by that, at the handshake or after the clock
+// frame.
 TEST_F(TransferTest, AClockSetEndedByTheLastBlocksAcceptanceIsNoCompletion) {
     for (const bool clockSent : {false, true}) {
         SCOPED_TRACE(clockSent ? "after the clock frame" : "at the handshake");
@@ -632,6 +636,9 @@ TEST_F(TransferTest, AClockSetEndedByTheLastBlocksAcceptanceIsNoCompletion) {
             ASSERT_EQ(host.progressLog.back().event, TransferEvent::ClockSent);
         }
         Feed(Reply(4, 10, STATUS_ACCEPTED));
+        EXPECT_EQ(host.written.back(), BlockFrame(1, 1));
+        EXPECT_TRUE(link.Busy());
+        AcceptAll();
         EXPECT_EQ(host.written.back(), END_FRAME);
         EXPECT_FALSE(link.Busy());
         EXPECT_FALSE(host.timerRunning);
@@ -684,6 +691,72 @@ TEST_F(TransferTest, AReplyNamingAnEarlierBlockIsReportedAsGoingBack) {
     Feed(Reply(0, 1, 1));
     EXPECT_EQ(lastSent().block, 1u);
     EXPECT_FALSE(lastSent().wentBack);
+}
+
+// A reply names a block and nothing more, so the rules cannot tell one that answers this download
+// from one of an earlier exchange or one sent again. They follow each as always, but only the
+// acceptance of a block this download sent, coming after it was sent, counts towards the end.
+TEST_F(TransferTest, LateRepliesOfACancelledDownloadDoNotCompleteTheNextOne) {
+    StartAndReachFirstBlock();
+    for (unsigned k = 0; k < 37; ++k) {
+        const Bytes& last = host.written.back();
+        Feed(Reply(last[3], last[4], STATUS_ACCEPTED));
+    }
+    ASSERT_EQ(host.written.back(), BlockFrame(4, 8));
+    // "取消" and "下载" again at once; the new handshake makes the unit start its table afresh.
+    ASSERT_TRUE(link.Cancel());
+    link.StartDownload();
+    ASSERT_EQ(host.written.back(), HANDSHAKE);
+    const std::size_t handshake = host.written.size() - 1;
+
+    // The unit's late acceptance of 4:8 from before, then its answers to what that led to.
+    Feed(Reply(4, 8, STATUS_ACCEPTED));
+    EXPECT_EQ(host.written.back(), BlockFrame(4, 9));
+    Feed(Reply(4, 9, STATUS_ACCEPTED));
+    EXPECT_EQ(host.written.back(), BlockFrame(4, 10));
+    Feed(Reply(4, 10, STATUS_ACCEPTED));
+    EXPECT_TRUE(host.messages.empty());
+    EXPECT_TRUE(link.Busy());
+    EXPECT_EQ(host.written.back(), BlockFrame(1, 1)) << "back to the first block not accepted";
+    for (const TransferProgress& p : host.progressLog) {
+        EXPECT_NE(p.event, TransferEvent::Completed);
+    }
+
+    // The handshake's own reply comes, and the unit accepts everything from there.
+    Feed(Reply(0, 1, STATUS_ACCEPTED));
+    AcceptAll();
+    EXPECT_EQ(host.messages, std::vector<LinkMessage>{LinkMessage::DownloadComplete});
+    std::set<std::pair<unsigned, unsigned>> blocks;
+    for (std::size_t k = handshake + 1; k + 1 < host.written.size(); ++k) {
+        if (host.written[k][3] != CMD_CONTROL) {
+            blocks.insert({host.written[k][3], host.written[k][4]});
+        }
+    }
+    EXPECT_EQ(blocks.size(), DOWNLOAD_BLOCKS) << "every block went out after the new handshake";
+    EXPECT_EQ(host.written.back(), END_FRAME);
+}
+
+// A status asking to start over may mean the unit dropped what it had: what was accepted before
+// it no longer counts, also when a late reply from before leads to the last block again.
+TEST_F(TransferTest, AfterAStartOverOnlyBlocksAcceptedAgainCount) {
+    StartAndReachFirstBlock();
+    for (unsigned k = 0; k < 39; ++k) {
+        const Bytes& last = host.written.back();
+        Feed(Reply(last[3], last[4], STATUS_ACCEPTED));
+    }
+    ASSERT_EQ(host.written.back(), BlockFrame(4, 10));
+    Feed(Reply(4, 10, 7));
+    ASSERT_EQ(host.written.back(), BlockFrame(1, 1));
+
+    Feed(Reply(4, 9, STATUS_ACCEPTED));  // from before the restart
+    EXPECT_EQ(host.written.back(), BlockFrame(4, 10));
+    Feed(Reply(4, 10, STATUS_ACCEPTED));
+    EXPECT_TRUE(host.messages.empty());
+    EXPECT_EQ(host.written.back(), BlockFrame(1, 1));
+
+    AcceptAll();
+    EXPECT_EQ(host.messages, std::vector<LinkMessage>{LinkMessage::DownloadComplete});
+    EXPECT_FALSE(link.Busy());
 }
 
 // --- the clock set ---------------------------------------------------------------------------
