@@ -249,7 +249,15 @@ TEST(CliClockNowTest, SendsTheLocalTimeOfTheMomentItRuns) {
     const std::time_t sent = LocalTimeOf(got);
     EXPECT_GE(sent, before);
     EXPECT_LE(sent, after);
-    // The weekday byte is the one the clock page computes for that date.
+    // The weekday byte is the date's, as the C library's calendar reckons it (1 Monday .. 7
+    // Sunday), and the one the clock page computes.
+    std::tm date{};
+    date.tm_year = 2000 + got[0] - 1900;
+    date.tm_mon = got[1] - 1;
+    date.tm_mday = got[2];
+    date.tm_hour = 12;
+    ASSERT_NE(timegm(&date), static_cast<std::time_t>(-1));
+    EXPECT_EQ(got[6], date.tm_wday == 0 ? 7 : date.tm_wday);
     EXPECT_EQ(got[6], ComposeClockBytes(2000 + got[0], got[1], got[2], 0, 0, 0)[6]);
 }
 

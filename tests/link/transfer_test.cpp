@@ -59,12 +59,7 @@ class TransferTest : public testing::Test {
 
     // The block frame the rules must send for program p, block b, from the current table.
     Bytes BlockFrame(unsigned p, unsigned b) const {
-        const Bytes payload = TableBlock(p, b);
-        std::uint8_t frame[SEND_WORK_BUFFER];
-        const std::size_t n =
-            BuildFrame(static_cast<std::uint8_t>(payload.size()), static_cast<std::uint8_t>(p),
-                       static_cast<std::uint8_t>(b), payload.data(), frame);
-        return Bytes(frame, frame + n);
+        return Frame(static_cast<std::uint8_t>(p), static_cast<std::uint8_t>(b), TableBlock(p, b));
     }
 
     FakeLinkHost host;

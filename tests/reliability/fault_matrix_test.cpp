@@ -203,7 +203,8 @@ void FaultMatrixTest::row() {
                     stormLeft > 0) {
                     --stormLeft;
                     frame[5] = 2;
-                    frame[6] = tarvex::FrameCheck(frame.data() + 2, 4);
+                    // Reckoned here, not by the frame code the window decodes with.
+                    frame[6] = static_cast<std::uint8_t>(frame[2] ^ frame[3] ^ frame[4] ^ frame[5]);
                 }
                 return frame;
             };

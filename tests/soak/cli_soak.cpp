@@ -104,11 +104,8 @@ class CCliSoak {
             report.error = "exit " + std::to_string(code) + "; the tool said:\n" + err.str();
             return report;
         }
-        const tarvex::ClockBytes expected =
-            tarvex::ComposeClockBytes(m.year, m.month, m.day, m.hour, m.minute, m.second);
-        report.error = soak::CheckUnitFile(
-            order.clockPath, std::vector<std::uint8_t>(expected.begin(), expected.end()), Waiter(),
-            "clock");
+        report.error =
+            soak::CheckUnitFile(order.clockPath, soak::ClockBytesOf(m), Waiter(), "clock");
         return report;
     }
 

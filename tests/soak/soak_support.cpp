@@ -200,7 +200,22 @@ Moment MomentFor(unsigned run) {
     t.tm_mday = 1;
     t.tm_sec = static_cast<int>(run) * 3607;
     timegm(&t);
-    return {t.tm_year + 1900, t.tm_mon + 1, t.tm_mday, t.tm_hour, t.tm_min, t.tm_sec};
+    return {t.tm_year + 1900,
+            t.tm_mon + 1,
+            t.tm_mday,
+            t.tm_hour,
+            t.tm_min,
+            t.tm_sec,
+            t.tm_wday == 0 ? 7 : t.tm_wday};
+}
+
+std::vector<std::uint8_t> ClockBytesOf(const Moment& m) {
+    const int fields[] = {m.year - 2000, m.month, m.day, m.hour, m.minute, m.second, m.weekday};
+    std::vector<std::uint8_t> bytes;
+    for (int field : fields) {
+        bytes.push_back(static_cast<std::uint8_t>(field));
+    }
+    return bytes;
 }
 
 std::string CheckUnitFile(const std::string& path, const std::vector<std::uint8_t>& expected,

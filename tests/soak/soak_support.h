@@ -58,8 +58,13 @@ void FillTable(tarvex::ProgramTable& table, unsigned seed);
 // A moment of its own for every run: an hour and a few seconds on from the one before.
 struct Moment {
     int year, month, day, hour, minute, second;
+    int weekday;  // 1 Monday .. 7 Sunday, from the C library's calendar
 };
 Moment MomentFor(unsigned run);
+
+// The seven bytes a clock set of `m` must put on the line, composed here from the C library's
+// calendar rather than by the configurator's own clock code.
+std::vector<std::uint8_t> ClockBytesOf(const Moment& m);
 
 // One run as a program performs it.
 struct RunOrder {

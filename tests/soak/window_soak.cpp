@@ -74,14 +74,11 @@ class CWindowSoak {
             return Failed("the clock set did not complete; the window said: " +
                           m_services.Texts().join(" | ").toStdString());
         }
-        const tarvex::ClockBytes expected =
-            tarvex::ComposeClockBytes(m.year, m.month, m.day, m.hour, m.minute, m.second);
-        if (m_dlg->m_clock != expected) {
+        const std::vector<std::uint8_t> expected = soak::ClockBytesOf(m);
+        if (std::vector<std::uint8_t>(m_dlg->m_clock.begin(), m_dlg->m_clock.end()) != expected) {
             return Failed("the page composed other clock bytes than its pickers show");
         }
-        m_report.error = soak::CheckUnitFile(
-            order.clockPath, std::vector<std::uint8_t>(expected.begin(), expected.end()), Waiter(),
-            "clock");
+        m_report.error = soak::CheckUnitFile(order.clockPath, expected, Waiter(), "clock");
         return m_report;
     }
 

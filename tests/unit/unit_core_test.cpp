@@ -23,6 +23,7 @@
 #include "link/frame.h"
 #include "link/transfer.h"
 #include "link/unit_probe.h"
+#include "unit_frame.h"
 #include "unit_line.h"
 #include "unit_process.h"
 
@@ -45,12 +46,8 @@ std::vector<std::string> ReplyHex(UnitCore& core, const Bytes& bytes) {
 }
 
 Bytes BlockFrame(unsigned p, unsigned b, std::size_t length, std::uint8_t fill) {
-    Bytes payload(length, fill);
-    std::uint8_t frame[SEND_WORK_BUFFER];
-    const std::size_t n =
-        BuildFrame(static_cast<std::uint8_t>(length), static_cast<std::uint8_t>(p),
-                   static_cast<std::uint8_t>(b), payload.data(), frame);
-    return Bytes(frame, frame + n);
+    return linktest::Frame(static_cast<std::uint8_t>(p), static_cast<std::uint8_t>(b),
+                           Bytes(length, fill));
 }
 
 struct CatalogueCase {
@@ -95,6 +92,59 @@ INSTANTIATE_TEST_SUITE_P(
         CatalogueCase{"two frames at once",
                       Hex("F5 AA 04 00 01 01 04 F5 AA 04 00 03 01 06"),
                       {"F5 AA 04 00 01 01 04", "F5 AA 04 00 03 01 06"}}));
+
+// The unit's own check, which the configurator's frame code must agree with on the line.
+struct OwnCheckCase {
+    const char* name;
+    const char* frame;
+    bool holds;
+};
+
+void PrintTo(const OwnCheckCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class OwnCheckTest : public testing::TestWithParam<OwnCheckCase> {};
+
+TEST_P(OwnCheckTest, Judges) {
+    const Bytes frame = Hex(GetParam().frame);
+    EXPECT_EQ(CheckByteHolds(frame.data(), frame.size()), GetParam().holds);
+    if (!GetParam().holds && frame.size() >= 3) {
+        // Mending the last byte with the unit's own figure makes the frame good.
+        Bytes mended = frame;
+        mended.back() = ComputedCheck(frame.data(), frame.size());
+        EXPECT_TRUE(CheckByteHolds(mended.data(), mended.size()));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Frames, OwnCheckTest,
+    testing::Values(OwnCheckCase{"handshake", "F5 AA 04 00 01 01 04", true},
+                    OwnCheckCase{"clock", "F5 AA 0A 00 02 10 03 07 0E 1E 00 01 0D", true},
+                    OwnCheckCase{"the check over the clock's last byte left out",
+                                 "F5 AA 0A 00 02 10 03 07 0E 1E 00 01 0C", false},
+                    OwnCheckCase{"empty payload", "F5 AA 03 12 34 25", true},
+                    OwnCheckCase{"sync bytes are outside the check", "F5 55 04 00 03 01 06", true},
+                    OwnCheckCase{"the check taken over the sync bytes too", "F5 AA 04 00 01 01 A5",
+                                 false},
+                    OwnCheckCase{"LEN 1", "F5 AA 01 01", true},
+                    OwnCheckCase{"too short to hold a check", "F5 AA", false}));
+
+TEST(OwnCheck, BlockFramesAgreeWithTheTestsOwnComposition) {
+    for (unsigned b : {1u, 10u}) {
+        Bytes frame = BlockFrame(3, b, BlockLength(b), static_cast<std::uint8_t>(0x40 + b));
+        frame[FRAME_OFFSET_DATA + 17] ^= 0x01;  // one payload bit after the check was made
+        EXPECT_FALSE(CheckByteHolds(frame.data(), frame.size())) << "block " << b;
+        frame[FRAME_OFFSET_DATA + 17] ^= 0x01;
+        EXPECT_TRUE(CheckByteHolds(frame.data(), frame.size())) << "block " << b;
+    }
+}
+
+TEST(OwnCheck, RepliesAreComposedByteForByte) {
+    EXPECT_EQ(ToHex(ComposeReply(0, 1, 1, SYNC_SECOND)), "F5 AA 04 00 01 01 04");
+    EXPECT_EQ(ToHex(ComposeReply(4, 10, 2, SYNC_SECOND)), "F5 AA 04 04 0A 02 08");
+    EXPECT_EQ(ToHex(ComposeReply(2, 5, 0, SYNC_SECOND_ALT)), "F5 55 04 02 05 00 03");
+}
 
 TEST(UnitCore, KeepsBlocksAndClockAndCompletesOnlyWithAllBlocks) {
     UnitCore core{UnitFaults{}};

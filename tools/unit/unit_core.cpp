@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "link/frame.h"
+#include "unit_frame.h"
 
 namespace tarvex::unit {
 
@@ -86,13 +87,7 @@ void UnitCore::Answer(std::uint8_t cmd, std::uint8_t sub, std::uint8_t status,
         }
         reply.noise.push_back(b);
     }
-    const std::uint8_t payload = status;
-    std::uint8_t frame[SEND_WORK_BUFFER];
-    const std::size_t length = BuildFrame(1, cmd, sub, &payload, frame);
-    if (m_faults.altSync) {
-        frame[1] = SYNC_SECOND_ALT;
-    }
-    reply.frame.assign(frame, frame + length);
+    reply.frame = ComposeReply(cmd, sub, status, m_faults.altSync ? SYNC_SECOND_ALT : SYNC_SECOND);
     const auto copies = static_cast<unsigned>(
         std::count(m_faults.doubleAt.begin(), m_faults.doubleAt.end(), m_frames));
     for (unsigned copy = 0; copy <= copies; ++copy) {
@@ -103,6 +98,18 @@ void UnitCore::Answer(std::uint8_t cmd, std::uint8_t sub, std::uint8_t status,
 
 void UnitCore::HandleFrame(const std::uint8_t* frame, std::int32_t length,
                            std::vector<UnitReply>& replies) {
+    // The decoder delimits frames with the check the configurator computes too; checked again
+    // here by the unit's own reckoning, a frame both got wrong the same way is dropped
+    // unanswered, as a frame the line corrupted would be.
+    if (!CheckByteHolds(frame, static_cast<std::size_t>(length))) {
+        char text[120];
+        std::snprintf(text, sizeof text,
+                      "frame of %d bytes with check byte %02X where its bytes give %02X ignored",
+                      int{length}, unsigned{frame[length - 1]},
+                      unsigned{ComputedCheck(frame, static_cast<std::size_t>(length))});
+        Log(text);
+        return;
+    }
     ++m_frames;
     if (m_faults.hangUpAfter && m_frames > *m_faults.hangUpAfter) {
         m_hangUp = true;
