@@ -15,7 +15,7 @@ void TarvexAppTest::arguments_data() {
     QTest::addColumn<QStringList>("args");
     QTest::addColumn<int>("exitCode");  // -1: the window runs
     QTest::addColumn<QString>("file");
-    QTest::addColumn<QString>("output");  // a part of what is printed
+    QTest::addColumn<QString>("output");  // a part of what is printed; empty: nothing is
     QTest::newRow("none") << QStringList{} << -1 << QString() << QString();
     QTest::newRow("a file") << QStringList{QStringLiteral("/srv/学校 夏季.tvx")} << -1
                             << QStringLiteral("/srv/学校 夏季.tvx") << QString();
@@ -36,7 +36,11 @@ void TarvexAppTest::arguments() {
     const StartOptions options = CTarvexApp::ParseStartArguments(args);
     QCOMPARE(options.exitCode.value_or(-1), exitCode);
     QCOMPARE(options.file, file);
-    QVERIFY2(options.output.contains(output), qPrintable(options.output));
+    if (output.isEmpty()) {
+        QCOMPARE(options.output, QString());
+    } else {
+        QVERIFY2(options.output.contains(output), qPrintable(options.output));
+    }
 }
 
 QTEST_GUILESS_MAIN(TarvexAppTest)

@@ -1,9 +1,10 @@
 // The main window: caption, tabs, fixed size, page placement and switching, and the recording
 // window services every other window test relies on.
-#include <QElapsedTimer>
+#include <QApplication>
 #include <QIcon>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTimer>
 #include <QtTest>
 
 #include <cstring>
@@ -107,12 +108,34 @@ void TarvexDlgTest::recordedMessagesBlockNothing() {
     TestWindow w;
     CTarvexDlg& dlg = w.Open();
     dlg.show();
-    QElapsedTimer clock;
-    clock.start();
+    // A real modal box would run an event loop of its own until the operator closes it. A timer
+    // armed before the boxes therefore fires inside such a box: it notes that and closes the box,
+    // so the test fails instead of hanging. The recording box returns without running events, so
+    // the timer fires only once both have returned.
+    QStringList events;
+    w.services.onMessage = [&](const RecordedMessage& m) { events << "recorded " + m.text; };
+    QTimer closer;
+    closer.setInterval(0);
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        if (QWidget* box = QApplication::activeModalWidget()) {
+            events << QStringLiteral("a modal box waited");
+            box->close();
+        } else if (!events.contains(QStringLiteral("events ran"))) {
+            events << QStringLiteral("events ran");
+        }
+    });
+    closer.start();
     dlg.ShowBox(QStringLiteral("数据下载完成！"), MessageIcon::Plain);
+    events << QStringLiteral("returned");
     dlg.ShowBox(QStringLiteral("请先打开串口！"), MessageIcon::Warning);
-    // A real modal box would wait for the operator; the recording one returns at once.
-    QVERIFY(clock.elapsed() < 5000);
+    events << QStringLiteral("returned");
+    QTRY_VERIFY(events.contains(QStringLiteral("events ran")));
+    closer.stop();
+    w.services.onMessage = nullptr;
+    QCOMPARE(events,
+             (QStringList{QStringLiteral("recorded 数据下载完成！"), QStringLiteral("returned"),
+                          QStringLiteral("recorded 请先打开串口！"), QStringLiteral("returned"),
+                          QStringLiteral("events ran")}));
     QCOMPARE(w.services.messages.size(), std::size_t{2});
     QCOMPARE(w.services.messages[0].caption, ApplicationName());
     QCOMPARE(w.services.messages[0].caption, QStringLiteral("Tarvex"));

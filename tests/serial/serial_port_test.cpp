@@ -75,6 +75,17 @@ class SerialPortTest : public ::testing::Test {
 
     std::size_t Baseline() const { return m_baseline; }
 
+    // Waits for the reader's thread to end, then for the owner to run everything posted until
+    // then: what the reader handed off or reported has all arrived, and nothing more can.
+    bool SettleAfterTheReaderEnds() {
+        const pid_t reader = ReaderTid();
+        if (reader == 0 || !WaitUntil([&] { return !ThreadAlive(reader); })) {
+            return false;
+        }
+        owner.Settle();
+        return true;
+    }
+
     VirtualPorts ports;
     LoopOwner owner;
 
@@ -640,10 +651,7 @@ TEST_F(SerialPortTest, FarEndClosingMidStreamGivesOneReportAClosedPortAndAnEnded
 
     ASSERT_TRUE(WaitUntil([&] { return owner.ReportCount() >= 1; }));
     EXPECT_FALSE(port->IsOpen()) << "the device was still held when the fault was reported";
-    const pid_t reader = ReaderTid();
-    EXPECT_TRUE(WaitUntil([&] { return !ThreadAlive(reader); })) << "the reader did not end";
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    owner.Settle();
+    ASSERT_TRUE(SettleAfterTheReaderEnds()) << "the reader did not end";
 
     const std::vector<Report> reports = owner.Reports();
     ASSERT_EQ(reports.size(), 1u);
@@ -695,8 +703,7 @@ TEST_F(SerialPortTest, ALineThatDiesDuringAWriteInsideAHandOffIsReportedOnce) {
     pty.CloseMaster();
     farEndClosed.set_value();
     ASSERT_TRUE(WaitUntil([&] { return !port->IsOpen(); }));
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    owner.Settle();
+    ASSERT_TRUE(SettleAfterTheReaderEnds()) << "the reader did not end";
     const std::vector<Report> reports = owner.Reports();
     ASSERT_EQ(reports.size(), 1u);
     EXPECT_EQ(reports[0].text, FailureReport("WriteFile()", EIO, COM));
