@@ -10,6 +10,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <thread>
 
 #include "app/tarvex_dlg.h"
 #include "support/recording_services.h"
@@ -21,18 +22,36 @@ QString Comm(const QString& path) {
     return comm.open(QIODevice::ReadOnly) ? QString::fromUtf8(comm.readAll()).trimmed() : QString();
 }
 
-// Threads this program started itself, the serial reader among them: they carry the process's
-// own name, whereas Qt names its threads ("Thread (pooled)", ...). The main thread is not counted.
-// A thread that ends while the list is read is not counted either.
-int OwnThreads() {
+// The threads carrying the process's own name: Qt names its threads ("Thread (pooled)", ...). A
+// thread that ends while the list is read is left out.
+QStringList ThreadsOfOwnName() {
     const QString self = Comm(QStringLiteral("/proc/self/comm"));
-    const QString mainId = QString::number(QCoreApplication::applicationPid());
     const QDir tasks(QStringLiteral("/proc/self/task"));
-    int count = 0;
+    QStringList ids;
     for (const QString& id : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        if (id != mainId && Comm(tasks.filePath(id + "/comm")) == self) {
-            ++count;
+        if (Comm(tasks.filePath(id + "/comm")) == self) {
+            ids << id;
         }
+    }
+    return ids;
+}
+
+// Those there before the window: the main thread, and a sanitizer's own background thread. The
+// thread sanitizer starts that one at the first thread start it sees, hence the one started
+// and joined here first.
+const QStringList& ThreadsBeforeTheWindow() {
+    static const QStringList before = [] {
+        std::thread([] {}).join();
+        return ThreadsOfOwnName();
+    }();
+    return before;
+}
+
+// Threads this program started itself, the serial reader among them.
+int OwnThreads() {
+    int count = 0;
+    for (const QString& id : ThreadsOfOwnName()) {
+        count += ThreadsBeforeTheWindow().contains(id) ? 0 : 1;
     }
     return count;
 }
@@ -44,6 +63,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: %s COM\n", argv[0]);
         return 2;
     }
+    ThreadsBeforeTheWindow();
     QApplication app(argc, argv);
     QElapsedTimer sinceClose;
     {

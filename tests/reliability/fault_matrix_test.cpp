@@ -8,11 +8,17 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
-#include <QProcess>
 #include <QPushButton>
 #include <QTimer>
 #include <QtTest>
 
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstring>
 #include <map>
 #include <memory>
 #include <random>
@@ -86,6 +92,72 @@ QByteArray ReadAll(const std::string& path) {
     QFile file(QString::fromStdString(path));
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
+
+// A program of this suite run beside the test, its standard output and error in files. Started
+// by posix_spawn as the unit is: a fork by QProcess in this multi-threaded process leaves the
+// thread sanitizer refusing every thread started after it, as the next window's reader.
+class ChildProgram {
+  public:
+    ChildProgram(const unittest::TempDir& files, const std::string& name)
+        : m_outPath(files.File(name + ".out")), m_errPath(files.File(name + ".err")) {}
+    ~ChildProgram() {
+        if (m_pid > 0) {
+            kill(m_pid, SIGKILL);
+            waitpid(m_pid, nullptr, 0);
+        }
+    }
+    ChildProgram(const ChildProgram&) = delete;
+    ChildProgram& operator=(const ChildProgram&) = delete;
+
+    // The reason it could not be started, or empty once it runs.
+    std::string Start(std::vector<std::string> argv) {
+        std::vector<char*> pointers;
+        for (std::string& a : argv) {
+            pointers.push_back(a.data());
+        }
+        pointers.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, 1, m_outPath.c_str(),
+                                         O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        posix_spawn_file_actions_addopen(&actions, 2, m_errPath.c_str(),
+                                         O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        const int spawned =
+            posix_spawn(&m_pid, argv[0].c_str(), &actions, nullptr, pointers.data(), environ);
+        posix_spawn_file_actions_destroy(&actions);
+        if (spawned != 0) {
+            m_pid = -1;
+            return "cannot start " + argv[0] + ": " + std::strerror(spawned);
+        }
+        return {};
+    }
+
+    bool Running() {
+        if (m_pid > 0 && waitpid(m_pid, &m_raw, WNOHANG) == m_pid) {
+            m_pid = -1;
+        }
+        return m_pid > 0;
+    }
+    void Kill() {
+        if (m_pid > 0) {
+            kill(m_pid, SIGKILL);
+            waitpid(m_pid, &m_raw, 0);
+            m_pid = -1;
+        }
+    }
+    // Once it no longer runs: whether it ended by itself, and with which code.
+    bool ExitedNormally() const { return WIFEXITED(m_raw); }
+    int ExitCode() const { return WIFEXITED(m_raw) ? WEXITSTATUS(m_raw) : -1; }
+    QByteArray Out() const { return ReadAll(m_outPath); }
+    QByteArray Errors() const { return ReadAll(m_errPath); }
+
+  private:
+    std::string m_outPath;
+    std::string m_errPath;
+    pid_t m_pid = -1;
+    int m_raw = 0;
+};
 
 void FillTable(tarvex::ProgramTable& table, unsigned seed) {
     std::mt19937 random(seed);
@@ -369,37 +441,33 @@ void FaultMatrixTest::windowClosedMidDownload() {
     unittest::UnitProcess unit;
     QVERIFY2(unit.StartOnCom(COM, {"--quiet"}), unit.Error().c_str());
 
-    QProcess child;
-    child.setProcessChannelMode(QProcess::SeparateChannels);
-    child.start(QStringLiteral(TARVEX_CLOSE_CHILD_PATH), {QString::number(COM)});
-    QVERIFY2(child.waitForStarted(10000), qPrintable(child.errorString()));
+    ChildProgram child(files, "close-child");
+    const std::string started = child.Start({TARVEX_CLOSE_CHILD_PATH, std::to_string(COM)});
+    QVERIFY2(started.empty(), started.c_str());
     QByteArray out;
     QVERIFY2(RunEventLoopUntil(
                  [&] {
-                     child.waitForReadyRead(1);
-                     out += child.readAllStandardOutput();
-                     return out.contains("closing\n") || child.state() == QProcess::NotRunning;
+                     out = child.Out();
+                     return out.contains("closing\n") || !child.Running();
                  },
                  OUTCOME_BOUND_MS),
              out.constData());
-    QVERIFY2(out.contains("closing\n"), (out + child.readAllStandardError()).constData());
+    QVERIFY2(out.contains("closing\n"), (out + child.Errors()).constData());
     // From the close to the end of the process: a second at most (more under the sanitizers,
     // whose leak check at exit alone takes a good part of that).
     QElapsedTimer sinceClose;
     sinceClose.start();
-    const bool ended =
-        child.state() == QProcess::NotRunning || child.waitForFinished(TARVEX_CLOSE_BOUND_MS);
+    const bool ended = RunEventLoopUntil([&] { return !child.Running(); }, TARVEX_CLOSE_BOUND_MS);
     const qint64 endedMs = sinceClose.elapsed();
     if (!ended) {
-        child.kill();
-        child.waitForFinished(5000);
+        child.Kill();
     }
-    out += child.readAllStandardOutput();
-    const QByteArray errors = child.readAllStandardError();
+    out = child.Out();
+    const QByteArray errors = child.Errors();
     qInfo("the window closed mid-download; the process ended %lld ms later", endedMs);
     QVERIFY2(ended, "the process did not end in time after its window closed mid-download");
-    QCOMPARE(child.exitStatus(), QProcess::NormalExit);
-    QVERIFY2(child.exitCode() == 0, (out + errors).constData());
+    QVERIFY(child.ExitedNormally());
+    QVERIFY2(child.ExitCode() == 0, (out + errors).constData());
     QVERIFY2(out.contains("threads left: 0\n"), out.constData());
     // The count is worth something only if it saw the reader while the download ran.
     QVERIFY2(!out.contains("threads while downloading: 0\n"), out.constData());
