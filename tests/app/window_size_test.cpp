@@ -66,6 +66,8 @@ bool InsideCompound(const QWidget* w, const QWidget* page) {
 class WindowSizeTest : public QObject {
     Q_OBJECT
 
+    // The runs without a classic size name the functions they run (tests/app/CMakeLists.txt):
+    // a new function must be added to that list as well.
   private slots:
     void dialogFontIsTheDesktopsFont();
     void windowFitsTheScreenWithItsTitleBar();
