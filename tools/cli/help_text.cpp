@@ -139,7 +139,8 @@ UTF-8 with a byte-order mark, a header row, one row per entry. Without -o the CS
 stdout; with -o it replaces OUT only once it is written completely. The README describes the
 columns.
 )",
-    "Exit codes: 0 written, 2 usage, 3 file error (FILE could not be read, or OUT not written).\n"};
+    "Exit codes: 0 written, 2 usage (also OUT, or stdout, being FILE itself), 3 file error (FILE\n"
+    "could not be read, or OUT not written).\n"};
 
 constexpr HelpWords IMPORT = {"import FILE -o OUT", "make a schedule file from CSV",
                               R"(Usage: tarvex-cli import FILE -o OUT
@@ -150,14 +151,16 @@ standard input; a pipe or FIFO (/dev/stdin, <(...)) is read to its end too. A fi
 4 MiB is refused unread. A file that cannot be read is refused whole, naming the line, the column
 and the reason ("line 3, time: 25:00:00 is not a valid time"); then nothing is written.
 )",
-                              "Exit codes: 0 written, 2 usage, 3 file error (FILE refused or "
-                              "unreadable, OUT not written).\n"};
+                              "Exit codes: 0 written, 2 usage (also OUT being FILE itself), 3 "
+                              "file error (FILE refused or unreadable, OUT not written).\n"};
 
 constexpr HelpWords DIFF = {"diff A B", "list what differs between two schedule files",
                             R"(Usage: tarvex-cli diff A B
 
-Lists, program by program, the entries B adds to A (+), removes (-) or changes (~), with each
-changed field old → new in the texts of the window's list, as "比较…" shows them.
+Lists, program by program, the entries B adds to A (+), removes (-) or changes (~), with every
+field that differs old → new in the texts of the window's list, as "比较…" shows them: also a
+field the list hides (marked "（列表不显示）"), since the download sends it; an empty side is
+"（无）".
 )",
                             "Exit codes: 0 the same, 1 they differ, 2 usage, 3 file error.\n"};
 
