@@ -124,6 +124,25 @@ void UnpackEntry(const DeviceEntry& record, EditorEntry& entry) {
     }
 }
 
+void StoreWeekdays(ProgramTable& table, unsigned p, unsigned i,
+                   const std::uint8_t (&weekdays)[WEEKDAY_COUNT]) {
+    if (p >= PROGRAM_COUNT || i >= ENTRIES_PER_PROGRAM) {
+        return;
+    }
+    std::uint8_t& byte = table.Entry(p, i)[entry_byte::WEEKDAYS];
+    for (unsigned day = 0; day < WEEKDAY_COUNT; ++day) {
+        byte = static_cast<std::uint8_t>(IsSet(weekdays[day]) ? byte | WeekdayBit(day)
+                                                              : byte & ~WeekdayBit(day));
+    }
+}
+
+void TakeOutOfUse(ProgramTable& table, unsigned p, unsigned i) {
+    if (p >= PROGRAM_COUNT || i >= ENTRIES_PER_PROGRAM) {
+        return;
+    }
+    table.Entry(p, i)[entry_byte::PRESENCE] = 0;
+}
+
 bool IsPresent(const DeviceEntry& record) {
     return record.bytes[entry_byte::PRESENCE] == PRESENCE_MARK;
 }

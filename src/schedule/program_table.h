@@ -102,6 +102,15 @@ void UnpackEntry(const DeviceEntry& record, EditorEntry& entry);
 // True when byte 23 holds the presence mark.
 bool IsPresent(const DeviceEntry& record);
 
+// Rewrites only the weekday byte of entry i of program p from `weekdays` (Sunday first, a day set
+// when its flag is 1); every other byte stays as it is. Does nothing when p > 3 or i > 98.
+void StoreWeekdays(ProgramTable& table, unsigned p, unsigned i,
+                   const std::uint8_t (&weekdays)[WEEKDAY_COUNT]);
+
+// Takes entry i of program p out of use: only its presence mark is cleared, so its other bytes
+// stay as they are. Does nothing when p > 3 or i > 98.
+void TakeOutOfUse(ProgramTable& table, unsigned p, unsigned i);
+
 // Clears all 99 entries, then unpacks every present entry of program p. Does nothing when p > 3.
 void LoadProgram(const ProgramTable& table, unsigned p, EditorEntries& entries);
 
