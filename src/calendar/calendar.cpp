@@ -26,8 +26,11 @@ std::optional<CalendarError> CheckCalendar(const Calendar& calendar) {
     for (const CalendarItem& item : calendar.items) {
         for (const Date date : {item.first, item.last}) {
             if (!date.ok() || !InYears(date)) {
-                return CalendarError{CalendarError::Kind::OutsideYears, item.origin, item.name,
-                                     date.ok() ? DateText(date) : std::string("?"), {}};
+                return CalendarError{CalendarError::Kind::OutsideYears,
+                                     item.origin,
+                                     item.name,
+                                     date.ok() ? DateText(date) : std::string("?"),
+                                     {}};
             }
         }
         if (Day(item.last) < Day(item.first)) {
@@ -41,14 +44,15 @@ std::optional<CalendarError> CheckCalendar(const Calendar& calendar) {
     for (const CalendarItem& item : calendar.items) {
         sorted.push_back(&item);
     }
-    std::stable_sort(sorted.begin(), sorted.end(), [](const CalendarItem* a, const CalendarItem* b) {
-        return Day(a->first) < Day(b->first);
-    });
+    std::stable_sort(
+        sorted.begin(), sorted.end(),
+        [](const CalendarItem* a, const CalendarItem* b) { return Day(a->first) < Day(b->first); });
     const CalendarItem* reaching = nullptr;  // the item seen so far that ends last
     for (const CalendarItem* item : sorted) {
         if (reaching != nullptr && Day(item->first) <= Day(reaching->last)) {
             return CalendarError{CalendarError::Kind::Overlap, item->origin, item->name,
-                                 DateText(item->first), reaching->origin + " (" + reaching->name + ")"};
+                                 DateText(item->first),
+                                 reaching->origin + " (" + reaching->name + ")"};
         }
         if (reaching == nullptr || Day(item->last) > Day(reaching->last)) {
             reaching = item;
@@ -103,8 +107,9 @@ std::optional<Date> ParseDate(const std::string& text) {
     int consumed = 0;
     if (text.size() != 10 || text[4] != '-' || text[7] != '-' ||
         std::sscanf(text.c_str(), "%4d-%2u-%2u%n", &year, &month, &day, &consumed) != 3 ||
-        consumed != 10 ||
-        !std::all_of(text.begin(), text.end(), [](char c) { return c == '-' || std::isdigit(static_cast<unsigned char>(c)); })) {
+        consumed != 10 || !std::all_of(text.begin(), text.end(), [](char c) {
+            return c == '-' || std::isdigit(static_cast<unsigned char>(c));
+        })) {
         return std::nullopt;
     }
     const Date date{std::chrono::year(year), std::chrono::month(month), std::chrono::day(day)};

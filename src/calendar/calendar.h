@@ -38,14 +38,14 @@ struct Calendar {
 // Why a calendar was refused, with where (a line, an event) and what.
 struct CalendarError {
     enum class Kind {
-        Syntax,           // the file cannot be read as its form: `detail` is the reader's word
-        MissingKey,       // `detail` names the key
-        BadValue,         // `detail` names the key; `value` what it held
-        UnknownKey,       // `detail` names the key
-        OutsideYears,     // a date outside FIRST_YEAR..LAST_YEAR: `value` is the date
-        EndBeforeStart,   // a range whose last date is before its first
-        Overlap,          // two items on one date: `value` the date, `other` the other's origin
-        NoEvents,         // an iCalendar file without a calendar in it
+        Syntax,          // the file cannot be read as its form: `detail` is the reader's word
+        MissingKey,      // `detail` names the key
+        BadValue,        // `detail` names the key; `value` what it held
+        UnknownKey,      // `detail` names the key
+        OutsideYears,    // a date outside FIRST_YEAR..LAST_YEAR: `value` is the date
+        EndBeforeStart,  // a range whose last date is before its first
+        Overlap,         // two items on one date: `value` the date, `other` the other's origin
+        NoEvents,        // an iCalendar file without a calendar in it
     };
     Kind kind = Kind::Syntax;
     std::string origin;  // where: "line 12", "event 'Spring break'"

@@ -127,8 +127,11 @@ void ReadEvent(icalcomponent* event, Calendar& calendar, CalendarRead& read) {
     std::unique_ptr<icalrecur_iterator, IteratorFree> it(
         icalrecur_iterator_new(icalproperty_get_rrule(rule), start));
     if (!it) {
-        read.error = CalendarError{CalendarError::Kind::BadValue, origin, "RRULE",
-                                   icalproperty_get_value_as_string(rule), {}};
+        read.error = CalendarError{CalendarError::Kind::BadValue,
+                                   origin,
+                                   "RRULE",
+                                   icalproperty_get_value_as_string(rule),
+                                   {}};
         return;
     }
     unsigned count = 0;
@@ -138,10 +141,12 @@ void ReadEvent(icalcomponent* event, Calendar& calendar, CalendarRead& read) {
             break;
         }
         if (++count > MAX_OCCURRENCES) {
-            read.error = CalendarError{CalendarError::Kind::BadValue, origin, "RRULE",
+            read.error = CalendarError{CalendarError::Kind::BadValue,
+                                       origin,
+                                       "RRULE",
                                        std::string(icalproperty_get_value_as_string(rule)) +
-                                           "' recurs more than " +
-                                           std::to_string(MAX_OCCURRENCES) + " times; give it an end",
+                                           "' recurs more than " + std::to_string(MAX_OCCURRENCES) +
+                                           " times; give it an end",
                                        {}};
             return;
         }

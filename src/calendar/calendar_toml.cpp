@@ -47,8 +47,8 @@ std::optional<CalendarError> ReadItem(const toml::table& day, CalendarItem& item
         return CalendarError{CalendarError::Kind::MissingKey, item.origin, "name", {}, {}};
     }
     if (!name->is_string() || name->as_string()->get().empty()) {
-        return CalendarError{CalendarError::Kind::BadValue, Line(*name), "name", ValueText(*name),
-                             {}};
+        return CalendarError{
+            CalendarError::Kind::BadValue, Line(*name), "name", ValueText(*name), {}};
     }
     item.name = name->as_string()->get();
 
@@ -56,8 +56,8 @@ std::optional<CalendarError> ReadItem(const toml::table& day, CalendarItem& item
     const toml::node* from = day.get("from");
     const toml::node* to = day.get("to");
     if (date != nullptr && (from != nullptr || to != nullptr)) {
-        return CalendarError{CalendarError::Kind::BadValue, Line(*date), "date",
-                             "given with from/to", {}};
+        return CalendarError{
+            CalendarError::Kind::BadValue, Line(*date), "date", "given with from/to", {}};
     }
     auto readDate = [&](const toml::node* node, const char* key,
                         Date& out) -> std::optional<CalendarError> {
@@ -66,8 +66,8 @@ std::optional<CalendarError> ReadItem(const toml::table& day, CalendarItem& item
         }
         const std::optional<Date> value = DateValue(*node);
         if (!value) {
-            return CalendarError{CalendarError::Kind::BadValue, Line(*node), key,
-                                 ValueText(*node), {}};
+            return CalendarError{
+                CalendarError::Kind::BadValue, Line(*node), key, ValueText(*node), {}};
         }
         out = *value;
         return std::nullopt;
@@ -113,8 +113,8 @@ CalendarRead ReadCalendarTable(const toml::table& table) {
     Calendar calendar;
     for (const auto& [key, value] : table) {
         if (key.str() != "day") {
-            read.error = CalendarError{CalendarError::Kind::UnknownKey, Line(value),
-                                       std::string(key.str()), {}, {}};
+            read.error = CalendarError{
+                CalendarError::Kind::UnknownKey, Line(value), std::string(key.str()), {}, {}};
             return read;
         }
     }
@@ -150,7 +150,9 @@ CalendarRead ReadCalendarToml(std::string_view text) {
         CalendarRead read;
         read.error = CalendarError{CalendarError::Kind::Syntax,
                                    "line " + std::to_string(e.source().begin.line),
-                                   std::string(e.description()), {}, {}};
+                                   std::string(e.description()),
+                                   {},
+                                   {}};
         return read;
     }
 }

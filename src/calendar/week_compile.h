@@ -26,10 +26,10 @@ struct EntryRef {
 // One of the seven dates and what the calendar made of it.
 struct CompiledDay {
     Date date;
-    unsigned weekday = 0;            // 1 Monday .. 7 Sunday
+    unsigned weekday = 0;                // 1 Monday .. 7 Sunday
     const CalendarItem* item = nullptr;  // the calendar's item on that date, or none
-    std::vector<EntryRef> removed;   // entries that no longer play on this weekday
-    std::vector<EntryRef> added;     // entries that now play on it (play-as)
+    std::vector<EntryRef> removed;       // entries that no longer play on this weekday
+    std::vector<EntryRef> added;         // entries that now play on it (play-as)
 };
 
 struct CompiledWeek {

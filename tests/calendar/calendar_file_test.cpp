@@ -77,25 +77,31 @@ INSTANTIATE_TEST_SUITE_P(
                 CalendarError::Kind::MissingKey, "line 1: 'name' is missing"},
         Refusal{"no date", "[[day]]\nname = \"x\"\nwhat = \"silent\"\n",
                 CalendarError::Kind::MissingKey, "line 1: 'date' is missing"},
-        Refusal{"a date that is none", "[[day]]\nname = \"x\"\ndate = \"2027-02-30\"\nwhat = \"silent\"\n",
+        Refusal{"a date that is none",
+                "[[day]]\nname = \"x\"\ndate = \"2027-02-30\"\nwhat = \"silent\"\n",
                 CalendarError::Kind::BadValue, "line 3: 'date' cannot be '2027-02-30'"},
-        Refusal{"an unknown key", "[[day]]\nname = \"x\"\ndate = 2027-01-01\nwhat = \"silent\"\nwhen = 1\n",
+        Refusal{"an unknown key",
+                "[[day]]\nname = \"x\"\ndate = 2027-01-01\nwhat = \"silent\"\nwhen = 1\n",
                 CalendarError::Kind::UnknownKey, "line 5: unknown key 'when'"},
         Refusal{"an unknown table", "[days]\n", CalendarError::Kind::UnknownKey,
                 "line 1: unknown key 'days'"},
         Refusal{"an unknown rule", "[[day]]\nname = \"x\"\ndate = 2027-01-01\nwhat = \"quiet\"\n",
                 CalendarError::Kind::BadValue, "line 4: 'what' cannot be 'quiet'"},
-        Refusal{"play-as no weekday", "[[day]]\nname = \"x\"\ndate = 2027-01-01\nwhat = \"play-as someday\"\n",
+        Refusal{"play-as no weekday",
+                "[[day]]\nname = \"x\"\ndate = 2027-01-01\nwhat = \"play-as someday\"\n",
                 CalendarError::Kind::BadValue, "line 4: 'what' cannot be 'play-as someday'"},
-        Refusal{"before the unit's years", "[[day]]\nname = \"Old\"\ndate = 1999-12-31\nwhat = \"silent\"\n",
+        Refusal{"before the unit's years",
+                "[[day]]\nname = \"Old\"\ndate = 1999-12-31\nwhat = \"silent\"\n",
                 CalendarError::Kind::OutsideYears,
                 "line 1: 'Old' falls on 1999-12-31, outside the years 2000 to 2255 the unit's "
                 "clock can hold"},
-        Refusal{"after the unit's years", "[[day]]\nname = \"Far\"\nfrom = 2255-12-30\nto = 2256-01-02\nwhat = \"silent\"\n",
+        Refusal{"after the unit's years",
+                "[[day]]\nname = \"Far\"\nfrom = 2255-12-30\nto = 2256-01-02\nwhat = \"silent\"\n",
                 CalendarError::Kind::OutsideYears,
                 "line 1: 'Far' falls on 2256-01-02, outside the years 2000 to 2255 the unit's "
                 "clock can hold"},
-        Refusal{"a range backwards", "[[day]]\nname = \"Back\"\nfrom = 2027-03-02\nto = 2027-03-01\nwhat = \"silent\"\n",
+        Refusal{"a range backwards",
+                "[[day]]\nname = \"Back\"\nfrom = 2027-03-02\nto = 2027-03-01\nwhat = \"silent\"\n",
                 CalendarError::Kind::EndBeforeStart,
                 "line 1: 'Back' ends on 2027-03-01, before it starts on 2027-03-02"},
         Refusal{"two items on one date",
@@ -113,7 +119,8 @@ INSTANTIATE_TEST_SUITE_P(
     });
 
 TEST(CalendarFile, ASyntaxErrorNamesItsLine) {
-    const CalendarRead read = ReadCalendarToml("[[day]]\nname = \"x\"\ndate = 2027-01-01\nwhat = \n");
+    const CalendarRead read =
+        ReadCalendarToml("[[day]]\nname = \"x\"\ndate = 2027-01-01\nwhat = \n");
     ASSERT_TRUE(read.error);
     EXPECT_EQ(read.error->origin, "line 4");
 }

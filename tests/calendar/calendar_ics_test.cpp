@@ -29,10 +29,12 @@ std::string Event(const std::string& lines) {
 }
 
 TEST(CalendarIcs, AllDayEventsOfOneAndSeveralDays) {
-    const CalendarRead read = ReadCalendarIcs(Ics(
-        Event("SUMMARY:Founders' Day\r\nDTSTART;VALUE=DATE:20261016\r\nDTEND;VALUE=DATE:20261017\r\n") +
-        Event("SUMMARY:Autumn break\r\nDTSTART;VALUE=DATE:20261026\r\nDTEND;VALUE=DATE:20261031\r\n") +
-        Event("SUMMARY:Staff day\r\nDTSTART;VALUE=DATE:20261109\r\n")));
+    const CalendarRead read = ReadCalendarIcs(
+        Ics(Event("SUMMARY:Founders' "
+                  "Day\r\nDTSTART;VALUE=DATE:20261016\r\nDTEND;VALUE=DATE:20261017\r\n") +
+            Event("SUMMARY:Autumn "
+                  "break\r\nDTSTART;VALUE=DATE:20261026\r\nDTEND;VALUE=DATE:20261031\r\n") +
+            Event("SUMMARY:Staff day\r\nDTSTART;VALUE=DATE:20261109\r\n")));
     ASSERT_FALSE(read.error) << CalendarErrorText(*read.error);
     const auto& items = read.calendar->items;
     ASSERT_EQ(items.size(), 3u);
@@ -48,9 +50,9 @@ TEST(CalendarIcs, AllDayEventsOfOneAndSeveralDays) {
 }
 
 TEST(CalendarIcs, RecurringEventsExpandLessTheirExceptions) {
-    const CalendarRead read = ReadCalendarIcs(Ics(Event(
-        "SUMMARY:May Day\r\nDTSTART;VALUE=DATE:20270501\r\nDTEND;VALUE=DATE:20270502\r\n"
-        "RRULE:FREQ=YEARLY;COUNT=4\r\nEXDATE;VALUE=DATE:20280501\r\n")));
+    const CalendarRead read = ReadCalendarIcs(
+        Ics(Event("SUMMARY:May Day\r\nDTSTART;VALUE=DATE:20270501\r\nDTEND;VALUE=DATE:20270502\r\n"
+                  "RRULE:FREQ=YEARLY;COUNT=4\r\nEXDATE;VALUE=DATE:20280501\r\n")));
     ASSERT_FALSE(read.error) << CalendarErrorText(*read.error);
     const auto& items = read.calendar->items;
     ASSERT_EQ(items.size(), 3u);
@@ -60,8 +62,8 @@ TEST(CalendarIcs, RecurringEventsExpandLessTheirExceptions) {
 }
 
 TEST(CalendarIcs, AnEndlessRuleStopsAtTheUnitsLastYear) {
-    const CalendarRead read = ReadCalendarIcs(Ics(Event(
-        "SUMMARY:New Year\r\nDTSTART;VALUE=DATE:20270101\r\nRRULE:FREQ=YEARLY\r\n")));
+    const CalendarRead read = ReadCalendarIcs(
+        Ics(Event("SUMMARY:New Year\r\nDTSTART;VALUE=DATE:20270101\r\nRRULE:FREQ=YEARLY\r\n")));
     ASSERT_FALSE(read.error) << CalendarErrorText(*read.error);
     EXPECT_EQ(read.calendar->items.size(), 2255u - 2027u + 1u);
     EXPECT_EQ(read.calendar->items.back().first, D(2255, 1, 1));
@@ -109,17 +111,18 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, CalendarIcsRefusal,
     testing::Values(
         IcsRefusal{"not iCalendar", "this is not a calendar\n", CalendarError::Kind::NoEvents, ""},
-        IcsRefusal{"a broken date",
-                   Ics(Event("SUMMARY:Broken\r\nDTSTART;VALUE=DATE:2026XX13\r\n")),
+        IcsRefusal{"a broken date", Ics(Event("SUMMARY:Broken\r\nDTSTART;VALUE=DATE:2026XX13\r\n")),
                    CalendarError::Kind::Syntax, "event 'Broken'"},
-        IcsRefusal{"no start", Ics(Event("SUMMARY:Startless\r\n")),
-                   CalendarError::Kind::MissingKey, "event 'Startless'"},
-        IcsRefusal{"an unknown weekday",
-                   Ics(Event("SUMMARY:Odd\r\nDTSTART;VALUE=DATE:20270508\r\nX-TARVEX-PLAY-AS:Funday\r\n")),
-                   CalendarError::Kind::BadValue, "event 'Odd'"},
-        IcsRefusal{"a daily rule without end",
-                   Ics(Event("SUMMARY:Every day\r\nDTSTART;VALUE=DATE:20270101\r\nRRULE:FREQ=DAILY\r\n")),
-                   CalendarError::Kind::BadValue, "event 'Every day'"},
+        IcsRefusal{"no start", Ics(Event("SUMMARY:Startless\r\n")), CalendarError::Kind::MissingKey,
+                   "event 'Startless'"},
+        IcsRefusal{
+            "an unknown weekday",
+            Ics(Event("SUMMARY:Odd\r\nDTSTART;VALUE=DATE:20270508\r\nX-TARVEX-PLAY-AS:Funday\r\n")),
+            CalendarError::Kind::BadValue, "event 'Odd'"},
+        IcsRefusal{
+            "a daily rule without end",
+            Ics(Event("SUMMARY:Every day\r\nDTSTART;VALUE=DATE:20270101\r\nRRULE:FREQ=DAILY\r\n")),
+            CalendarError::Kind::BadValue, "event 'Every day'"},
         IcsRefusal{"two events on one date",
                    Ics(Event("SUMMARY:One\r\nDTSTART;VALUE=DATE:20270101\r\n") +
                        Event("SUMMARY:Two\r\nDTSTART;VALUE=DATE:20270101\r\n")),

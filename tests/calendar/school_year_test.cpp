@@ -159,7 +159,8 @@ TEST(SchoolYear, EveryNightsWeekPlaysWhatTheCalendarSays) {
         item.first = ToChrono(s.first);
         item.last = ToChrono(s.last);
         item.rule = s.playAsFlag < 0 ? DayRule::Silent : DayRule::PlayAs;
-        item.playAs = s.playAsFlag < 0 ? 0 : (s.playAsFlag == 0 ? 7u : static_cast<unsigned>(s.playAsFlag));
+        item.playAs =
+            s.playAsFlag < 0 ? 0 : (s.playAsFlag == 0 ? 7u : static_cast<unsigned>(s.playAsFlag));
         item.origin = s.name;
         calendar.items.push_back(item);
     }
@@ -168,13 +169,14 @@ TEST(SchoolYear, EveryNightsWeekPlaysWhatTheCalendarSays) {
     unsigned nights = 0;
     unsigned silentDates = 0;
     unsigned madeUpDates = 0;
-    for (PlainDate night = {2026, 9, 1}; Serial(night) <= Serial({2027, 8, 31}); night = Next(night)) {
+    for (PlainDate night = {2026, 9, 1}; Serial(night) <= Serial({2027, 8, 31});
+         night = Next(night)) {
         ++nights;
         const CompiledWeek week = CompileWeek(schedule, calendar, ToChrono(night));
         PlainDate date = night;
         for (unsigned k = 0; k < COMPILED_DAYS; ++k, date = Next(date)) {
             const Special* special = SpecialOn(date);
-            const Playing expected = special == nullptr      ? scheduled(FlagOf(date))
+            const Playing expected = special == nullptr        ? scheduled(FlagOf(date))
                                      : special->playAsFlag < 0 ? Playing{}
                                                                : scheduled(special->playAsFlag);
             ASSERT_EQ(UnitPlays(week.table, FlagOf(date)), expected)
@@ -193,8 +195,9 @@ TEST(SchoolYear, TheWeekOfTheChangeToSummerTimeIsNamed) {
     // Central European time, as a fixed table: the oracle for the system's zone is the zone's
     // own rule, the last Sunday of March.
     const UtcOffsetAt offset = [](Date date) {
-        return std::chrono::sys_days(date) >= std::chrono::sys_days(ToChrono({2027, 3, 28})) ? 7200L
-                                                                                            : 3600L;
+        return std::chrono::sys_days(date) >= std::chrono::sys_days(ToChrono({2027, 3, 28}))
+                   ? 7200L
+                   : 3600L;
     };
     EXPECT_EQ(OffsetChanges(ToChrono({2027, 3, 25}), COMPILED_DAYS, offset),
               (std::vector<Date>{ToChrono({2027, 3, 28})}));

@@ -15,9 +15,9 @@ namespace {
 constexpr unsigned COM_NUMBER_LIMIT = 40;  // COM numbers 0..39
 constexpr int BAUD_CHOICES[] = {9600, 19200, 115200};
 
-constexpr Command COMMANDS[] = {Command::Show,  Command::Download, Command::SetClock,
-                                Command::Ports, Command::Export,   Command::Import,
-                                Command::Diff,  Command::Check,    Command::Edit};
+constexpr Command COMMANDS[] = {
+    Command::Show,   Command::Download, Command::SetClock, Command::Ports, Command::Export,
+    Command::Import, Command::Diff,     Command::Check,    Command::Edit,  Command::Plan};
 
 // Reads exactly `width` decimal digits at `pos`.
 bool Digits(const std::string& text, std::size_t pos, std::size_t width, int& out) {
@@ -68,6 +68,7 @@ class CCommandLine {
         AddDiff();
         AddCheck();
         AddEdit();
+        AddPlan();
         AddHelp();
         Describe(m_app, WordsFor(Command::None));
     }
@@ -170,7 +171,8 @@ class CCommandLine {
                    CommandName(command);
         }
         if (command == Command::Show || command == Command::Download ||
-            command == Command::Export || command == Command::Check || command == Command::Edit) {
+            command == Command::Export || command == Command::Check || command == Command::Edit ||
+            command == Command::Plan) {
             return "one schedule FILE only";
         }
         if (command == Command::Import) {
@@ -339,6 +341,22 @@ class CCommandLine {
             ->transform(Within(1, 4, "--program takes 1, 2, 3 or 4"));
     }
 
+    void AddPlan() {
+        CLI::App& app = *AddCommand(Command::Plan);
+        app.add_option("FILE", m_o.file, "the schedule file");
+        app.add_option("--calendar", m_o.calendarFile,
+                       "the calendar: an iCalendar file (.ics) or the calendar's TOML form")
+            ->option_text("CAL");
+        app.add_option("--from", m_o.planFrom,
+                       "the first of the seven days, YYYY-MM-DD (default today)")
+            ->option_text("DATE");
+        app.add_option("-o,--output", m_o.output, "the schedule file to write (required)")
+            ->option_text("OUT");
+        app.add_flag("--explain", m_o.explain,
+                     "list each date, what the calendar says of it and the entries that changed")
+            ->disable_flag_override();
+    }
+
     void AddEdit() {
         CLI::App& app = *AddCommand(Command::Edit);
         AddFile(app);
@@ -459,6 +477,17 @@ std::string Incomplete(const CliOptions& o) {
     if (o.command == Command::Import && o.output.empty()) {
         return "import needs -o OUT, the schedule file to write";
     }
+    if (o.command == Command::Plan) {
+        if (o.file.empty()) {
+            return "plan needs a schedule FILE";
+        }
+        if (o.calendarFile.empty()) {
+            return "plan needs --calendar CAL";
+        }
+        if (o.output.empty()) {
+            return "plan needs -o OUT, the schedule file to write";
+        }
+    }
     if (o.command == Command::Edit) {
         if (o.file.empty()) {
             return "edit needs a schedule FILE";
@@ -510,6 +539,8 @@ const char* CommandName(Command command) {
             return "check";
         case Command::Edit:
             return "edit";
+        case Command::Plan:
+            return "plan";
         case Command::None:
             break;
     }

@@ -22,7 +22,7 @@ constexpr unsigned MAX_TIMEOUT_SECONDS = 86400;
 constexpr int CLOCK_YEAR_MIN = 2000;  // the clock's year byte holds year - 2000
 constexpr int CLOCK_YEAR_MAX = 2255;
 
-enum class Command { None, Show, Download, SetClock, Ports, Export, Import, Diff, Check, Edit };
+enum class Command { None, Show, Download, SetClock, Ports, Export, Import, Diff, Check, Edit, Plan };
 
 struct DateTime {
     int year = 0;
@@ -71,6 +71,10 @@ struct CliOptions {
     unsigned copyToProgram = 0;           // --copy-to-program M, 1..4; 0 when not given
     std::string copyToDays;               // --copy-to-days LIST
     bool deleteEntries = false;           // --delete
+    // plan: the calendar, the first of the seven days ("" for today) and --explain.
+    std::string calendarFile;
+    std::string planFrom;
+    bool explain = false;
 };
 
 struct ParseResult {

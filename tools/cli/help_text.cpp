@@ -198,6 +198,37 @@ done goes to stdout, for example "program 1: 3 entries moved: 003, 004, 012".
     "Exit codes: 0 written, 2 usage (also OUT being FILE itself), 3 the edit was refused or a\n"
     "file could not be read or written.\n"};
 
+constexpr HelpWords PLAN = {
+    "plan FILE --calendar CAL -o OUT", "compile the week the unit plays from a calendar",
+    R"(Usage: tarvex-cli plan FILE --calendar CAL [--from DATE] -o OUT [--explain]
+
+Writes to OUT the schedule the unit can play on the seven days from DATE (default today), from
+the schedule file FILE and the school's calendar CAL. The unit knows only weekdays, so for each
+of those dates an entry keeps or loses that date's weekday: on a silent day every entry loses
+it; on a day that plays as another weekday exactly the entries of that weekday get it. Nothing
+but weekday bits changes, so every entry keeps its sequence number; an entry left with no
+weekday is taken out of use. Download OUT before DATE and again within the week.
+
+CAL is an iCalendar file (.ics: every all-day event is a silent day unless it has the property
+X-TARVEX-PLAY-AS:WEEKDAY; recurring events are expanded; timed events are passed over with a
+warning) or the calendar's own TOML form:
+  [[day]]
+  name = "Spring break"
+  from = 2027-04-05
+  to = 2027-04-16
+  what = "silent"
+  [[day]]
+  name = "Make-up Saturday"
+  date = 2027-05-08
+  what = "play-as monday"
+A calendar is refused whole before anything is written: a date outside 2000 to 2255, two
+items on one date (naming both), a key or value it does not know (naming its line or event).
+A warning names a day that plays as a weekday without entries, and a change of the hour for
+daylight saving within the seven days (the unit's clock is wrong until its next clock set).
+)",
+    "Exit codes: 0 written, 2 usage (also OUT being FILE or CAL), 3 a file was refused or could\n"
+    "not be written.\n"};
+
 constexpr HelpWords HELP = {"help [COMMAND]", "this text, or a command's",
                             R"(Usage: tarvex-cli help [COMMAND]
 
@@ -227,6 +258,8 @@ const HelpWords& WordsFor(Command command) {
             return CHECK;
         case Command::Edit:
             return EDIT;
+        case Command::Plan:
+            return PLAN;
         case Command::None:
             break;
     }

@@ -22,6 +22,8 @@ std::vector<std::string> Inputs(const CliOptions& o) {
         case Command::Check:
         case Command::Edit:
             return {o.file};
+        case Command::Plan:
+            return {o.file, o.calendarFile};
         case Command::Diff:
             return {o.file, o.otherFile};
         case Command::SetClock:

@@ -12,6 +12,7 @@
 #include "edit_command.h"
 #include "file_commands.h"
 #include "input_guard.h"
+#include "plan_command.h"
 #include "ports_probe.h"
 
 int main(int argc, char** argv) {
@@ -58,6 +59,8 @@ int main(int argc, char** argv) {
             return RunCheck(options, std::cout, std::cerr);
         case Command::Edit:
             return RunEdit(options, std::cout, std::cerr);
+        case Command::Plan:
+            return RunPlan(options, std::cout, std::cerr);
         case Command::None:
             break;
     }

@@ -1,0 +1,145 @@
+#include "plan_command.h"
+
+#include <cerrno>
+#include <cstring>
+#include <ctime>
+#include <fstream>
+#include <sstream>
+
+#include "calendar/calendar_ics.h"
+#include "calendar/calendar_toml.h"
+#include "calendar/week_compile.h"
+#include "commands.h"
+#include "schedule/list_text.h"
+#include "schedule/schedule_file.h"
+
+namespace tarvex {
+namespace {
+
+// The calendar file's size limit, far beyond any school's year (a feed of many years is small).
+constexpr std::streamsize CALENDAR_SIZE_LIMIT = 4 * 1024 * 1024;
+
+bool EndsWith(const std::string& text, const std::string& end) {
+    if (text.size() < end.size()) {
+        return false;
+    }
+    for (std::size_t k = 0; k < end.size(); ++k) {
+        const char c = text[text.size() - end.size() + k];
+        if (std::tolower(static_cast<unsigned char>(c)) != end[k]) {
+            return false;
+        }
+    }
+    return true;
+}
+
+calendar::Date Today() {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    return calendar::Date{std::chrono::year(local.tm_year + 1900),
+                          std::chrono::month(static_cast<unsigned>(local.tm_mon + 1)),
+                          std::chrono::day(static_cast<unsigned>(local.tm_mday))};
+}
+
+std::string Numbers(const std::vector<calendar::EntryRef>& entries) {
+    std::string text;
+    for (const calendar::EntryRef& e : entries) {
+        text +=
+            (text.empty() ? "" : " ") + std::to_string(e.program + 1) + ":" + SequenceText(e.index);
+    }
+    return text.empty() ? "none" : text;
+}
+
+void Explain(const calendar::CompiledWeek& week, std::ostream& out) {
+    for (const calendar::CompiledDay& day : week.days) {
+        out << calendar::DateText(day.date) << ' ' << calendar::WeekdayWord(day.weekday) << ": ";
+        if (day.item == nullptr) {
+            out << "as the schedule stands\n";
+            continue;
+        }
+        out << '\'' << day.item->name << "' ";
+        if (day.item->rule == calendar::DayRule::Silent) {
+            out << "silent";
+        } else {
+            out << "plays as " << calendar::WeekdayWord(day.item->playAs);
+        }
+        out << "; taken off this day: " << Numbers(day.removed)
+            << "; put on this day: " << Numbers(day.added) << '\n';
+    }
+    if (!week.outOfUse.empty()) {
+        out << "left with no weekday, taken out of use: " << Numbers(week.outOfUse) << '\n';
+    }
+}
+
+}  // namespace
+
+std::optional<calendar::Calendar> LoadCalendarFile(const std::string& path, std::ostream& err) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        err << "tarvex-cli: " << path << ": " << std::strerror(errno) << '\n';
+        return std::nullopt;
+    }
+    std::string text;
+    char buffer[65536];
+    while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
+        text.append(buffer, static_cast<std::size_t>(in.gcount()));
+        if (static_cast<std::streamsize>(text.size()) > CALENDAR_SIZE_LIMIT) {
+            err << "tarvex-cli: " << path << ": larger than 4 MiB, not a calendar\n";
+            return std::nullopt;
+        }
+    }
+    const calendar::CalendarRead read =
+        EndsWith(path, ".ics") ? calendar::ReadCalendarIcs(text) : calendar::ReadCalendarToml(text);
+    for (const std::string& warning : read.warnings) {
+        err << "tarvex-cli: warning: " << path << ": " << warning << '\n';
+    }
+    if (read.error) {
+        err << "tarvex-cli: " << path << ": " << calendar::CalendarErrorText(*read.error) << '\n';
+        return std::nullopt;
+    }
+    return read.calendar;
+}
+
+int RunPlan(const CliOptions& options, std::ostream& out, std::ostream& err) {
+    calendar::Date from = Today();
+    if (!options.planFrom.empty()) {
+        const std::optional<calendar::Date> date = calendar::ParseDate(options.planFrom);
+        const int year = date ? static_cast<int>(date->year()) : 0;
+        if (!date || year < calendar::FIRST_YEAR || year > calendar::LAST_YEAR) {
+            err << "tarvex-cli: --from takes a date YYYY-MM-DD in the years 2000 to 2255, not \""
+                << options.planFrom << "\"\n";
+            return EXIT_USAGE;
+        }
+        from = *date;
+    }
+    ProgramTable schedule;
+    if (!LoadScheduleFile(options.file, schedule, err)) {
+        return EXIT_FILE_ERROR;
+    }
+    const std::optional<calendar::Calendar> cal = LoadCalendarFile(options.calendarFile, err);
+    if (!cal) {
+        err << "tarvex-cli: nothing written\n";
+        return EXIT_FILE_ERROR;
+    }
+    const calendar::CompiledWeek week = calendar::CompileWeek(schedule, *cal, from);
+    for (const std::string& warning : week.warnings) {
+        err << "tarvex-cli: warning: " << warning << '\n';
+    }
+    for (const calendar::Date& change : calendar::OffsetChanges(from, calendar::COMPILED_DAYS)) {
+        err << "tarvex-cli: warning: local time changes its hour on " << calendar::DateText(change)
+            << ": the unit's clock is wrong from then until its next clock set\n";
+    }
+    errno = 0;
+    if (WriteScheduleFile(options.output, week.table) != FileStatus::Ok) {
+        err << "保存文件失败\n"
+            << "tarvex-cli: " << options.output << ": "
+            << (errno != 0 ? std::strerror(errno) : "it could not be written") << '\n';
+        return EXIT_FILE_ERROR;
+    }
+    if (options.explain) {
+        Explain(week, out);
+    }
+    return EXIT_SUCCESS_CODE;
+}
+
+}  // namespace tarvex
