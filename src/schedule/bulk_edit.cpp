@@ -10,8 +10,6 @@ namespace tarvex {
 namespace {
 
 constexpr int SECONDS_PER_DAY = 24 * 60 * 60;
-// Weekday bits of a packed entry, Sunday first as the flags stand.
-constexpr std::uint8_t WEEKDAY_BITS[7] = {0x80, 0x02, 0x04, 0x08, 0x10, 0x20, 0x40};
 
 // The selection as valid indexes, increasing, each once.
 std::vector<unsigned> Indexes(const EntrySelection& selection) {
@@ -131,8 +129,9 @@ int SecondOfDay(const EditorEntry& e) {
 }
 
 int RecordSecond(const DeviceEntry& r) {
-    return r.bytes[entry_byte::HOUR] * 3600 + r.bytes[entry_byte::MINUTE] * 60 +
-           r.bytes[entry_byte::SECOND];
+    EditorEntry e{};
+    UnpackEntry(r, e);
+    return SecondOfDay(e);
 }
 
 // --- reading the command line's lists ----------------------------------------------------------
@@ -336,13 +335,13 @@ BulkResult CopyToDays(ProgramTable& table, unsigned p, const EntrySelection& sel
     if (std::none_of(days.begin(), days.end(), [](bool d) { return d; })) {
         return Refused(BulkProblem::NothingToDo, p);
     }
-    std::uint8_t bits = 0;
-    for (std::size_t d = 0; d < 7; ++d) {
-        bits |= days[d] ? WEEKDAY_BITS[d] : 0;
+    unsigned mask = 0;
+    for (std::size_t d = 0; d < days.size(); ++d) {
+        mask |= days[d] ? 1u << d : 0u;
     }
     std::vector<DeviceEntry> records = SelectedRecords(table, p, selection);
     for (DeviceEntry& record : records) {
-        record.bytes[entry_byte::WEEKDAYS] = bits;
+        SetRecordWeekdays(record, mask);
     }
     return PlaceEntries(table, p, std::move(records));
 }

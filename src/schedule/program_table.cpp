@@ -143,6 +143,14 @@ void TakeOutOfUse(ProgramTable& table, unsigned p, unsigned i) {
     table.Entry(p, i)[entry_byte::PRESENCE] = 0;
 }
 
+void SetRecordWeekdays(DeviceEntry& record, unsigned days) {
+    std::uint8_t bits = 0;
+    for (unsigned day = 0; day < WEEKDAY_COUNT; ++day) {
+        bits |= (days >> day & 1u) != 0 ? WeekdayBit(day) : 0;
+    }
+    record.bytes[entry_byte::WEEKDAYS] = bits;
+}
+
 bool IsPresent(const DeviceEntry& record) {
     return record.bytes[entry_byte::PRESENCE] == PRESENCE_MARK;
 }

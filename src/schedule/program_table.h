@@ -99,6 +99,11 @@ void PackEntry(const EditorEntry& entry, DeviceEntry& record);
 // Reads a present record into an entry the caller cleared; sets the in-use flag.
 void UnpackEntry(const DeviceEntry& record, EditorEntry& entry);
 
+// Rewrites the weekdays of a packed record to `days` (bit d for day d, Sunday 0 to Saturday 6, as
+// the editor's weekday flags stand), leaving every other byte as it is. Called by the bulk edits
+// that copy entries onto other days.
+void SetRecordWeekdays(DeviceEntry& record, unsigned days);
+
 // True when byte 23 holds the presence mark.
 bool IsPresent(const DeviceEntry& record);
 

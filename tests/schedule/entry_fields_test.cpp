@@ -129,6 +129,28 @@ TEST(EntryFields, FlagsCountOnlyWhenTheyHoldOne) {
     EXPECT_EQ(FieldText(e, EntryField::Zones), "16,");
 }
 
+// The weekdays of a packed record rewritten in place read back as the same day mask, and no other
+// byte moves (bulk copies onto other days keep what the page does not show).
+TEST(EntryFields, RecordWeekdaysRewrittenAlone) {
+    DeviceEntry record{};
+    for (std::size_t b = 0; b < ENTRY_SIZE; ++b) {
+        record.bytes[b] = static_cast<std::uint8_t>(0x11 * b + 1);
+    }
+    record.bytes[ENTRY_SIZE - 1] = PRESENCE_MARK;
+    for (unsigned days : {0x00u, 0x01u, 0x7Fu, 0x41u, 0x3Eu}) {
+        DeviceEntry rewritten = record;
+        SetRecordWeekdays(rewritten, days);
+        EditorEntry e{};
+        UnpackEntry(rewritten, e);
+        EXPECT_EQ(DayMask(e), days);
+        for (std::size_t b = 0; b < ENTRY_SIZE; ++b) {
+            if (b != entry_byte::WEEKDAYS) {
+                EXPECT_EQ(rewritten.bytes[b], record.bytes[b]) << "byte " << b;
+            }
+        }
+    }
+}
+
 // Each field has a column of the schedule list, and the CSV form's named columns (CSV_TIME ..
 // CSV_ZONES, which its cell rules use) stand where the field list puts them, after the program and
 // sequence columns.
