@@ -183,6 +183,9 @@ const tarvex::ClockBytes& CTarvexDlg::Clock() {
     }
     return m_clock;
 }
+unsigned CTarvexDlg::ClockFrameWaitMs() {
+    return m_clockSource != nullptr ? MsToNextLocalSecond() : 0;
+}
 
 void CTarvexDlg::StartClockSet() {
     if (m_transfersHeld) {

@@ -96,8 +96,9 @@ class CTarvexDlg : public QDialog, public tarvex::IPortOwner, public tarvex::ILi
     std::unique_ptr<tarvex::IPort> m_port;
     tarvex::ProgramTable m_table{};
     tarvex::ClockBytes m_clock{};
-    // When set, the clock frame carries what this returns at the moment it goes out (it is also
-    // left in m_clock); when empty, it carries m_clock as it stands.
+    // When set, the clock frame carries this computer's time: it goes out just after the clock
+    // turns to a new second and carries what this returns then (also left in m_clock). When
+    // empty, it goes out at once with m_clock as it stands.
     tarvex::ClockBytes (*m_clockSource)() = nullptr;
     std::int32_t m_portNumber = 0;
     std::int32_t m_baudRate = 0;
@@ -132,6 +133,7 @@ class CTarvexDlg : public QDialog, public tarvex::IPortOwner, public tarvex::ILi
     void ShowLinkMessage(tarvex::LinkMessage message) override;
     const tarvex::ProgramTable& Table() override { return m_table; }
     const tarvex::ClockBytes& Clock() override;
+    unsigned ClockFrameWaitMs() override;
     void OnTransferProgress(const tarvex::TransferProgress& progress) override;
 
     // Runs what the port's reader posted, in order, on this (the user-interface) thread.

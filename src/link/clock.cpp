@@ -26,12 +26,43 @@ ClockBytes ComposeClockBytes(int year, int month, int day, int hour, int minute,
                       static_cast<std::uint8_t>(weekday == 0 ? 7 : weekday)};
 }
 
-ClockBytes LocalClockNow() {
-    const std::time_t now = std::time(nullptr);
+namespace {
+
+ClockBytes LocalClockOf(std::time_t at) {
     std::tm local{};
-    ::localtime_r(&now, &local);
+    ::localtime_r(&at, &local);
     return ComposeClockBytes(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour,
                              local.tm_min, local.tm_sec);
+}
+
+// Just after the turn, not on it: a wake-up a hair early must not still see the old second.
+constexpr auto PAST_THE_TURN = std::chrono::milliseconds(1);
+
+}  // namespace
+
+ClockBytes LocalClockNow() {
+    return LocalClockOf(std::time(nullptr));
+}
+
+unsigned MsToNextSecond(std::chrono::system_clock::time_point now) {
+    using namespace std::chrono;
+    const auto intoSecond = now - floor<seconds>(now);
+    return static_cast<unsigned>(
+        ceil<milliseconds>(seconds(1) - intoSecond + PAST_THE_TURN).count());
+}
+
+ClockBytes LocalClockNearestSecond(std::chrono::system_clock::time_point now) {
+    using namespace std::chrono;
+    const auto nearest = round<seconds>(now);
+    return LocalClockOf(system_clock::to_time_t(system_clock::time_point(nearest)));
+}
+
+unsigned MsToNextLocalSecond() {
+    return MsToNextSecond(std::chrono::system_clock::now());
+}
+
+ClockBytes LocalClockNearestSecond() {
+    return LocalClockNearestSecond(std::chrono::system_clock::now());
 }
 
 }  // namespace tarvex

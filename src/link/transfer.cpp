@@ -27,6 +27,7 @@ void LinkTransfer::Report(TransferEvent event, unsigned program, unsigned block,
     progress.block = block;
     progress.resends = m_retryCount;
     progress.wentBack = wentBack;
+    progress.clock = m_clockSent ? m_sentClock : ClockBytes{};
     m_host.OnTransferProgress(progress);
 }
 
@@ -102,6 +103,9 @@ void LinkTransfer::Start(TransferMode mode) {
     m_blocksSent = 0;
     m_blocksAccepted = 0;
     m_clockSent = false;
+    m_clockDue = false;
+    m_clockOnTheSecond = false;
+    m_sentClock = {};
     const std::uint8_t handshake = HANDSHAKE_PAYLOAD;
     if (!SendFrame(1, CMD_CONTROL, SUB_HANDSHAKE, &handshake, true)) {
         // The port went away during the settle pause. No timer runs for a handshake that never
@@ -125,6 +129,33 @@ void LinkTransfer::OnPortByte(std::uint8_t byte) {
     while (const std::uint8_t* frame = m_decoder.ExtractFrame(&length)) {
         HandleFrame(frame, length);
     }
+}
+
+void LinkTransfer::SendClock() {
+    m_clockDue = false;
+    const ClockBytes clock = m_host.Clock();
+    if (SendFrame(static_cast<std::uint8_t>(clock.size()), CMD_CONTROL, SUB_CLOCK, clock.data(),
+                  true)) {
+        m_lastProgram = 0;
+        m_lastBlock = 0;
+        m_clockSent = true;
+        m_sentClock = clock;
+        Report(TransferEvent::ClockSent);
+    }
+}
+
+void LinkTransfer::RefreshClockFrame() {
+    const bool clockFrame = m_lastFrameLen > static_cast<std::int32_t>(FRAME_OFFSET_SUB) &&
+                            m_lastFrame[FRAME_OFFSET_CMD] == CMD_CONTROL &&
+                            m_lastFrame[FRAME_OFFSET_SUB] == SUB_CLOCK;
+    if (!m_clockOnTheSecond || !clockFrame) {
+        return;
+    }
+    const ClockBytes clock = m_host.Clock();
+    m_lastFrameLen =
+        static_cast<std::int32_t>(BuildFrame(static_cast<std::uint8_t>(clock.size()), CMD_CONTROL,
+                                             SUB_CLOCK, clock.data(), m_lastFrame));
+    m_sentClock = clock;
 }
 
 bool LinkTransfer::SendBlock(unsigned program, unsigned block, bool again) {
@@ -168,13 +199,17 @@ void LinkTransfer::HandleFrame(const std::uint8_t* frame, std::int32_t length) {
         }
         if (sub == SUB_HANDSHAKE) {
             if (m_mode == ClockSet) {
-                if (SendFrame(static_cast<std::uint8_t>(m_host.Clock().size()), CMD_CONTROL,
-                              SUB_CLOCK, m_host.Clock().data(), true)) {
-                    m_lastProgram = 0;
-                    m_lastBlock = 0;
-                    m_clockSent = true;
-                    Report(TransferEvent::ClockSent);
+                const unsigned wait = m_host.ClockFrameWaitMs();
+                if (wait == 0) {
+                    SendClock();
+                    return;
                 }
+                // The retry timer, restarted with the wait, sends the frame when it runs out; the
+                // handshake's resends have no reason to go on meanwhile.
+                m_clockDue = true;
+                m_clockOnTheSecond = true;
+                m_host.StopRetryTimer();
+                m_host.StartRetryTimer(wait);
             } else {
                 SendBlock(1, 1, false);
             }
@@ -243,8 +278,13 @@ void LinkTransfer::OnTimer(int timerId) {
         // A tick queued before the timer was stopped resends nothing for an ended transfer.
         return;
     }
+    if (m_clockDue) {
+        SendClock();
+        return;
+    }
     if (m_retryCount < MAX_RESENDS) {
         ++m_retryCount;
+        RefreshClockFrame();
         const std::size_t length = static_cast<std::size_t>(m_lastFrameLen);
         const std::size_t sent = m_host.WritePort({m_lastFrame, length});
         if (sent != 0 && sent < length) {
@@ -264,6 +304,7 @@ void LinkTransfer::OnTimer(int timerId) {
 }
 
 void LinkTransfer::EndTransfer(TransferEvent event) {
+    m_clockDue = false;
     m_host.StopRetryTimer();
     m_retryCount = 0;
     m_busy = 0;

@@ -46,6 +46,8 @@ struct TransferProgress {
     // BlockSent only: the download went back to a block it had already passed (a reply naming an
     // earlier block, or a restart status), so a slow unit can be told from a stuck one.
     bool wentBack = false;
+    // A clock set, once its clock frame went out: the bytes it carried last.
+    ClockBytes clock{};
 };
 
 // What the rules need of their surroundings. Every call comes on the thread that runs the rules.
@@ -69,6 +71,11 @@ class ILinkHost {
     virtual void ShowLinkMessage(LinkMessage message) = 0;
     virtual const ProgramTable& Table() = 0;
     virtual const ClockBytes& Clock() = 0;
+    // A clock set of this computer's time waits, once the unit has answered the handshake, for the
+    // clock to turn to a new second: the milliseconds to wait, asked then. Clock() is asked when
+    // the wait is over and again for each resend of the clock frame, which then carries the time
+    // of its own moment. 0 sends the clock frame at once and resends it as it was.
+    virtual unsigned ClockFrameWaitMs() { return 0; }
     virtual void OnTransferProgress(const TransferProgress&) {}
 };
 
@@ -106,6 +113,10 @@ class LinkTransfer {
 
   private:
     void Start(TransferMode mode);
+    // The clock frame with the host's bytes of this moment, armed.
+    void SendClock();
+    // A resend of a clock frame on the second carries the host's bytes of the resend's moment.
+    void RefreshClockFrame();
     bool SendBlock(unsigned program, unsigned block, bool again);
     void Report(TransferEvent event, unsigned program = 0, unsigned block = 0,
                 bool wentBack = false);
@@ -129,7 +140,10 @@ class LinkTransfer {
     // add up to a completion.
     std::uint64_t m_blocksSent = 0;
     std::uint64_t m_blocksAccepted = 0;
-    bool m_clockSent = false;  // the clock frame of this clock set went out
+    bool m_clockSent = false;         // the clock frame of this clock set went out
+    bool m_clockDue = false;          // the retry timer runs out when the clock frame is to go out
+    bool m_clockOnTheSecond = false;  // this clock set's clock frame goes out on the second
+    ClockBytes m_sentClock{};         // what the clock frame carried last
 };
 
 }  // namespace tarvex

@@ -201,8 +201,8 @@ void CPage2::SyncWeekday() {
 void CPage2::SaveClock() {
     if (m_computerClock->InUse()) {
         // The frame goes out only when the unit has answered the handshake, which may be seconds
-        // from now; the window takes the time again at that moment.
-        m_dlg.m_clockSource = tarvex::LocalClockNow;
+        // from now, and then on the turn of a second; the window takes the time at that moment.
+        m_dlg.m_clockSource = tarvex::LocalClockNearestSecond;
         m_dlg.m_clock = tarvex::LocalClockNow();
         m_dlg.StartClockSet();
         return;

@@ -11,6 +11,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cmath>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
@@ -259,6 +260,24 @@ TEST(CliClockNowTest, SendsTheLocalTimeOfTheMomentItRuns) {
     ASSERT_NE(timegm(&date), static_cast<std::time_t>(-1));
     EXPECT_EQ(got[6], date.tm_wday == 0 ? 7 : date.tm_wday);
     EXPECT_EQ(got[6], ComposeClockBytes(2000 + got[0], got[1], got[2], 0, 0, 0)[6]);
+}
+
+// --now sends the clock on the turn of a second, carrying that second: at the unit it stands
+// within 0.05 s of this computer's clock, every time.
+TEST(CliClockNowTest, TheUnitsClockIsWithinFiftyMillisecondsOfTheComputers) {
+    constexpr int RUNS = 5;
+    UnitProcess unit;
+    ASSERT_TRUE(unit.Start({"--timeout", "120"})) << unit.Error();
+    for (int run = 0; run < RUNS; ++run) {
+        const RunResult r =
+            RunProgram(CLI, {"set-clock", "--now", "--device", unit.DevicePath(), "--quiet"});
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+    }
+    const std::vector<double> offsets = ClockOffsetsAtArrival(unit.Output());
+    ASSERT_EQ(offsets.size(), static_cast<std::size_t>(RUNS)) << unit.Output();
+    for (const double offset : offsets) {
+        EXPECT_LE(std::abs(offset), 0.05) << unit.Output();
+    }
 }
 
 struct SilentCase {

@@ -1,8 +1,12 @@
 // End to end: the real main window, CSerialPort and link code against tarvex-unit on a virtual
 // COM port, in real time (pauses included).
+#include <cmath>
+
+#include <QCheckBox>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
+#include <QPushButton>
 #include <QTimer>
 #include <QtTest>
 
@@ -14,6 +18,8 @@
 #include "support/test_window.h"
 #include "support/unit_process.h"
 #include "support/unit_test_case.h"
+#include "ui/computer_clock.h"
+#include "ui/page2.h"
 
 namespace {
 
@@ -59,6 +65,7 @@ class LinkEndToEndTest : public QObject, private UnitTestCase {
     void silentUnitFailsTheDownload();
     void repeatedLastReplyCompletesOnce_data();
     void repeatedLastReplyCompletesOnce();
+    void computerTimeGoesOutOnTheSecond();
 
   private:
     unittest::TempDir m_files;
@@ -215,6 +222,31 @@ void LinkEndToEndTest::repeatedLastReplyCompletesOnce() {
     QCOMPARE(unit.ExitStatus(), std::optional<int>(0));
     const std::string out = unit.Output();
     QVERIFY2(out.find("stopped: 42 frames, 1 downloads") != std::string::npos, out.c_str());
+}
+
+// "使用电脑时间" and "保存": the clock frame goes out on the turn of a second with that second, so
+// the unit's clock stands within 0.05 s of this computer's at its arrival, every time.
+void LinkEndToEndTest::computerTimeGoesOutOnTheSecond() {
+    constexpr int RUNS = 5;
+    const unsigned com = NextCom();
+    unittest::UnitProcess unit;
+    TestWindow w;
+    QVERIFY2(unit.StartOnCom(com, {"--timeout", "120"}), unit.Error().c_str());
+    CTarvexDlg& dlg = w.Open();
+    w.AimAt(com, 115200);
+    dlg.m_page2->ComputerClock()->UseComputerTimeBox()->setChecked(true);
+    for (int run = 0; run < RUNS; ++run) {
+        QTest::mouseClick(dlg.m_page2->SaveButton(), Qt::LeftButton);
+        QVERIFY(dlg.IsBusy());
+        QVERIFY2(RunEventLoopUntil([&] { return !dlg.IsBusy(); }, TRANSFER_BOUND_MS),
+                 unit.Output().c_str());
+    }
+    QVERIFY2(w.services.messages.empty(), qPrintable(w.services.Texts().join(" | ")));
+    const std::vector<double> offsets = unittest::ClockOffsetsAtArrival(unit.Output());
+    QVERIFY2(offsets.size() == RUNS, unit.Output().c_str());
+    for (const double offset : offsets) {
+        QVERIFY2(std::abs(offset) <= 0.05, unit.Output().c_str());
+    }
 }
 
 QTEST_MAIN(LinkEndToEndTest)

@@ -81,7 +81,11 @@ class FakeLinkHost : public tarvex::ILinkHost {
         messages.push_back(message);
     }
     const tarvex::ProgramTable& Table() override { return table; }
-    const tarvex::ClockBytes& Clock() override { return clock; }
+    const tarvex::ClockBytes& Clock() override {
+        ++clockAsked;
+        return clock;
+    }
+    unsigned ClockFrameWaitMs() override { return clockWaitMs; }
     void OnTransferProgress(const tarvex::TransferProgress& progress) override {
         progressLog.push_back(progress);
     }
@@ -121,6 +125,8 @@ class FakeLinkHost : public tarvex::ILinkHost {
     unsigned initialisations = 0;
     tarvex::ProgramTable table{};
     tarvex::ClockBytes clock{};
+    unsigned clockWaitMs = 0;  // a clock set on the second waits this long for the turn
+    unsigned clockAsked = 0;
     std::vector<HostEvent> events;
     std::vector<Bytes> written;
     std::vector<tarvex::LinkMessage> messages;

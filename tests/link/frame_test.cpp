@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <ctime>
 #include <numeric>
 
 #include "hex.h"
@@ -149,6 +150,43 @@ TEST(WeekdayOfDate, AgreesWithTheStandardCalendarForFourCenturies) {
             << static_cast<int>(ymd.year()) << "-" << unsigned(ymd.month()) << "-"
             << unsigned(ymd.day());
     }
+}
+
+// A moment `ms` milliseconds into the second `seconds` after the epoch.
+std::chrono::system_clock::time_point At(long long seconds, long long ms) {
+    return std::chrono::system_clock::time_point(std::chrono::seconds(seconds) +
+                                                 std::chrono::milliseconds(ms));
+}
+
+TEST(ClockOnTheSecond, WaitsToJustAfterTheNextTurn) {
+    const struct {
+        long long intoMs;
+        unsigned wait;
+    } rows[] = {{0, 1001}, {1, 1000}, {500, 501}, {998, 3}, {999, 2}};
+    for (const auto& row : rows) {
+        EXPECT_EQ(MsToNextSecond(At(1'700'000'000, row.intoMs)), row.wait) << row.intoMs;
+    }
+    // A fraction of a millisecond still waits past the turn, never onto it.
+    const auto early = At(1'700'000'000, 999) + std::chrono::microseconds(700);
+    EXPECT_EQ(MsToNextSecond(early), 2u);
+}
+
+TEST(ClockOnTheSecond, CarriesTheNearestSecond) {
+    // The same second as LocalClockNow would give at its turn, whichever side of it the call falls.
+    const long long second = 1'700'000'000;
+    const std::time_t turn = static_cast<std::time_t>(second);
+    std::tm local{};
+    localtime_r(&turn, &local);
+    const ClockBytes expected =
+        ComposeClockBytes(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour,
+                          local.tm_min, local.tm_sec);
+    for (const long long ms : {0LL, 1LL, 20LL, 499LL}) {
+        EXPECT_EQ(LocalClockNearestSecond(At(second, ms)), expected) << "just after: " << ms;
+    }
+    for (const long long ms : {500LL, 980LL, 999LL}) {
+        EXPECT_EQ(LocalClockNearestSecond(At(second - 1, ms)), expected) << "just before: " << ms;
+    }
+    EXPECT_NE(LocalClockNearestSecond(At(second, 501)), expected);
 }
 
 TEST(Messages, OpenFailedNamesThePort) {

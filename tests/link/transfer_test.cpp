@@ -786,6 +786,72 @@ TEST_F(TransferTest, ClockSetSendsTheClockAsItIsAtTheHandshakeReplyAndEndsQuietl
     EXPECT_TRUE(host.messages.empty());
 }
 
+// This computer's time goes out on the turn of a second: the handshake's acceptance starts the
+// wait the host asks for, the clock frame goes when it runs out with the bytes of that moment,
+// and each resend of it carries the bytes of its own moment.
+TEST_F(TransferTest, AClockSetOnTheSecondWaitsForTheTurnAndResendsTheTimeOfTheResend) {
+    host.clockWaitMs = 370;
+    host.clock = ComposeClockBytes(2026, 12, 31, 23, 59, 58);
+    link.StartClockSet();
+    const std::uint64_t answered = host.now;
+    Feed(Reply(0, 1, STATUS_ACCEPTED));
+    EXPECT_EQ(host.written.size(), 1u) << "nothing goes out before the turn";
+    EXPECT_TRUE(host.timerRunning);
+    EXPECT_EQ(host.timerPeriod, 370u);
+    EXPECT_EQ(host.clockAsked, 0u);
+    host.Advance(369, link);
+    EXPECT_EQ(host.written.size(), 1u);
+
+    host.clock = ComposeClockBytes(2026, 12, 31, 23, 59, 59);  // the turn came
+    host.Advance(1, link);
+    ASSERT_EQ(host.written.size(), 2u);
+    EXPECT_EQ(host.events.back().at, answered + 370);
+    EXPECT_EQ(ToHex(host.written[1]), "F5 AA 0A 00 02 1A 0C 1F 17 3B 3B 04 12");
+    EXPECT_EQ(host.timerPeriod, RETRY_PERIOD_MS) << "the clock frame is armed as ever";
+    EXPECT_EQ(link.RetryCount(), 0);
+    ASSERT_EQ(host.progressLog.back().event, TransferEvent::ClockSent);
+    EXPECT_EQ(host.progressLog.back().clock, host.clock);
+
+    host.clock = ComposeClockBytes(2027, 1, 1, 0, 0, 1);  // two seconds on, past midnight
+    host.Advance(RETRY_PERIOD_MS, link);
+    ASSERT_EQ(host.written.size(), 3u);
+    EXPECT_EQ(ToHex(host.written[2]), "F5 AA 0A 00 02 1B 01 01 00 00 01 05 17");
+    EXPECT_EQ(link.RetryCount(), 1);
+    EXPECT_EQ(host.progressLog.back().event, TransferEvent::ControlResent);
+    EXPECT_EQ(host.progressLog.back().clock, host.clock);
+
+    Feed(Reply(0, 2, STATUS_ACCEPTED));
+    EXPECT_FALSE(link.Busy());
+    EXPECT_EQ(host.progressLog.back().event, TransferEvent::Completed);
+    EXPECT_EQ(host.progressLog.back().clock, ComposeClockBytes(2027, 1, 1, 0, 0, 1));
+    EXPECT_TRUE(host.messages.empty());
+}
+
+TEST_F(TransferTest, AClockSetOnTheSecondCancelledDuringTheWaitSendsNoClock) {
+    host.clockWaitMs = 800;
+    link.StartClockSet();
+    Feed(Reply(0, 1, STATUS_ACCEPTED));
+    ASSERT_TRUE(link.Cancel());
+    host.Advance(20000, link);
+    EXPECT_EQ(host.written.size(), 1u);
+    EXPECT_EQ(host.progressLog.back().event, TransferEvent::Cancelled);
+    EXPECT_EQ(host.progressLog.back().clock, ClockBytes{}) << "no clock went out";
+}
+
+// Bytes the operator picked go out at once and are resent as they were sent, whatever the host
+// holds by the time of the resend.
+TEST_F(TransferTest, AClockSetOfPickedBytesResendsTheFrameAsSent) {
+    host.clock = ComposeClockBytes(2016, 3, 7, 14, 30, 0);
+    link.StartClockSet();
+    Feed(Reply(0, 1, STATUS_ACCEPTED));
+    ASSERT_EQ(host.written.size(), 2u);
+    host.clock = ComposeClockBytes(2016, 3, 7, 14, 30, 2);
+    host.Advance(RETRY_PERIOD_MS, link);
+    ASSERT_EQ(host.written.size(), 3u);
+    EXPECT_EQ(host.written[2], host.written[1]);
+    EXPECT_EQ(host.progressLog.back().clock, ComposeClockBytes(2016, 3, 7, 14, 30, 0));
+}
+
 TEST_F(TransferTest, EndReplyEndsATransferLikeTheClockReply) {
     StartAndReachFirstBlock();
     Feed(Reply(0, 3, 1));

@@ -235,4 +235,22 @@ class UnitProcess {
     unsigned m_runs = 0;
 };
 
+// The unit's clock against this computer's at the arrival of each clock frame, in seconds (behind
+// positive, ahead negative), from the lines the unit prints as they come.
+inline std::vector<double> ClockOffsetsAtArrival(const std::string& unitOutput) {
+    std::vector<double> offsets;
+    const std::string marker = "the unit's clock is ";
+    std::istringstream lines(unitOutput);
+    for (std::string line; std::getline(lines, line);) {
+        const std::size_t at = line.find(marker);
+        if (at == std::string::npos) {
+            continue;
+        }
+        const std::string rest = line.substr(at + marker.size());
+        const double seconds = std::strtod(rest.c_str(), nullptr);
+        offsets.push_back(rest.find(" ahead of ") != std::string::npos ? -seconds : seconds);
+    }
+    return offsets;
+}
+
 }  // namespace unittest

@@ -51,8 +51,9 @@ int CCliHost::RunDownload(const ProgramTable& table) {
     return Run(Download);
 }
 
-int CCliHost::RunClockSet(std::function<ClockBytes()> clockSource) {
+int CCliHost::RunClockSet(std::function<ClockBytes()> clockSource, bool onTheSecond) {
     m_clockSource = std::move(clockSource);
+    m_clockOnTheSecond = onTheSecond;
     return Run(ClockSet);
 }
 
@@ -226,6 +227,10 @@ const ClockBytes& CCliHost::Clock() {
         m_clock = m_clockSource();
     }
     return m_clock;
+}
+
+unsigned CCliHost::ClockFrameWaitMs() {
+    return m_clockOnTheSecond ? MsToNextLocalSecond() : 0;
 }
 
 void CCliHost::OnTransferProgress(const TransferProgress& progress) {

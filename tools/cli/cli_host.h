@@ -44,10 +44,11 @@ class CCliHost : public ILinkHost, public IPortOwner {
     // limit).
     int RunDownload(const ProgramTable& table);
 
-    // One clock set. `clockSource` is asked for the bytes when the unit has answered the
-    // handshake, so that "now" means the moment the clock frame goes out. Exit codes as above;
+    // One clock set. `clockSource` is asked for the bytes as the clock frame goes out, so that
+    // "now" means that moment; `onTheSecond` (this computer's time) makes the frame wait, once the
+    // unit has answered the handshake, until the clock turns to a new second. Exit codes as above;
     // success is the unit's acceptance of the clock frame.
-    int RunClockSet(std::function<ClockBytes()> clockSource);
+    int RunClockSet(std::function<ClockBytes()> clockSource, bool onTheSecond = false);
 
     // ILinkHost
     bool IsPortOpen() override;
@@ -60,6 +61,7 @@ class CCliHost : public ILinkHost, public IPortOwner {
     void ShowLinkMessage(LinkMessage message) override;
     const ProgramTable& Table() override;
     const ClockBytes& Clock() override;
+    unsigned ClockFrameWaitMs() override;
     void OnTransferProgress(const TransferProgress& progress) override;
 
     // IPortOwner
@@ -90,6 +92,7 @@ class CCliHost : public ILinkHost, public IPortOwner {
     ProgramTable m_table{};
     ClockBytes m_clock{};
     std::function<ClockBytes()> m_clockSource;
+    bool m_clockOnTheSecond = false;
     std::unique_ptr<IPort> m_port;
     LinkTransfer m_transfer;
 

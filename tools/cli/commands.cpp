@@ -137,7 +137,7 @@ int RunSetClock(const CliOptions& options, std::ostream& out, std::ostream& err)
         host.SetTimeLimit(options.timeoutSeconds);
         host.SetStopSignals(&signals);
         if (options.clockNow) {
-            return host.RunClockSet(LocalClockNow);
+            return host.RunClockSet([] { return LocalClockNearestSecond(); }, true);
         }
         return host.RunClockSet([fixed] { return fixed; });
     };

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <deque>
 #include <optional>
 #include <string>
@@ -339,12 +340,52 @@ class UnitRun {
             }
         }
         if (m_core.ClocksSet() != m_savedClocks) {
+            SayClockArrival(std::chrono::system_clock::now());
             m_savedClocks = m_core.ClocksSet();
             if (!m_o.saveClock.empty() &&
                 !SaveFile(m_o.saveClock, m_core.Clock().data(), m_core.Clock().size())) {
                 Warn("could not write " + m_o.saveClock + ": " + std::strerror(errno));
             }
         }
+    }
+
+    // How the clock just set stands against this computer's clock at the frame's arrival: the
+    // unit's clock starts the second it was given at that moment. A clock set meant to be on the
+    // second is measured by this line.
+    void SayClockArrival(std::chrono::system_clock::time_point arrived) {
+        const ClockBytes& c = m_core.Clock();
+        std::tm given{};
+        given.tm_year = 100 + c[0];
+        given.tm_mon = c[1] - 1;
+        given.tm_mday = c[2];
+        given.tm_hour = c[3];
+        given.tm_min = c[4];
+        given.tm_sec = c[5];
+        given.tm_isdst = -1;
+        const std::time_t givenAt = std::mktime(&given);
+        const std::time_t arrivedSecond = std::chrono::system_clock::to_time_t(arrived);
+        const auto millis = std::chrono::duration_cast<std::chrono::milliseconds>(
+                                arrived - std::chrono::system_clock::from_time_t(arrivedSecond))
+                                .count();
+        std::tm local{};
+        localtime_r(&arrivedSecond, &local);
+        char text[160];
+        if (givenAt == static_cast<std::time_t>(-1)) {
+            std::snprintf(text, sizeof text,
+                          "clock frame arrived at %02d:%02d:%02d.%03lld by this computer's clock",
+                          local.tm_hour, local.tm_min, local.tm_sec,
+                          static_cast<long long>(millis));
+        } else {
+            const double behind = std::chrono::duration<double>(
+                                      arrived - std::chrono::system_clock::from_time_t(givenAt))
+                                      .count();
+            std::snprintf(text, sizeof text,
+                          "clock frame arrived at %02d:%02d:%02d.%03lld by this computer's clock: "
+                          "the unit's clock is %.3f s %s it",
+                          local.tm_hour, local.tm_min, local.tm_sec, static_cast<long long>(millis),
+                          behind < 0 ? -behind : behind, behind < 0 ? "ahead of" : "behind");
+        }
+        Say(text);
     }
 
     const UnitOptions& m_o;
