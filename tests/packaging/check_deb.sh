@@ -63,7 +63,9 @@ expect=(
     ./usr/share/icons/hicolor/scalable/apps/$app_id.svg
     ./usr/share/icons/hicolor/48x48/apps/$app_id.png
 )
-for p in "${programs[@]}"; do expect+=("./usr/bin/$p"); done
+for p in "${programs[@]}"; do
+    expect+=("./usr/bin/$p" "./usr/share/man/man1/$p.1.gz" "./usr/share/bash-completion/completions/$p")
+done
 for f in "${expect[@]}"; do
     grep -qxF "$f" <<<"$contents" || fail "package lacks $f"
 done
@@ -80,6 +82,19 @@ if dpkg-deb -x "$deb" "$tmp/root"; then
         fail "the packaged .tvx type is not in order"
 else
     fail "dpkg-deb -x"
+fi
+
+# Every program the package installs has its manual page, as lintian sees the package (the
+# tag is no-manual-page in the lintian here, binary-without-manpage in older ones).
+if command -v lintian >/dev/null; then
+    # (lintian's own remark on running as root goes to stderr; its findings to stdout.)
+    if missing=$(lintian --tags no-manual-page,binary-without-manpage "$deb" 2>"$tmp/lintian.err"); then
+        [ -z "$missing" ] || fail "lintian: $missing"
+    else
+        fail "lintian did not run: $missing $(cat "$tmp/lintian.err")"
+    fi
+else
+    fail "lintian is not installed (scripts/deps installs it)"
 fi
 
 if [ $status -eq 0 ]; then echo "package in order"; fi

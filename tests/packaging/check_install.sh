@@ -38,6 +38,12 @@ for p in "${programs[@]}"; do
     if ldd "$exe" | grep -qF "$build"; then
         fail "$p loads libraries from the build tree"
     fi
+    # Its manual page where man finds it under the prefix, and its bash completion where
+    # bash-completion looks for a command's own.
+    [ -f "$prefix/share/man/man1/$p.1.gz" ] || fail "no manual page $prefix/share/man/man1/$p.1.gz"
+    MANPATH=$prefix/share/man man -w "$p" >/dev/null 2>&1 || fail "man -w $p does not find its page under $prefix"
+    [ -f "$prefix/share/bash-completion/completions/$p" ] ||
+        fail "no completion $prefix/share/bash-completion/completions/$p"
 done
 
 desktop=$prefix/share/applications/$app_id.desktop
