@@ -12,6 +12,13 @@ void CScheduleDocument::Remember(const QString& path) {
     emit StateChanged();
 }
 
+void CScheduleDocument::Restore(const QString& path, const tarvex::ProgramTable& known) {
+    m_known = known;
+    m_path = path;
+    m_modified = Modified();
+    emit StateChanged();
+}
+
 bool CScheduleDocument::Modified() const {
     return !tarvex::CompareTables(m_known, m_table).empty();
 }

@@ -21,6 +21,10 @@ class CScheduleDocument : public QObject {
     // Whether the table differs from the one remembered, compared as the window shows entries:
     // the page's own rewriting of an opened file's unused bytes is no change.
     bool Modified() const;
+    // What the remembered file holds (the start table before any file).
+    const tarvex::ProgramTable& Known() const { return m_known; }
+    // After an undo or a redo: the window's file is `path` again, holding `known`.
+    void Restore(const QString& path, const tarvex::ProgramTable& known);
     // The remembered file's path; empty until a file was saved or opened.
     QString FilePath() const { return m_path; }
 

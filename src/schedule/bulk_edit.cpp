@@ -496,6 +496,24 @@ std::optional<std::vector<unsigned>> ParseNumberList(std::string_view text, unsi
     return numbers;
 }
 
+std::optional<std::vector<std::uint16_t>> ParseTrackList(std::string_view text) {
+    std::vector<std::uint16_t> tracks;
+    std::size_t start = 0;
+    while (true) {
+        const std::size_t comma = text.find(',', start);
+        const std::optional<unsigned> number = Number(text.substr(
+            start, comma == std::string_view::npos ? std::string_view::npos : comma - start));
+        if (!number || *number > 65535 || tracks.size() == 5) {
+            return std::nullopt;
+        }
+        tracks.push_back(static_cast<std::uint16_t>(*number));
+        if (comma == std::string_view::npos) {
+            return tracks;
+        }
+        start = comma + 1;
+    }
+}
+
 std::optional<int> ParseShift(std::string_view text) {
     int sign = 1;
     if (!text.empty() && (text.front() == '+' || text.front() == '-')) {

@@ -104,6 +104,8 @@ std::optional<CsvError> RecordsFromText(std::string_view text, std::vector<Devic
 // Empty on failure, with `error` saying what is wrong.
 std::optional<std::vector<unsigned>> ParseNumberList(std::string_view text, unsigned low,
                                                      unsigned high, std::string& error);
+// Track numbers as "5" or "1,2,3,4,5": one to five numbers 0 to 65535, in the order given.
+std::optional<std::vector<std::uint16_t>> ParseTrackList(std::string_view text);
 // "+00:05:00", "-1:30:00", "00:00:30": hours, minutes and seconds (minutes and seconds below 60,
 // hours below 24), with an optional sign. Empty on failure.
 std::optional<int> ParseShift(std::string_view text);

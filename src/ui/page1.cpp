@@ -13,6 +13,7 @@
 #include "app/tarvex_dlg.h"
 #include "schedule/entry_controls.h"
 #include "schedule/list_text.h"
+#include "ui/edit_actions.h"
 #include "ui/file_group.h"
 #include "ui/schedule_list.h"
 #include "ui/schedule_tools.h"
@@ -38,6 +39,7 @@ CPage1::CPage1(CTarvexDlg& dlg, QWidget* parent) : CTabPage(parent), m_dlg(dlg) 
     LayOutControls();
     InitialiseControls();
     WireHandlers();
+    m_editActions = new CEditActions(m_dlg, *this, *m_list);
 }
 
 CPage1::~CPage1() = default;
@@ -174,7 +176,9 @@ void CPage1::RefreshList() {
             PackEntry(entry, record);
         }
         // A shown program outside 0..3 stores nothing; the rows are written all the same.
-        StoreEntry(m_dlg.m_table, ShownProgram(), i, record);
+        if (m_storeOnRefresh) {
+            StoreEntry(m_dlg.m_table, ShownProgram(), i, record);
+        }
         m_list->SetRowTexts(static_cast<int>(i), EntryColumns(entry));
     }
     m_dlg.m_document->TableTouched();
@@ -192,6 +196,25 @@ void CPage1::ShowEntry(unsigned program, unsigned entry) {
         OnProgramChanged();
     }
     m_list->SelectOnly(static_cast<int>(entry));
+    OnListClicked();
+}
+
+void CPage1::ShowTableEntries(unsigned program, const std::vector<unsigned>& entries,
+                              bool storeBack) {
+    if (program >= PROGRAM_COUNT) {
+        return;
+    }
+    m_dlg.Tabs()->setCurrentIndex(0);
+    m_program->setCurrentIndex(static_cast<int>(program));
+    ReloadShownProgram();
+    m_storeOnRefresh = storeBack;
+    RefreshList();
+    m_storeOnRefresh = true;
+    m_list->SelectRows(entries);
+    if (entries.empty()) {
+        LoadEntryToControls();
+        return;
+    }
     OnListClicked();
 }
 

@@ -10,6 +10,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include <QFont>
 #include <QString>
@@ -28,6 +29,7 @@ struct TransferProgress;
 class CTarvexDlg;
 class CScheduleList;
 class CFileGroup;
+class CEditActions;
 class QCheckBox;
 class QComboBox;
 class QLineEdit;
@@ -58,6 +60,13 @@ class CPage1 : public CTabPage {
     // list as a click on its row does. Called by the findings dialog and the week view.
     void ShowEntry(unsigned program, unsigned entry);
     unsigned ShownProgramPosition() const { return ShownProgram(); }
+    // Shows `program` from the table as it stands and selects `entries` as a click on their rows
+    // would leave the page (the highest is loaded; with none selected the chosen entry is). With
+    // `storeBack` false the shown program is not stored back: after an undo or a redo the table
+    // stays byte for byte the one restored. Called by the edit actions.
+    void ShowTableEntries(unsigned program, const std::vector<unsigned>& entries, bool storeBack);
+    // Undo, the shortcuts, the list's context menu and the clipboard.
+    CEditActions* EditActions() const { return m_editActions; }
 
     const tarvex::EditorEntries& Entries() const { return m_entries; }
     const QFont& ListFont() const { return m_listFont; }
@@ -127,6 +136,8 @@ class CPage1 : public CTabPage {
     // a choice, and the add takes the field from here, so the entry keeps the number it held.
     tarvex::EditorEntry m_held{};
     QFont m_listFont;
+    // Cleared only while a restored table is shown, which must not be stored back.
+    bool m_storeOnRefresh = true;
 
     QComboBox* m_program = nullptr;                  // 1001
     QComboBox* m_copyFrom = nullptr;                 // 1011
@@ -159,4 +170,5 @@ class CPage1 : public CTabPage {
     QPushButton* m_cancel = nullptr;                 // beside 1104, while a transfer runs
     std::unique_ptr<CTransferProgress> m_progress;   // beside 1104: step and blocks out of 40
     CScheduleList* m_list = nullptr;                 // 1107
+    CEditActions* m_editActions = nullptr;
 };

@@ -80,6 +80,21 @@ void CScheduleList::SelectOnly(int row) {
     scrollToItem(item(row, 0));
 }
 
+void CScheduleList::SelectRows(const std::vector<unsigned>& rows) {
+    clearSelection();
+    QItemSelection selection;
+    for (unsigned row : rows) {
+        if (row < static_cast<unsigned>(rowCount())) {
+            const int r = static_cast<int>(row);
+            selection.select(model()->index(r, 0), model()->index(r, columnCount() - 1));
+        }
+    }
+    selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
+    if (!rows.empty() && rows.front() < static_cast<unsigned>(rowCount())) {
+        scrollToItem(item(static_cast<int>(rows.front()), 0));
+    }
+}
+
 QString CScheduleList::SongFamily() {
     // Preferred first: the Windows face itself, then the Song faces of Debian's font packages.
     static const char* const candidates[] = {

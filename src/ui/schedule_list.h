@@ -4,6 +4,7 @@
 
 #include <array>
 #include <string>
+#include <vector>
 
 #include <QFont>
 #include <QTableWidget>
@@ -22,6 +23,9 @@ class CScheduleList : public QTableWidget {
 
     // Selects row `row` alone and scrolls it into view, as a click on it would leave the list.
     void SelectOnly(int row);
+
+    // Selects `rows` alone and scrolls the first into view.
+    void SelectRows(const std::vector<unsigned>& rows);
 
     // The selected rows in increasing order.
     QList<int> SelectedRows() const;

@@ -576,6 +576,14 @@ INSTANTIATE_TEST_SUITE_P(Shifts, ParseShiftTest,
                                          ShiftTextCase{"four parts", "00:00:00:01", std::nullopt}),
                          CaseName<ShiftTextCase>);
 
+TEST(BulkEdit, TrackListsKeepTheirOrder) {
+    EXPECT_EQ(ParseTrackList("5"), (std::vector<std::uint16_t>{5}));
+    EXPECT_EQ(ParseTrackList("9,0,65535,2,1"), (std::vector<std::uint16_t>{9, 0, 65535, 2, 1}));
+    for (const char* bad : {"", "1,2,3,4,5,6", "65536", "1,,2", "1-3", "x", "1,"}) {
+        EXPECT_FALSE(ParseTrackList(bad)) << bad;
+    }
+}
+
 TEST(BulkEdit, TheWordsNameTheEntriesAsTheListNumbersThem) {
     BulkResult result;
     result.problem = BulkProblem::PastMidnight;

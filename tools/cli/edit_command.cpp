@@ -141,26 +141,11 @@ std::string ReadAssignment(const std::string& how, const std::string& assignment
         if (how != "set") {
             return setOnly;
         }
-        std::string error;
-        // Track numbers are 16-bit: the list form reads them one by one.
-        change.tracks.clear();
-        std::size_t start = 0;
-        while (true) {
-            const std::size_t comma = value.find(',', start);
-            const std::string item =
-                value.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
-            const std::optional<std::vector<unsigned>> number =
-                item.find('-') == std::string::npos ? ParseNumberList(item, 0, 65535, error)
-                                                    : std::nullopt;
-            if (!number || change.tracks.size() == 5) {
-                return "tracks takes one to five track numbers 0 to 65535, not \"" + value + "\"";
-            }
-            change.tracks.push_back(static_cast<std::uint16_t>(number->front()));
-            if (comma == std::string::npos) {
-                break;
-            }
-            start = comma + 1;
+        const std::optional<std::vector<std::uint16_t>> tracks = ParseTrackList(value);
+        if (!tracks) {
+            return "tracks takes one to five track numbers 0 to 65535, not \"" + value + "\"";
         }
+        change.tracks = *tracks;
         return "";
     }
     if (key == FieldName(EntryField::Channel)) {
