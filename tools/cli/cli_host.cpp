@@ -17,6 +17,7 @@
 #include "link/messages.h"
 #include "port_advice.h"
 #include "serial/com_ports.h"
+#include "serial/port_address.h"
 #include "serial/port_diagnosis.h"
 #include "stop_signals.h"
 
@@ -39,7 +40,7 @@ CCliHost::CCliHost(const LinkTarget& target, bool quiet, std::ostream& err, Port
     : m_target(target),
       m_quiet(quiet),
       m_err(err),
-      m_port(makePort ? makePort() : MakeSerialPort()),
+      m_port(makePort ? makePort() : MakePortFor(target.device)),
       m_transfer(*this, m_decoder) {
     InitProgramTable(m_table);
 }
@@ -163,6 +164,11 @@ void CCliHost::Pause(unsigned ms) {
 void CCliHost::ExplainOpenFailure() {
     // Why the opening just made failed, from its own error: opening the device again to find out
     // could give another answer, or take it from the program that holds it.
+    if (LooksLikeNetworkAddress(m_target.device)) {
+        m_err << PREFIX << "cannot open " << m_target.device << " ("
+              << NetworkOpenErrorText(m_port->OpenError()) << ")\n";
+        return;
+    }
     const bool byPath = !m_target.device.empty();
     const std::string path = byPath ? m_target.device : ComDevicePath(m_target.comNumber);
     struct stat st {};

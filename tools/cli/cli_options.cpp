@@ -7,6 +7,7 @@
 
 #include "edit_command.h"
 #include "help_text.h"
+#include "serial/port_address.h"
 #include "tool_options.h"
 
 namespace tarvex {
@@ -120,7 +121,13 @@ class CCommandLine {
             if (given == options->com && com < m_comNumbers.size()) {
                 ports.push_back({false, m_comNumbers[com++], ""});
             } else if (given == options->device && device < m_devices.size()) {
-                ports.push_back({true, 0, m_devices[device++]});
+                // The check has refused every address that does not parse.
+                const AddressParse parse = ParsePortAddress(m_devices[device++]);
+                if (parse.address.kind == AddressKind::Com) {
+                    ports.push_back({false, parse.address.comNumber, ""});
+                } else {
+                    ports.push_back({true, 0, parse.address.text});
+                }
             }
         }
         return ports;
@@ -227,14 +234,21 @@ class CCommandLine {
                                                   "--com takes a COM number from 0 to 39"));
         CLI::Option* device =
             app.add_option("--device", m_devices,
-                           "the serial device by path, for example /dev/ttyUSB0 or /dev/pts/3;\n"
+                           "the unit's address: a device path (/dev/ttyUSB10,\n"
+                           "/dev/serial/by-id/...), a COM number (COM3 or 3),\n"
+                           "tcp://HOST:PORT (a serial server's raw port) or\n"
+                           "rfc2217://HOST:PORT (its telnet port, line set from here);\n"
                            "again for more units")
                 ->option_text("PATH")
                 ->expected(1)
                 ->allow_extra_args(false)
                 ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll)
                 ->check(Check([](const std::string& value) {
-                    return value.empty() ? std::string("--device needs a path") : std::string();
+                    if (value.empty()) {
+                        return std::string("--device needs a path");
+                    }
+                    const AddressParse parse = ParsePortAddress(value);
+                    return parse.ok ? std::string() : "--device " + parse.error;
                 }));
         m_portOptions.push_back({&app, com, device});
         app.add_option("--baud", m_o.baud,

@@ -13,9 +13,12 @@ with the same file rules, transfers and texts as the Tarvex window.
 
 Ports: --com N opens COM N (0 to 39) as the window does: a link named COM<N> in
 $XDG_RUNTIME_DIR/tarvex/ when there is one, otherwise the fixed device for N (COM0-9
-/dev/ttyUSB0-9, COM10-19 /dev/ttyACM0-9, COM20-39 /dev/ttyS0-19). --device PATH opens a
-device by its path instead. download and set-clock take both as often as there are units, for
-several units at once.
+/dev/ttyUSB0-9, COM10-19 /dev/ttyACM0-9, COM20-39 /dev/ttyS0-19). --device takes any of a
+unit's addresses: a device path (/dev/ttyUSB10, /dev/serial/by-id/...), a COM number (COM3 or
+3, the same as --com), tcp://HOST:PORT for a serial server's raw TCP port (the server keeps the
+line settings) or rfc2217://HOST:PORT for its telnet port with RFC 2217 (the line is set to
+--baud 8N1 without flow control from here). download and set-clock take both as often as there
+are units, for several units at once.
 
 Progress and messages go to stderr; `show`, `check` and `ports` write their listing to stdout.
 

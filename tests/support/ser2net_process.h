@@ -1,0 +1,214 @@
+// A real ser2net (Debian's serial-to-network server) on a loopback port of its own in front of a
+// serial device: raw TCP or telnet with RFC 2217. Each one writes its own configuration file,
+// takes a port nobody listens on and checks that the listening socket on it is its own, so tests
+// running side by side never share one. Plain POSIX, usable from GoogleTest and Qt Test alike.
+#pragma once
+
+#include <arpa/inet.h>
+#include <dirent.h>
+#include <netinet/in.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <ostream>
+#include <set>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "support/unit_process.h"
+
+extern char** environ;
+
+namespace unittest {
+
+class Ser2net {
+  public:
+    enum class Mode { Raw, Rfc2217 };
+    friend void PrintTo(Mode mode, std::ostream* os) {
+        *os << (mode == Mode::Raw ? "raw TCP" : "RFC 2217");
+    }
+
+    Ser2net() = default;
+    ~Ser2net() { Stop(); }
+    Ser2net(const Ser2net&) = delete;
+    Ser2net& operator=(const Ser2net&) = delete;
+
+    // Serves `device` (set to `lineSettings`, e.g. "115200n81", whenever a client connects) on a
+    // free loopback port. False with Error() saying why when ser2net did not come up.
+    bool Start(const std::string& device, Mode mode, const std::string& lineSettings) {
+        m_device = device;
+        m_mode = mode;
+        m_settings = lineSettings;
+        for (int attempt = 0; attempt < 5; ++attempt) {
+            const int port = FreePort();
+            if (port > 0 && Launch(port)) {
+                return true;
+            }
+        }
+        return false;
+    }
+
+    // Starts it again on the port it had, as an operator restarting the gateway would.
+    bool Restart() {
+        Stop();
+        return Launch(m_port);
+    }
+
+    // Ends it: SIGTERM, or SIGKILL for a gateway that dies where it stands.
+    void Stop(int signal = SIGTERM) {
+        if (m_pid <= 0) {
+            return;
+        }
+        ::kill(m_pid, signal);
+        int status = 0;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (::waitpid(m_pid, &status, WNOHANG) == 0) {
+            if (std::chrono::steady_clock::now() >= deadline) {
+                ::kill(m_pid, SIGKILL);
+                ::waitpid(m_pid, &status, 0);
+                break;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        m_pid = -1;
+    }
+
+    int Port() const { return m_port; }
+    std::string Address() const {
+        return std::string(m_mode == Mode::Raw ? "tcp" : "rfc2217") +
+               "://127.0.0.1:" + std::to_string(m_port);
+    }
+    const std::string& Error() const { return m_error; }
+    std::string Output() const {
+        std::ifstream in(m_files.File("ser2net.out"));
+        std::ostringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+
+    // A loopback port with nothing listening on it at the time of asking.
+    static int FreePort() {
+        const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (fd < 0) {
+            return -1;
+        }
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        int port = -1;
+        if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+            ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) == 0) {
+            port = ntohs(address.sin_port);
+        }
+        ::close(fd);
+        return port;
+    }
+
+  private:
+    bool Launch(int port) {
+        m_port = port;
+        const std::string config = m_files.File("ser2net-" + std::to_string(port) + ".yaml");
+        {
+            std::ofstream out(config);
+            out << "%YAML 1.1\n---\n"
+                << "connection: &unit\n"
+                << "  accepter: " << (m_mode == Mode::Raw ? "tcp" : "telnet(rfc2217),tcp")
+                << ",127.0.0.1," << port << "\n"
+                << "  connector: serialdev," << m_device << "," << m_settings << ",local\n"
+                << "  options:\n"
+                << "    kickolduser: true\n";
+        }
+        const std::string output = m_files.File("ser2net.out");
+        std::vector<std::string> args = {"ser2net", "-n", "-d", "-u", "-c", config};
+        std::vector<char*> argv;
+        for (std::string& a : args) {
+            argv.push_back(a.data());
+        }
+        argv.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_APPEND,
+                                         0600);
+        posix_spawn_file_actions_adddup2(&actions, 1, 2);
+        const int spawned =
+            posix_spawnp(&m_pid, "ser2net", &actions, nullptr, argv.data(), environ);
+        posix_spawn_file_actions_destroy(&actions);
+        if (spawned != 0) {
+            m_pid = -1;
+            m_error = std::string("cannot start ser2net: ") + std::strerror(spawned);
+            return false;
+        }
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (std::chrono::steady_clock::now() < deadline) {
+            int status = 0;
+            if (::waitpid(m_pid, &status, WNOHANG) == m_pid) {
+                m_pid = -1;
+                m_error = "ser2net ended at once: " + Output();
+                return false;
+            }
+            if (ListensOn(port)) {
+                return true;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        m_error = "ser2net did not listen on port " + std::to_string(port) + ": " + Output();
+        Stop(SIGKILL);
+        return false;
+    }
+
+    // True when one of ser2net's own sockets listens on `port` (another program's does not count).
+    bool ListensOn(int port) const {
+        std::set<std::string> inodes;
+        const std::string fdDir = "/proc/" + std::to_string(m_pid) + "/fd";
+        if (DIR* dir = ::opendir(fdDir.c_str())) {
+            while (const dirent* entry = ::readdir(dir)) {
+                char target[256] = {};
+                const std::string link = fdDir + "/" + entry->d_name;
+                const ssize_t n = ::readlink(link.c_str(), target, sizeof target - 1);
+                const std::string text(target, n > 0 ? static_cast<std::size_t>(n) : 0);
+                if (text.rfind("socket:[", 0) == 0) {
+                    inodes.insert(text.substr(8, text.size() - 9));
+                }
+            }
+            ::closedir(dir);
+        }
+        std::ifstream table("/proc/net/tcp");
+        std::string line;
+        std::getline(table, line);  // the heading
+        while (std::getline(table, line)) {
+            std::istringstream fields(line);
+            std::string slot, local, remote, state, queues, timer, retransmits, uid, timeout, inode;
+            fields >> slot >> local >> remote >> state >> queues >> timer >> retransmits >> uid >>
+                timeout >> inode;
+            const std::size_t colon = local.find(':');
+            if (colon == std::string::npos || state != "0A") {  // 0A: listening
+                continue;
+            }
+            if (std::stoi(local.substr(colon + 1), nullptr, 16) == port && inodes.count(inode)) {
+                return true;
+            }
+        }
+        return false;
+    }
+
+    TempDir m_files;
+    std::string m_device;
+    Mode m_mode = Mode::Raw;
+    std::string m_settings;
+    int m_port = 0;
+    pid_t m_pid = -1;
+    std::string m_error;
+};
+
+}  // namespace unittest
