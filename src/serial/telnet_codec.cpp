@@ -173,14 +173,17 @@ bool CTelnetDecoder::Feed(std::uint8_t byte, std::uint8_t* data) {
                 m_state = State::Sub;
                 return false;
             }
-            // SE ends it; any other command ends it too, unfinished, and is taken as itself.
-            EndSubnegotiation();
-            m_state = State::Data;
-            if (byte != SE) {
-                m_state = State::Iac;
-                return Feed(byte, data);
+            if (byte == SE) {
+                EndSubnegotiation();
+                m_state = State::Data;
+                return false;
             }
-            return false;
+            // Any other command cuts it short: what was collected is dropped unread, and the
+            // command is taken as itself.
+            m_sub.clear();
+            m_subOverflow = false;
+            m_state = State::Iac;
+            return Feed(byte, data);
     }
     return false;
 }
