@@ -179,6 +179,12 @@ void CEditActions::Refuse(const QString& text) {
     m_dlg.ShowBox(text, MessageIcon::Warning);
 }
 
+void CEditActions::RefuseNoEntry() {
+    BulkResult none;
+    none.problem = BulkProblem::NoEntry;
+    Refuse(QString::fromStdString(BulkResultText(none)));
+}
+
 void CEditActions::Apply(const std::function<BulkResult(ProgramTable&)>& edit) {
     ProgramTable edited = m_dlg.m_table;
     const BulkResult result = edit(edited);
@@ -199,9 +205,7 @@ void CEditActions::CopySelection() {
     const EntrySelection selection = Selection();
     const std::vector<DeviceEntry> records = SelectedRecords(m_dlg.m_table, p, selection);
     if (records.empty()) {
-        BulkResult none;
-        none.problem = BulkProblem::NoEntry;
-        Refuse(QString::fromStdString(BulkResultText(none)));
+        RefuseNoEntry();
         return;
     }
     auto* mime = new QMimeData;
@@ -219,7 +223,7 @@ void CEditActions::CutSelection() {
     const unsigned p = m_page.ShownProgramPosition();
     const EntrySelection selection = Selection();
     if (SelectedRecords(m_dlg.m_table, p, selection).empty()) {
-        CopySelection();  // says that there is nothing to take
+        RefuseNoEntry();
         return;
     }
     CopySelection();
@@ -270,7 +274,7 @@ void CEditActions::ChangeSelection() {
         entries.push_back(entry);
     }
     if (entries.empty()) {
-        CopySelection();  // says that no entry is selected, and copies nothing
+        RefuseNoEntry();
         return;
     }
     auto* dialog = new CChangeDialog(entries, &m_dlg);

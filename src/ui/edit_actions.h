@@ -72,6 +72,8 @@ class CEditActions : public QObject {
     void ShowState(const tarvex::HistoryState& state);
     tarvex::EntrySelection Selection() const;
     void Refuse(const QString& text);
+    // "所选的行中没有条目": the selection holds no entry in use.
+    void RefuseNoEntry();
     void UpdateEnables();
 
     CTarvexDlg& m_dlg;

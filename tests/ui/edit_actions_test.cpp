@@ -293,6 +293,34 @@ void EditActionsTest::everyKindOfChangeIsUndoneAndRedone() {
              SelectRows(f, 1, 4);
              Keys(f, QKeySequence(Qt::Key_Delete));
          }},
+        {"shift", two,
+         [](PageFixture& f, const QString&) {
+             SelectRows(f, 1, 4);
+             Pick(MenuOver(f, 1), QStringLiteral("调整时间…"));
+             auto* dialog = OpenDialog<QDialog>(f, "shiftDialog");
+             QVERIFY(dialog != nullptr);
+             dialog->findChild<QSpinBox*>(QStringLiteral("shiftMinutes"))->setValue(5);
+             ClickOk(dialog);
+         }},
+        {"copy to program", two,
+         [](PageFixture& f, const QString&) {
+             SelectRows(f, 1, 4);
+             Pick(MenuOver(f, 1), QStringLiteral("复制到…"));
+             auto* dialog = OpenDialog<QDialog>(f, "copyToDialog");
+             QVERIFY(dialog != nullptr);
+             dialog->findChild<QComboBox*>(QStringLiteral("copyToWhich"))->setCurrentIndex(1);
+             ClickOk(dialog);
+         }},
+        {"copy to days", two,
+         [](PageFixture& f, const QString&) {
+             SelectRows(f, 1, 4);
+             Pick(MenuOver(f, 1), QStringLiteral("复制到…"));
+             auto* dialog = OpenDialog<QDialog>(f, "copyToDialog");
+             QVERIFY(dialog != nullptr);
+             dialog->findChild<QRadioButton*>(QStringLiteral("copyToDays"))->click();
+             dialog->findChild<QCheckBox*>(QStringLiteral("copyToDay0"))->click();
+             ClickOk(dialog);
+         }},
         {"bulk change", two,
          [](PageFixture& f, const QString&) {
              SelectRows(f, 0, 5);
@@ -481,6 +509,14 @@ void EditActionsTest::deleteAndSelectAllOnTheList() {
     for (int row = 0; row < 99; ++row) {
         QVERIFY(IsEmptyEntry(f.TableEntry(0, row), 0, row));
     }
+    // Nothing in use left among the selected: a box says so, for each action on them.
+    const QByteArray empty = TableBytes(f.dlg->m_table);
+    Keys(f, QKeySequence(Qt::Key_Delete));
+    Keys(f, QKeySequence::Cut);
+    Pick(MenuOver(f, 3), QStringLiteral("修改所选…"));
+    QCOMPARE(f.services.Texts(), QStringList(3, QStringLiteral("所选的行中没有条目")));
+    QVERIFY(TableBytes(f.dlg->m_table) == empty);
+    QVERIFY(f.dlg->findChild<QDialog*>(QStringLiteral("changeDialog")) == nullptr);
     Undo(f);
     QCOMPARE(f.Cell(5, 1), QStringLiteral("13:00:00"));
     QCOMPARE(f.Cell(2, 1), QString());
