@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "schedule/language.h"
 #include "schedule/program_table.h"
 
 namespace tarvex {
@@ -59,9 +60,10 @@ std::vector<Finding> CheckSchedule(const ProgramTable& table);
 // The finding in the window's words, after its program and sequence number:
 // "第二套程序 008：与 004 同在周一 08:00:00，设备播放哪一条无法确定。" What the window and the
 // command line show.
-std::string FindingText(const Finding& finding);
+// In English: "Program 2 Entry 008: same time as entry 004 on Mon at 08:00:00, ...".
+std::string FindingText(const Finding& finding, Language language = Language::Chinese);
 // The same without the program and sequence number, for a list that has columns for them.
-std::string FindingReason(const Finding& finding);
+std::string FindingReason(const Finding& finding, Language language = Language::Chinese);
 
 // A short name of a kind for a column or a tag: "星期", "同时", "无曲目", "无输出", "超范围".
 const char* FindingKindName(FindingKind kind);

@@ -29,14 +29,53 @@ std::string TrackColumnText(const EditorEntry& entry, EntryField field) {
     return Format(entry.command == CMD_GROUP ? "%03u," : "%u", entry.tracks[track]);
 }
 
-}  // namespace
+constexpr std::array<const char*, PROGRAM_NAMES.size()> PROGRAM_NAMES_EN = {
+    "Program 1", "Program 2", "Program 3", "Program 4"};
+constexpr std::array<const char*, TYPE_NAMES.size()> TYPE_NAMES_EN = {"MP3", "FM", "Off"};
+constexpr std::array<const char*, COMMAND_NAMES.size()> COMMAND_NAMES_EN = {
+    "Play one", "Play in order", "Repeat one", "Repeat all", "Group play"};
+constexpr std::array<const char*, WEEKDAY_NAMES.size()> WEEKDAY_NAMES_EN = {
+    "Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
+constexpr std::array<const char*, LIST_HEADINGS.size()> LIST_HEADINGS_EN = {
+    "Entry", "Time", "Weekdays", "Type", "Command", "Track/Channel", "Power", "Zones"};
 
-std::string TypeText(std::uint8_t type) {
-    return type < TYPE_NAMES.size() ? TYPE_NAMES[type] : Format("%u", type);
+template <std::size_t N>
+const char* Pick(const std::array<const char*, N>& chinese,
+                 const std::array<const char*, N>& english, std::size_t k, Language language) {
+    if (k >= N) {
+        return "";
+    }
+    return language == Language::English ? english[k] : chinese[k];
 }
 
-std::string CommandText(std::uint8_t command) {
-    return command < COMMAND_NAMES.size() ? COMMAND_NAMES[command] : Format("%u", command);
+}  // namespace
+
+const char* ProgramName(std::size_t program, Language language) {
+    return Pick(PROGRAM_NAMES, PROGRAM_NAMES_EN, program, language);
+}
+
+const char* TypeName(std::size_t type, Language language) {
+    return Pick(TYPE_NAMES, TYPE_NAMES_EN, type, language);
+}
+
+const char* CommandName(std::size_t command, Language language) {
+    return Pick(COMMAND_NAMES, COMMAND_NAMES_EN, command, language);
+}
+
+const char* WeekdayName(std::size_t day, Language language) {
+    return Pick(WEEKDAY_NAMES, WEEKDAY_NAMES_EN, day, language);
+}
+
+const char* ListHeading(std::size_t column, Language language) {
+    return Pick(LIST_HEADINGS, LIST_HEADINGS_EN, column, language);
+}
+
+std::string TypeText(std::uint8_t type, Language language) {
+    return type < TYPE_NAMES.size() ? TypeName(type, language) : Format("%u", type);
+}
+
+std::string CommandText(std::uint8_t command, Language language) {
+    return command < COMMAND_NAMES.size() ? CommandName(command, language) : Format("%u", command);
 }
 
 std::string TimeText(unsigned hour, unsigned minute, unsigned second) {
@@ -49,7 +88,7 @@ std::string SequenceText(unsigned index) {
     return Format("%03u", index + 1);
 }
 
-std::string FieldText(const EditorEntry& entry, EntryField field) {
+std::string FieldText(const EditorEntry& entry, EntryField field, Language language) {
     if (!FieldHeld(entry, field)) {
         return {};
     }
@@ -60,9 +99,9 @@ std::string FieldText(const EditorEntry& entry, EntryField field) {
         case EntryField::Weekdays:
             return Members(value, WEEKDAY_COUNT, 0, "%u,");
         case EntryField::Type:
-            return TypeText(entry.type);
+            return TypeText(entry.type, language);
         case EntryField::Command:
-            return CommandText(entry.command);
+            return CommandText(entry.command, language);
         case EntryField::Track1:
         case EntryField::Track2:
         case EntryField::Track3:
@@ -78,7 +117,7 @@ std::string FieldText(const EditorEntry& entry, EntryField field) {
     return {};
 }
 
-std::array<std::string, FIELD_COLUMNS> EntryColumns(const EditorEntry& entry) {
+std::array<std::string, FIELD_COLUMNS> EntryColumns(const EditorEntry& entry, Language language) {
     std::array<std::string, FIELD_COLUMNS> columns;
     if (entry.inUse == 0) {
         return columns;
@@ -89,7 +128,8 @@ std::array<std::string, FIELD_COLUMNS> EntryColumns(const EditorEntry& entry) {
         }
         std::string& column = columns[static_cast<std::size_t>(info.listColumn - 1)];
         const bool track = TrackOf(info.field) >= 0 || info.field == EntryField::Channel;
-        column += track ? TrackColumnText(entry, info.field) : FieldText(entry, info.field);
+        column +=
+            track ? TrackColumnText(entry, info.field) : FieldText(entry, info.field, language);
     }
     return columns;
 }

@@ -195,4 +195,16 @@ TEST(Messages, OpenFailedNamesThePort) {
     EXPECT_EQ(OpenFailedText(39), "打开Com39 失败，请换一个串口打开!");
 }
 
+TEST(Messages, EachTextInBothLanguages) {
+    EXPECT_STREQ(DownloadCompleteText(Language::Chinese), "数据下载完成！");
+    EXPECT_STREQ(DownloadCompleteText(Language::English), "Data download complete!");
+    EXPECT_STREQ(SendFailedText(Language::Chinese), "数据发送失败！");
+    EXPECT_STREQ(SendFailedText(Language::English), "Data sending failed!");
+    EXPECT_STREQ(OpenPortFirstText(Language::Chinese), "请先打开串口！");
+    EXPECT_STREQ(OpenPortFirstText(Language::English), "Please open the serial port first!");
+    EXPECT_EQ(OpenFailedText(7, Language::Chinese), "打开Com7 失败，请换一个串口打开!");
+    EXPECT_EQ(OpenFailedText(7, Language::English),
+              "Opening Com7 failed, please open another serial port!");
+}
+
 }  // namespace
