@@ -7,7 +7,6 @@
 
 #include <CLI/CLI.hpp>
 #include <QFile>
-#include <QLocale>
 #include <QTimer>
 
 #include "app/tarvex_dlg.h"
@@ -17,7 +16,7 @@
 CTarvexApp::CTarvexApp(int& argc, char** argv) : QApplication(argc, argv) {
     // Lets the desktop match the window to its launcher (the Wayland app id, the X11 class).
     setDesktopFileName(QStringLiteral("org.tarvex.Tarvex"));
-    InstallQtTranslations(*this, QLocale::system());
+    InstallTranslations(*this, tarvex::LanguageOfEnvironment());
 }
 
 StartOptions CTarvexApp::ParseStartArguments(const QStringList& arguments) {
@@ -32,6 +31,13 @@ StartOptions CTarvexApp::ParseStartArguments(const QStringList& arguments) {
                    "a schedule file to open at start, as 打开 opens it (a bad file shows its "
                    "message and the window starts with the empty schedule)")
         ->type_name("FILE.tvx");
+    std::string language;
+    cli.add_option("--lang", language,
+                   "the window's language for this run: zh (Chinese) or en (English); without it "
+                   "the desktop's decides, Chinese under a Chinese locale or the C locale, English "
+                   "under any other (nothing is kept for the next run)")
+        ->check(CLI::IsMember({"zh", "en"}))
+        ->type_name("zh|en");
     std::vector<std::string> args;
     // CLI11 takes the arguments last first, without the program's name.
     for (qsizetype k = arguments.size() - 1; k >= 1; --k) {
@@ -51,6 +57,9 @@ StartOptions CTarvexApp::ParseStartArguments(const QStringList& arguments) {
         return options;
     }
     options.file = QFile::decodeName(QByteArray::fromStdString(file));
+    if (!language.empty()) {
+        options.language = tarvex::ParseLanguage(language);
+    }
     return options;
 }
 
@@ -60,6 +69,9 @@ int CTarvexApp::Run() {
         std::fputs(options.output.toLocal8Bit().constData(),
                    *options.exitCode == 0 ? stdout : stderr);
         return *options.exitCode;
+    }
+    if (options.language) {
+        InstallTranslations(*this, *options.language);
     }
     CQtWindowServices services;
     CTarvexDlg dlg(services);

@@ -6,11 +6,14 @@
 #include <QApplication>
 #include <QString>
 
+#include "schedule/language.h"
+
 // What `tarvex [FILE.tvx]` asks for once the toolkit has taken its own options.
 struct StartOptions {
     std::optional<int> exitCode;  // set when the program ends at once (help, a bad command line)
     QString output;               // what it then prints (help to standard output, else the error)
     QString file;                 // the schedule file to open at start; empty for none
+    std::optional<tarvex::Language> language;  // `--lang`: the window's language for this run
 };
 
 class CTarvexApp : public QApplication {

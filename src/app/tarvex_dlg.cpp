@@ -1,4 +1,5 @@
 #include "app/tarvex_dlg.h"
+#include "app/translator.h"
 
 #include <sys/eventfd.h>
 #include <unistd.h>
@@ -81,9 +82,9 @@ CTarvexDlg::CTarvexDlg(IWindowServices& services, QWidget* parent, PortFactory m
     m_tab->setObjectName(QStringLiteral("tab1000"));
     // The tabs carry only their captions; the pages are children of the tab control placed below
     // the tab bar, as the window has always laid them out.
-    m_tab->addTab(new QWidget(m_tab), QStringLiteral("程序编辑"));
-    m_tab->addTab(new QWidget(m_tab), QStringLiteral("时间设置"));
-    m_tab->addTab(new QWidget(m_tab), QStringLiteral("串口设置"));
+    m_tab->addTab(new QWidget(m_tab), tr("程序编辑"));
+    m_tab->addTab(new QWidget(m_tab), tr("时间设置"));
+    m_tab->addTab(new QWidget(m_tab), tr("串口设置"));
     m_tab->setAccessibleName(QStringLiteral("Tarvex"));
 
     m_page1 = new CPage1(*this, m_tab);
@@ -295,16 +296,17 @@ void CTarvexDlg::Pause(unsigned ms) {
 void CTarvexDlg::ShowLinkMessage(LinkMessage message) {
     switch (message) {
         case LinkMessage::DownloadComplete:
-            ShowBox(QString::fromUtf8(TEXT_DOWNLOAD_COMPLETE), MessageIcon::Plain);
+            ShowBox(QString::fromUtf8(DownloadCompleteText(WindowLanguage())), MessageIcon::Plain);
             break;
         case LinkMessage::SendFailed:
-            ShowBox(QString::fromUtf8(TEXT_SEND_FAILED), MessageIcon::Plain);
+            ShowBox(QString::fromUtf8(SendFailedText(WindowLanguage())), MessageIcon::Plain);
             break;
         case LinkMessage::OpenPortFirst:
-            ShowBox(QString::fromUtf8(TEXT_OPEN_PORT_FIRST), MessageIcon::Warning);
+            ShowBox(QString::fromUtf8(OpenPortFirstText(WindowLanguage())), MessageIcon::Warning);
             break;
         case LinkMessage::OpenFailed:
-            ShowBox(QString::fromStdString(OpenFailedText(m_portNumber)), MessageIcon::Warning);
+            ShowBox(QString::fromStdString(OpenFailedText(m_portNumber, WindowLanguage())),
+                    MessageIcon::Warning);
             break;
     }
 }
@@ -329,7 +331,7 @@ int CTarvexDlg::SaveScheduleFile() {
 
 int CTarvexDlg::SaveScheduleFileAt(const QString& path) {
     if (WriteScheduleFile(QFile::encodeName(path).toStdString(), m_table) != FileStatus::Ok) {
-        ShowBox(QStringLiteral("保存文件失败"), MessageIcon::Plain);
+        ShowBox(tr("保存文件失败"), MessageIcon::Plain);
         return 0;
     }
     m_document->Remember(path);
@@ -357,19 +359,19 @@ bool CTarvexDlg::ReadScheduleShowingFailures(const QString& path, ProgramTable& 
         case FileStatus::Ok:
             return true;
         case FileStatus::WrongLength:
-            ShowBox(QStringLiteral("文件%1, 长度不对！").arg(QFileInfo(path).absoluteFilePath()),
+            ShowBox(tr("文件%1, 长度不对！").arg(QFileInfo(path).absoluteFilePath()),
                     MessageIcon::Plain);
             return false;
         case FileStatus::ReadFailed:
             // The file opened and had the right length, but its bytes did not all arrive: the
             // table is untouched. The result stays 1, kept for files that could not be opened.
-            ShowBox(QStringLiteral("打开文件失败"), MessageIcon::Plain);
+            ShowBox(tr("打开文件失败"), MessageIcon::Plain);
             return false;
         case FileStatus::OpenFailed:
         case FileStatus::WriteFailed:
             break;
     }
-    ShowBox(QStringLiteral("打开文件失败"), MessageIcon::Plain);
+    ShowBox(tr("打开文件失败"), MessageIcon::Plain);
     if (result != nullptr) {
         *result = 0;
     }
@@ -385,9 +387,8 @@ bool CTarvexDlg::MayClose() {
     if (!m_document->Modified()) {
         return true;
     }
-    const int answer =
-        m_services.Ask(this, ApplicationName(), QStringLiteral("程序已修改，是否保存？"),
-                       {QStringLiteral("保存"), QStringLiteral("不保存"), QStringLiteral("取消")});
+    const int answer = m_services.Ask(this, ApplicationName(), tr("程序已修改，是否保存？"),
+                                      {tr("保存"), tr("不保存"), tr("取消")});
     switch (answer) {
         case 0:
             // The window names its file, so that is where the schedule goes; the chooser only

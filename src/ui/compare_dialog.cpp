@@ -1,4 +1,5 @@
 #include "ui/compare_dialog.h"
+#include "app/translator.h"
 
 #include <algorithm>
 #include <vector>
@@ -73,15 +74,15 @@ CCompareDialog::CCompareDialog(const std::vector<EntryDiff>& diffs, const QStrin
                                QWidget* parent)
     : QDialog(parent) {
     setObjectName(QStringLiteral("compareDialog"));
-    setWindowTitle(WindowCaption(QStringLiteral("比较")));
+    setWindowTitle(WindowCaption(tr("比较")));
     auto* layout = new QVBoxLayout(this);
     auto* summary = new QLabel(this);
     summary->setObjectName(QStringLiteral("compareSummary"));
     summary->setWordWrap(true);
-    summary->setText(diffs.empty() ? QStringLiteral("当前程序表与文件 %1 相同。").arg(fileName)
-                                   : QStringLiteral("与文件 %1 相比，当前程序表有 %2 处不同：")
-                                         .arg(fileName)
-                                         .arg(diffs.size()));
+    summary->setText(diffs.empty() ? tr("当前程序表与文件 %1 相同。").arg(fileName)
+                                   : tr("与文件 %1 相比，当前程序表有 %n 处不同：", nullptr,
+                                        static_cast<int>(diffs.size()))
+                                         .arg(fileName));
     layout->addWidget(summary);
 
     m_list = new QTreeWidget(this);
@@ -92,23 +93,24 @@ CCompareDialog::CCompareDialog(const std::vector<EntryDiff>& diffs, const QStrin
     m_list->setSelectionMode(QAbstractItemView::NoSelection);
     m_list->setHeaderLabels(Headings());
     for (const EntryDiff& diff : diffs) {
-        const QString program = Utf8(PROGRAM_NAMES[diff.program]);
+        const QString program = Utf8(ProgramName(diff.program, WindowLanguage()));
         const QString sequence = Utf8(SequenceText(diff.index));
         switch (diff.kind) {
             case DiffKind::Added:
-                new QTreeWidgetItem(m_list, {program, sequence, QStringLiteral("新增"), QString(),
-                                             QString(), Utf8(ShownEntryText(diff.after))});
+                new QTreeWidgetItem(m_list, {program, sequence, tr("新增"), QString(), QString(),
+                                             Utf8(ShownEntryText(diff.after))});
                 break;
             case DiffKind::Removed:
-                new QTreeWidgetItem(m_list, {program, sequence, QStringLiteral("删除"), QString(),
-                                             Utf8(ShownEntryText(diff.before)), QString()});
+                new QTreeWidgetItem(
+                    m_list, {program, sequence,
+                             tr("删除", "a change: an entry the file has and the table not"),
+                             QString(), Utf8(ShownEntryText(diff.before)), QString()});
                 break;
             case DiffKind::Changed:
                 for (const FieldChange& change : diff.changes) {
                     const ChangeWords words = ChangeText(diff, change);
-                    new QTreeWidgetItem(
-                        m_list, {program, sequence, QStringLiteral("修改"), Utf8(words.field),
-                                 Utf8(words.before), Utf8(words.after)});
+                    new QTreeWidgetItem(m_list, {program, sequence, tr("修改"), Utf8(words.field),
+                                                 Utf8(words.before), Utf8(words.after)});
                 }
                 break;
         }
@@ -129,7 +131,7 @@ CCompareDialog::CCompareDialog(const std::vector<EntryDiff>& diffs, const QStrin
     layout->addWidget(m_list, 1);
 
     auto* buttons = new QDialogButtonBox(this);
-    QPushButton* close = buttons->addButton(QStringLiteral("关闭"), QDialogButtonBox::RejectRole);
+    QPushButton* close = buttons->addButton(tr("关闭"), QDialogButtonBox::RejectRole);
     close->setObjectName(QStringLiteral("compareClose"));
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     layout->addWidget(buttons);
@@ -137,6 +139,5 @@ CCompareDialog::CCompareDialog(const std::vector<EntryDiff>& diffs, const QStrin
 }
 
 QStringList CCompareDialog::Headings() {
-    return {QStringLiteral("程序"), QStringLiteral("序号"),   QStringLiteral("变化"),
-            QStringLiteral("项目"), QStringLiteral("文件中"), QStringLiteral("当前")};
+    return {tr("程序"), tr("序号"), tr("变化"), tr("项目"), tr("文件中"), tr("当前")};
 }

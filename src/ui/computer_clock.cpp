@@ -17,8 +17,8 @@ constexpr int TICK_LATE_MS = 20;
 }  // namespace
 
 CComputerClock::CComputerClock(CPage2& page) : QObject(&page), m_page(page) {
-    m_nowButton = CTabPage::NewButton(QStringLiteral("现在"), QStringLiteral("buttonNow"), &page);
-    m_useBox = new QCheckBox(QStringLiteral("使用电脑时间"), &page);
+    m_nowButton = CTabPage::NewButton(tr("现在"), QStringLiteral("buttonNow"), &page);
+    m_useBox = new QCheckBox(tr("使用电脑时间"), &page);
     m_useBox->setObjectName(QStringLiteral("checkComputerTime"));
     m_useBox->setAccessibleName(m_useBox->text());
     m_useBox->setChecked(false);

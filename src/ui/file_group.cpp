@@ -30,21 +30,21 @@ std::string LocalPath(const QString& path) {
 
 QPushButton* MakeButton(const QString& caption, const char* name, QWidget* parent) {
     QPushButton* button = CTabPage::NewButton(caption, QString::fromLatin1(name), parent);
-    button->setAccessibleDescription(QStringLiteral("文件操作"));
+    button->setAccessibleDescription(QCoreApplication::translate("CFileGroup", "文件操作"));
     return button;
 }
 
 }  // namespace
 
 CFileGroup::CFileGroup(CTarvexDlg& dlg, QPushButton* save, QPushButton* open, QWidget* parent)
-    : QGroupBox(QStringLiteral("文件操作"), parent), m_dlg(dlg) {
-    setAccessibleName(QStringLiteral("文件操作"));
-    m_export = MakeButton(QStringLiteral("导出"), "csvExport", this);
-    m_import = MakeButton(QStringLiteral("导入"), "csvImport", this);
-    m_compare = MakeButton(QStringLiteral("比较…"), "compareFile", this);
+    : QGroupBox(tr("文件操作"), parent), m_dlg(dlg) {
+    setAccessibleName(tr("文件操作"));
+    m_export = MakeButton(tr("导出"), "csvExport", this);
+    m_import = MakeButton(tr("导入"), "csvImport", this);
+    m_compare = MakeButton(tr("比较…"), "compareFile", this);
     m_fileName = new QLabel(this);
     m_fileName->setObjectName(QStringLiteral("fileName"));
-    m_fileName->setAccessibleName(QStringLiteral("当前文件"));
+    m_fileName->setAccessibleName(tr("当前文件"));
     // The name is that of the file "保存" writes.
     m_fileName->setBuddy(save);
 
@@ -70,7 +70,7 @@ CFileGroup::CFileGroup(CTarvexDlg& dlg, QPushButton* save, QPushButton* open, QW
 }
 
 QString CFileGroup::FileStateText(const QString& path, bool modified) {
-    const QString name = path.isEmpty() ? QStringLiteral("未命名") : QFileInfo(path).fileName();
+    const QString name = path.isEmpty() ? tr("未命名") : QFileInfo(path).fileName();
     return modified ? name + QStringLiteral(" *") : name;
 }
 
@@ -85,7 +85,7 @@ void CFileGroup::ShowFileState() {
     m_fileName->setToolTip(document.FilePath().isEmpty()
                                ? QString()
                                : QFileInfo(document.FilePath()).absoluteFilePath() +
-                                     (modified ? QStringLiteral("（已修改）") : QString()));
+                                     (modified ? tr("（已修改）") : QString()));
 }
 
 QString CFileGroup::CsvName() const {
@@ -106,16 +106,14 @@ void CFileGroup::OnExport() {
     // The CSV over the window's own schedule file would destroy the schedule it was made from.
     const QString own = m_dlg.m_document->FilePath();
     if (!own.isEmpty() && SameRegularFile(LocalPath(*path), LocalPath(own))) {
-        m_dlg.ShowBox(
-            QStringLiteral(
-                "%1 是当前打开的程序表文件，导出会用 CSV 覆盖它。没有导出，请另选文件名。")
-                .arg(QDir::toNativeSeparators(*path)),
-            MessageIcon::Warning);
+        m_dlg.ShowBox(tr("%1 是当前打开的程序表文件，导出会用 CSV 覆盖它。没有导出，请另选文件名。")
+                          .arg(QDir::toNativeSeparators(*path)),
+                      MessageIcon::Warning);
         return;
     }
     const std::string text = ExportCsv(m_dlg.m_table);
     if (WriteFileReplacing(LocalPath(*path), text.data(), text.size()) != FileStatus::Ok) {
-        m_dlg.ShowBox(QStringLiteral("保存文件失败"), MessageIcon::Plain);
+        m_dlg.ShowBox(tr("保存文件失败"), MessageIcon::Plain);
     }
 }
 
@@ -139,7 +137,7 @@ void CFileGroup::OnImport() {
             return;
         }
         default:
-            m_dlg.ShowBox(QStringLiteral("打开文件失败"), MessageIcon::Plain);
+            m_dlg.ShowBox(tr("打开文件失败"), MessageIcon::Plain);
             return;
     }
     ProgramTable imported;

@@ -1,4 +1,5 @@
 #include "ui/findings_dialog.h"
+#include "app/translator.h"
 
 #include <QBoxLayout>
 #include <QDialogButtonBox>
@@ -15,7 +16,7 @@ using namespace tarvex;
 
 namespace {
 
-constexpr const char* CAPTION = "检查";
+constexpr const char* CAPTION = QT_TRANSLATE_NOOP("CFindingsDialog", "检查");
 
 QTableWidgetItem* Cell(const QString& text) {
     auto* item = new QTableWidgetItem(text);
@@ -29,16 +30,15 @@ CFindingsDialog::CFindingsDialog(const ProgramTable& table, QWidget* parent)
     : QDialog(parent), m_table(table) {
     setObjectName(QStringLiteral("findingsDialog"));
     // Assistive technology names the window by its caption.
-    setWindowTitle(WindowCaption(QString::fromUtf8(CAPTION)));
+    setWindowTitle(WindowCaption(tr(CAPTION)));
     setModal(false);
 
     m_summary = new QLabel(this);
     m_summary->setObjectName(QStringLiteral("findingsSummary"));
     m_list = new QTableWidget(0, 3, this);
     m_list->setObjectName(QStringLiteral("findingsList"));
-    m_list->setAccessibleName(QStringLiteral("提示"));
-    m_list->setHorizontalHeaderLabels(
-        {QStringLiteral("程序"), QStringLiteral("序号"), QStringLiteral("提示")});
+    m_list->setAccessibleName(tr("提示"));
+    m_list->setHorizontalHeaderLabels({tr("程序"), tr("序号"), tr("提示")});
     m_list->setFont(CScheduleList::ListFont());
     m_list->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_list->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -49,7 +49,7 @@ CFindingsDialog::CFindingsDialog(const ProgramTable& table, QWidget* parent)
     m_list->setColumnWidth(1, 50);
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
-    buttons->button(QDialogButtonBox::Close)->setText(QStringLiteral("关闭"));
+    buttons->button(QDialogButtonBox::Close)->setText(tr("关闭"));
     buttons->button(QDialogButtonBox::Close)->setAutoDefault(false);
 
     auto* layout = new QVBoxLayout(this);
@@ -71,19 +71,18 @@ void CFindingsDialog::Refresh() {
     m_list->setRowCount(static_cast<int>(m_findings.size()));
     for (int row = 0; row < static_cast<int>(m_findings.size()); ++row) {
         const Finding& f = m_findings[static_cast<std::size_t>(row)];
-        m_list->setItem(row, 0, Cell(QString::fromUtf8(PROGRAM_NAMES[f.program])));
+        m_list->setItem(row, 0, Cell(QString::fromUtf8(ProgramName(f.program, WindowLanguage()))));
         m_list->setItem(row, 1, Cell(QString::fromStdString(SequenceText(f.entry))));
         // The list has columns for the program and number; the tip carries the whole sentence.
-        m_list->setItem(row, 2, Cell(QString::fromStdString(FindingReason(f))));
-        m_list->item(row, 2)->setToolTip(QString::fromStdString(FindingText(f)));
+        m_list->setItem(row, 2, Cell(QString::fromStdString(FindingReason(f, WindowLanguage()))));
+        m_list->item(row, 2)->setToolTip(QString::fromStdString(FindingText(f, WindowLanguage())));
     }
     if (keep >= 0 && keep < m_list->rowCount()) {
         m_list->setCurrentCell(keep, 0);
     }
-    m_summary->setText(m_findings.empty()
-                           ? QStringLiteral("没有发现问题。")
-                           : QStringLiteral("共 %1 处提示。选择一行，在程序编辑页上显示该条目。")
-                                 .arg(m_findings.size()));
+    m_summary->setText(m_findings.empty() ? tr("没有发现问题。")
+                                          : tr("共 %n 处提示。选择一行，在程序编辑页上显示该条目。",
+                                               nullptr, static_cast<int>(m_findings.size())));
 }
 
 void CFindingsDialog::OnRowChosen(int row) {

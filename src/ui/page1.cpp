@@ -1,4 +1,5 @@
 #include "ui/page1.h"
+#include "app/translator.h"
 
 #include <algorithm>
 #include <cstring>
@@ -24,7 +25,7 @@ namespace {
 
 constexpr int LAST_INDEX = static_cast<int>(ENTRIES_PER_PROGRAM) - 1;  // "099"
 
-constexpr const char* FM_TOO_HIGH = "ＦＭ频道不允许大于48！";
+constexpr const char* FM_TOO_HIGH = QT_TRANSLATE_NOOP("CPage1", "ＦＭ频道不允许大于48！");
 
 QString Utf8(const char* text) {
     return QString::fromUtf8(text);
@@ -34,7 +35,7 @@ QString Utf8(const char* text) {
 
 CPage1::CPage1(CTarvexDlg& dlg, QWidget* parent) : CTabPage(parent), m_dlg(dlg) {
     setObjectName(QStringLiteral("page129"));
-    setAccessibleName(QStringLiteral("程序编辑"));
+    setAccessibleName(tr("程序编辑"));
     CreateControls();
     LayOutControls();
     InitialiseControls();
@@ -179,7 +180,7 @@ void CPage1::RefreshList() {
         if (m_storeOnRefresh) {
             StoreEntry(m_dlg.m_table, ShownProgram(), i, record);
         }
-        m_list->SetRowTexts(static_cast<int>(i), EntryColumns(entry));
+        m_list->SetRowTexts(static_cast<int>(i), EntryColumns(entry, WindowLanguage()));
     }
     m_dlg.m_document->TableTouched();
     m_progress->SetIdleText(CScheduleTools::ReadyText(m_dlg.m_table), !m_dlg.IsBusy());
@@ -264,14 +265,14 @@ void CPage1::OnTrackEdited(int edit) {
     if (edit != 0 || !FmChannelTooHigh(m_type->currentIndex(), m_trackTexts[0].toStdString())) {
         return;
     }
-    m_dlg.ShowBox(Utf8(FM_TOO_HIGH), MessageIcon::Plain);
+    m_dlg.ShowBox(tr(FM_TOO_HIGH), MessageIcon::Plain);
     m_trackTexts[0] = Utf8(START_TRACK_TEXT);
     ShowTrackTexts();
 }
 
 void CPage1::OnPowerToggle() {
     m_powerAllOn = !m_powerAllOn;
-    m_powerToggle->setText(Utf8(m_powerAllOn ? ALL_OFF : ALL_ON));
+    m_powerToggle->setText(tr(m_powerAllOn ? ALL_OFF : ALL_ON));
     for (QCheckBox* box : m_power) {
         box->setChecked(m_powerAllOn);
     }
@@ -279,7 +280,7 @@ void CPage1::OnPowerToggle() {
 
 void CPage1::OnZoneToggle() {
     m_zoneAllOn = !m_zoneAllOn;
-    m_zoneToggle->setText(Utf8(m_zoneAllOn ? ALL_OFF : ALL_ON));
+    m_zoneToggle->setText(tr(m_zoneAllOn ? ALL_OFF : ALL_ON));
     for (QCheckBox* box : m_zones) {
         box->setChecked(m_zoneAllOn);
     }

@@ -83,8 +83,8 @@ class CPage1 : public CTabPage {
     // The five track edits, in the order they stand from left to right.
     static constexpr int TRACK_EDITS = 5;
     // The toggle buttons' captions: "全开" ticks every box of the group, "全关" clears them.
-    static constexpr const char* ALL_ON = "全开";
-    static constexpr const char* ALL_OFF = "全关";
+    static constexpr const char* ALL_ON = QT_TRANSLATE_NOOP("CPage1", "全开");
+    static constexpr const char* ALL_OFF = QT_TRANSLATE_NOOP("CPage1", "全关");
     // Track 1's text at start, after a type change and in place of a refused FM channel.
     static constexpr const char* START_TRACK_TEXT = "001";
 

@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include "app/translator.h"
 #include "schedule/list_text.h"
 #include "ui/file_group.h"
 #include "ui/page1.h"
@@ -24,7 +25,7 @@ namespace {
 
 constexpr int TOGGLE_PADDING = 24;  // room for a push button's frame around its caption
 
-constexpr const char* TRACK_LABEL = "曲目/FM频道";
+constexpr const char* TRACK_LABEL = QT_TRANSLATE_NOOP("CPage1", "曲目/FM频道");
 // Ids of the track edits from left to right: tracks 1 to 5 of an entry.
 constexpr std::array<int, 5> TRACK_IDS = {1026, 1027, 1030, 1028, 1029};
 
@@ -45,10 +46,11 @@ QStringList Numbers(unsigned first, unsigned last, int width) {
     return items;
 }
 
-QStringList Names(const auto& names) {
+// The names `name` gives for 0 up to `count`, in the window's language.
+QStringList Names(std::size_t count, const char* (*name)(std::size_t, Language)) {
     QStringList items;
-    for (const char* name : names) {
-        items << Utf8(name);
+    for (std::size_t k = 0; k < count; ++k) {
+        items << Utf8(name(k, WindowLanguage()));
     }
     return items;
 }
@@ -105,54 +107,52 @@ QHBoxLayout* Row(std::initializer_list<QWidget*> widgets) {
 }  // namespace
 
 void CPage1::CreateControls() {
-    const QStringList programs = Names(PROGRAM_NAMES);
-    m_program = MakeSelector(this, 1001, programs, QStringLiteral("程序选择"));
-    m_copyFrom = MakeSelector(this, 1011, programs, QStringLiteral("程序拷贝操作"));
-    m_copyTo = MakeSelector(this, 1004, programs, QStringLiteral("到"));
-    m_copy = MakeButton(this, 1006, QStringLiteral("拷贝"), QStringLiteral("程序拷贝操作"));
-    m_clearWhich = MakeSelector(this, 1012, programs, QStringLiteral("程序删除操作"));
-    m_clear = MakeButton(this, 1005, QStringLiteral("删除"), QStringLiteral("程序删除操作"));
+    const QStringList programs = Names(PROGRAM_NAMES.size(), ProgramName);
+    m_program = MakeSelector(this, 1001, programs, tr("程序选择"));
+    m_copyFrom = MakeSelector(this, 1011, programs, tr("程序拷贝操作"));
+    m_copyTo = MakeSelector(this, 1004, programs, tr("到"));
+    m_copy = MakeButton(this, 1006, tr("拷贝"), tr("程序拷贝操作"));
+    m_clearWhich = MakeSelector(this, 1012, programs, tr("程序删除操作"));
+    m_clear = MakeButton(this, 1005, tr("删除", "empties a whole program"), tr("程序删除操作"));
 
-    m_sequence =
-        MakeSelector(this, 1013, Numbers(1, ENTRIES_PER_PROGRAM, 3), QStringLiteral("序号"));
-    m_hour = MakeSelector(this, 1014, Numbers(0, 23, 2), QStringLiteral("时"));
-    m_minute = MakeSelector(this, 1015, Numbers(0, 59, 2), QStringLiteral("分"));
-    m_second = MakeSelector(this, 1016, Numbers(0, 59, 2), QStringLiteral("秒"));
+    m_sequence = MakeSelector(this, 1013, Numbers(1, ENTRIES_PER_PROGRAM, 3), tr("序号"));
+    m_hour = MakeSelector(this, 1014, Numbers(0, 23, 2), tr("时"));
+    m_minute = MakeSelector(this, 1015, Numbers(0, 59, 2), tr("分"));
+    m_second = MakeSelector(this, 1016, Numbers(0, 59, 2), tr("秒"));
     for (int day = 0; day < 7; ++day) {
         m_weekdays[day] =
-            MakeCheck(this, 1017 + day, Utf8(WEEKDAY_NAMES[day]), QStringLiteral("星期选择"));
+            MakeCheck(this, 1017 + day, Utf8(WeekdayName(day, WindowLanguage())), tr("星期选择"));
     }
 
-    m_type = MakeSelector(this, 1024, Names(TYPE_NAMES), QStringLiteral("节目类型"));
-    m_command = MakeSelector(this, 1025, Names(COMMAND_NAMES), QStringLiteral("控制命令"));
+    m_type = MakeSelector(this, 1024, Names(TYPE_NAMES.size(), TypeName), tr("节目类型"));
+    m_command = MakeSelector(this, 1025, Names(COMMAND_NAMES.size(), CommandName), tr("控制命令"));
     for (int t = 0; t < TRACK_EDITS; ++t) {
         auto* edit = new QLineEdit(this);
         edit->setObjectName(QString::number(TRACK_IDS[t]));
-        edit->setAccessibleName(QStringLiteral("%1 %2").arg(Utf8(TRACK_LABEL)).arg(t + 1));
+        edit->setAccessibleName(QStringLiteral("%1 %2").arg(tr(TRACK_LABEL)).arg(t + 1));
         edit->setMinimumWidth(edit->fontMetrics().horizontalAdvance(QStringLiteral("00000")) + 8);
         m_tracks[t] = edit;
     }
 
-    m_powerToggle = MakeButton(this, 1008, Utf8(ALL_ON), QStringLiteral("电源开关"));
+    m_powerToggle = MakeButton(this, 1008, tr(ALL_ON), tr("电源开关"));
     for (int k = 0; k < POWER_OUTPUTS; ++k) {
-        m_power[k] = MakeCheck(this, 1031 + k, Digits(k + 1, 2), QStringLiteral("电源开关"));
+        m_power[k] = MakeCheck(this, 1031 + k, Digits(k + 1, 2), tr("电源开关"));
     }
-    m_powerCount =
-        MakeSelector(this, 1063, Numbers(0, POWER_OUTPUTS, 2), QStringLiteral("电源开关"));
-    m_zoneToggle = MakeButton(this, 1009, Utf8(ALL_ON), QStringLiteral("分区开关"));
+    m_powerCount = MakeSelector(this, 1063, Numbers(0, POWER_OUTPUTS, 2), tr("电源开关"));
+    m_zoneToggle = MakeButton(this, 1009, tr(ALL_ON), tr("分区开关"));
     for (int k = 0; k < ZONES; ++k) {
-        m_zones[k] = MakeCheck(this, 1064 + k, Digits(k + 1, 2), QStringLiteral("分区开关"));
+        m_zones[k] = MakeCheck(this, 1064 + k, Digits(k + 1, 2), tr("分区开关"));
     }
-    m_zoneCount = MakeSelector(this, 1096, Numbers(0, ZONES, 2), QStringLiteral("分区开关"));
+    m_zoneCount = MakeSelector(this, 1096, Numbers(0, ZONES, 2), tr("分区开关"));
 
-    m_add = MakeButton(this, 1097, QStringLiteral("添加"), QStringLiteral("列表操作"));
-    m_moveUp = MakeButton(this, 1099, QStringLiteral("上移"), QStringLiteral("列表操作"));
-    m_moveDown = MakeButton(this, 1098, QStringLiteral("下移"), QStringLiteral("列表操作"));
-    m_delete = MakeButton(this, 1100, QStringLiteral("删除"), QStringLiteral("列表操作"));
-    m_save = MakeButton(this, 1102, QStringLiteral("保存"), QStringLiteral("文件操作"));
-    m_open = MakeButton(this, 1101, QStringLiteral("打开"), QStringLiteral("文件操作"));
-    m_download = MakeButton(this, 1104, QStringLiteral("下载"), QStringLiteral("联机操作"));
-    m_cancel = MakeButton(this, 0, QStringLiteral("取消"), QStringLiteral("联机操作"));
+    m_add = MakeButton(this, 1097, tr("添加"), tr("列表操作"));
+    m_moveUp = MakeButton(this, 1099, tr("上移"), tr("列表操作"));
+    m_moveDown = MakeButton(this, 1098, tr("下移"), tr("列表操作"));
+    m_delete = MakeButton(this, 1100, tr("删除", "removes the chosen entry"), tr("列表操作"));
+    m_save = MakeButton(this, 1102, tr("保存"), tr("文件操作"));
+    m_open = MakeButton(this, 1101, tr("打开"), tr("文件操作"));
+    m_download = MakeButton(this, 1104, tr("下载"), tr("联机操作"));
+    m_cancel = MakeButton(this, 0, tr("取消"), tr("联机操作"));
     m_cancel->setObjectName(QStringLiteral("cancelTransfer"));
     // Shown only while a transfer runs; its place is kept, so nothing moves when it comes.
     QSizePolicy keepPlace = m_cancel->sizePolicy();
@@ -165,34 +165,32 @@ void CPage1::CreateControls() {
     m_listFont = CScheduleList::ListFont();
     m_list = new CScheduleList(m_listFont, this);
     m_list->setObjectName(QStringLiteral("1107"));
-    m_list->setAccessibleName(QStringLiteral("程序列表"));
+    m_list->setAccessibleName(tr("程序列表"));
 }
 
 void CPage1::LayOutControls() {
     auto* top = new QHBoxLayout;
-    top->addWidget(MakeGroup(QStringLiteral("程序选择"), Row({m_program})));
-    top->addWidget(
-        MakeGroup(QStringLiteral("程序拷贝操作"),
-                  Row({m_copyFrom, MakeLabel(QStringLiteral("到"), m_copyTo), m_copyTo, m_copy})));
-    top->addWidget(MakeGroup(QStringLiteral("程序删除操作"), Row({m_clearWhich, m_clear})));
+    top->addWidget(MakeGroup(tr("程序选择"), Row({m_program})));
+    top->addWidget(MakeGroup(tr("程序拷贝操作"),
+                             Row({m_copyFrom, MakeLabel(tr("到"), m_copyTo), m_copyTo, m_copy})));
+    top->addWidget(MakeGroup(tr("程序删除操作"), Row({m_clearWhich, m_clear})));
     top->addWidget(new CScheduleTools(*this, m_dlg, this));
     top->addStretch(1);
 
-    auto* time = Row({m_hour, MakeLabel(QStringLiteral("时"), m_hour), m_minute,
-                      MakeLabel(QStringLiteral("分"), m_minute), m_second,
-                      MakeLabel(QStringLiteral("秒"), m_second)});
+    auto* time = Row({m_hour, MakeLabel(tr("时"), m_hour), m_minute, MakeLabel(tr("分"), m_minute),
+                      m_second, MakeLabel(tr("秒"), m_second)});
     auto* week = Row({});
     for (QCheckBox* day : m_weekdays) {
         week->addWidget(day);
     }
     auto* when = new QHBoxLayout;
-    when->addWidget(MakeGroup(QStringLiteral("序号"), Row({m_sequence})));
-    when->addWidget(MakeGroup(QStringLiteral("定时时间设置"), time));
-    when->addWidget(MakeGroup(QStringLiteral("星期选择"), week), 1);
+    when->addWidget(MakeGroup(tr("序号"), Row({m_sequence})));
+    when->addWidget(MakeGroup(tr("定时时间设置"), time));
+    when->addWidget(MakeGroup(tr("星期选择"), week), 1);
 
-    auto* play = Row({MakeLabel(QStringLiteral("节目类型"), m_type), m_type,
-                      MakeLabel(QStringLiteral("控制命令"), m_command), m_command,
-                      MakeLabel(Utf8(TRACK_LABEL), m_tracks[0])});
+    auto* play =
+        Row({MakeLabel(tr("节目类型"), m_type), m_type, MakeLabel(tr("控制命令"), m_command),
+             m_command, MakeLabel(tr(TRACK_LABEL), m_tracks[0])});
     play->setContentsMargins(0, 0, 0, 0);
     for (QLineEdit* edit : m_tracks) {
         play->addWidget(edit, 1);
@@ -206,8 +204,8 @@ void CPage1::LayOutControls() {
     // Sixteen boxes in one row fill the window: the row packs its boxes closely and the toggle
     // buttons are only as wide as their longer caption, "全开" or "全关", needs.
     for (QPushButton* toggle : {m_powerToggle, m_zoneToggle}) {
-        const int caption = std::max(toggle->fontMetrics().horizontalAdvance(Utf8(ALL_ON)),
-                                     toggle->fontMetrics().horizontalAdvance(Utf8(ALL_OFF)));
+        const int caption = std::max(toggle->fontMetrics().horizontalAdvance(tr(ALL_ON)),
+                                     toggle->fontMetrics().horizontalAdvance(tr(ALL_OFF)));
         toggle->setFixedWidth(caption + TOGGLE_PADDING);
     }
     auto* zones = Row({m_zoneToggle});
@@ -222,8 +220,8 @@ void CPage1::LayOutControls() {
     device->setContentsMargins(2, 2, 2, 4);
     device->setSpacing(2);
     device->addLayout(play);
-    device->addWidget(MakeGroup(QStringLiteral("电源开关"), power));
-    device->addWidget(MakeGroup(QStringLiteral("分区开关"), zones));
+    device->addWidget(MakeGroup(tr("电源开关"), power));
+    device->addWidget(MakeGroup(tr("分区开关"), zones));
 
     // The list's buttons in two rows, as the file group's, so that the row of action groups keeps
     // to the classic window width on a Latin desktop: "添加" over "删除", "上移" over "下移".
@@ -236,19 +234,19 @@ void CPage1::LayOutControls() {
     listActions->addWidget(m_moveUp, 0, 1);
     listActions->addWidget(m_moveDown, 1, 1);
     auto* actions = new QHBoxLayout;
-    actions->addWidget(MakeGroup(QStringLiteral("列表操作"), listActions));
+    actions->addWidget(MakeGroup(tr("列表操作"), listActions));
     m_fileGroup = new CFileGroup(m_dlg, m_save, m_open);
     actions->addWidget(m_fileGroup);
     auto* online = Row({m_download, m_cancel});
     online->addLayout(m_progress->MakeLayout(), 1);
-    actions->addWidget(MakeGroup(QStringLiteral("联机操作"), online), 1);
+    actions->addWidget(MakeGroup(tr("联机操作"), online), 1);
 
     auto* page = new QVBoxLayout(this);
     page->setContentsMargins(4, 4, 4, 4);
     page->setSpacing(2);
     page->addLayout(top);
     page->addLayout(when);
-    page->addWidget(MakeGroup(QStringLiteral("设备控制"), device));
+    page->addWidget(MakeGroup(tr("设备控制"), device));
     page->addLayout(actions);
     page->addWidget(m_list, 1);
 }

@@ -43,8 +43,11 @@ constexpr int NOW_WIDTH = 40;
 constexpr int USE_COMPUTER_Y = 89;
 
 // Indicator items by position: position 0 is Sunday, as the date's weekday is numbered there.
-const char* const WEEKDAY_NAMES[] = {"星期日", "星期一", "星期二", "星期三",
-                                     "星期四", "星期五", "星期六"};
+const char* const WEEKDAY_NAMES[] = {
+    QT_TRANSLATE_NOOP("CPage2", "星期日"), QT_TRANSLATE_NOOP("CPage2", "星期一"),
+    QT_TRANSLATE_NOOP("CPage2", "星期二"), QT_TRANSLATE_NOOP("CPage2", "星期三"),
+    QT_TRANSLATE_NOOP("CPage2", "星期四"), QT_TRANSLATE_NOOP("CPage2", "星期五"),
+    QT_TRANSLATE_NOOP("CPage2", "星期六")};
 
 }  // namespace
 
@@ -52,7 +55,7 @@ CPage2::CPage2(CTarvexDlg& dlg, QWidget* parent) : CTabPage(parent), m_dlg(dlg) 
     setObjectName(QStringLiteral("page2"));
     CreateControls();
     for (const char* name : WEEKDAY_NAMES) {
-        m_weekdayCombo->addItem(QString::fromUtf8(name));
+        m_weekdayCombo->addItem(tr(name));
     }
     SyncWeekday();
     ConnectSignals();
@@ -69,14 +72,14 @@ void CPage2::CreateControls() {
     m_datePicker->setDisplayFormat(m_datePicker->locale().dateFormat(QLocale::LongFormat));
     m_datePicker->setCalendarPopup(true);
     m_datePicker->setDate(now.date());
-    m_datePicker->setAccessibleName(QStringLiteral("日历设置"));
+    m_datePicker->setAccessibleName(tr("日历设置"));
     // The calendar is made the first time the operator reaches for the picker rather than with
     // the window: building it is a good part of what the window costs to come up.
     m_datePicker->installEventFilter(this);
 
     m_weekdayCombo = new QComboBox(this);
     m_weekdayCombo->setObjectName(QStringLiteral("combo1001"));
-    m_weekdayCombo->setAccessibleName(QStringLiteral("星期设置"));
+    m_weekdayCombo->setAccessibleName(tr("星期设置"));
     // It only mirrors the date; the clock's weekday byte is computed from the date itself.
     m_weekdayCombo->setEnabled(false);
 
@@ -84,11 +87,11 @@ void CPage2::CreateControls() {
     m_timePicker->setObjectName(QStringLiteral("time1105"));
     m_timePicker->setDisplayFormat(QStringLiteral("HH:mm:ss"));
     m_timePicker->setTime(now.time());
-    m_timePicker->setAccessibleName(QStringLiteral("时间设置"));
+    m_timePicker->setAccessibleName(tr("时间设置"));
 
-    m_saveButton = NewButton(QStringLiteral("保存"), QStringLiteral("button1006"), this);
-    m_exitButton = NewButton(QStringLiteral("退出"), QStringLiteral("button1005"), this);
-    m_cancelButton = NewButton(QStringLiteral("取消"), QStringLiteral("cancelClockSet"), this);
+    m_saveButton = NewButton(tr("保存"), QStringLiteral("button1006"), this);
+    m_exitButton = NewButton(tr("退出"), QStringLiteral("button1005"), this);
+    m_cancelButton = NewButton(tr("取消"), QStringLiteral("cancelClockSet"), this);
     m_cancelButton->hide();  // only while a clock set runs
 
     // A long date in the system's language can be wider than the classic field; widen rather
@@ -104,8 +107,8 @@ void CPage2::CreateControls() {
     m_weekdayCombo->setGeometry(pickerX, units.ToPixelsY(WEEKDAY_Y), pickerWidth, pickerHeight);
     m_timePicker->setGeometry(pickerX, units.ToPixelsY(TIME_Y), pickerWidth, pickerHeight);
 
-    const auto makeLabel = [&](const char* text, QWidget* buddy) {
-        auto* label = new QLabel(QString::fromUtf8(text), this);
+    const auto makeLabel = [&](const QString& text, QWidget* buddy) {
+        auto* label = new QLabel(text, this);
         label->setBuddy(buddy);
         label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
         const QRect field = buddy->geometry();
@@ -114,9 +117,9 @@ void CPage2::CreateControls() {
         label->setGeometry(x, field.top(), width, field.height());
         return label;
     };
-    m_dateLabel = makeLabel("日历设置", m_datePicker);
-    m_weekdayLabel = makeLabel("星期设置", m_weekdayCombo);
-    m_timeLabel = makeLabel("时间设置", m_timePicker);
+    m_dateLabel = makeLabel(tr("日历设置"), m_datePicker);
+    m_weekdayLabel = makeLabel(tr("星期设置"), m_weekdayCombo);
+    m_timeLabel = makeLabel(tr("时间设置"), m_timePicker);
 
     const int buttonWidth =
         std::max(units.ToPixelsX(BUTTON_WIDTH), m_saveButton->sizeHint().width());
@@ -241,7 +244,7 @@ void CPage2::PrepareCalendar() {
     }
     m_calendarPrepared = true;
     if (QCalendarWidget* calendar = m_datePicker->calendarWidget()) {
-        calendar->setAccessibleName(QStringLiteral("日历设置"));
+        calendar->setAccessibleName(tr("日历设置"));
         calendar->window()->installEventFilter(this);
     }
 }

@@ -44,20 +44,22 @@ constexpr int DEFAULT_BAUD_ITEM = 2;  // 115200
 QString ReasonText(const tarvex::PortDiagnosis& d) {
     switch (d.verdict) {
         case tarvex::PortVerdict::NotSerial:
-            return QStringLiteral("它不是串口设备");
+            return QCoreApplication::translate("CPage3", "它不是串口设备");
         case tarvex::PortVerdict::NotADevice:
-            return QStringLiteral("它不是设备");
+            return QCoreApplication::translate("CPage3", "它不是设备");
         case tarvex::PortVerdict::NoResponse:
-            return QStringLiteral("设备没有响应（输入/输出错误）");
+            return QCoreApplication::translate("CPage3", "设备没有响应（输入/输出错误）");
         case tarvex::PortVerdict::Gone:
-            return QStringLiteral("设备已不存在");
+            return QCoreApplication::translate("CPage3", "设备已不存在");
         default:
             return QString::fromLocal8Bit(std::strerror(d.error));
     }
 }
 
 QString DeviceName(const tarvex::PortDiagnosis& d) {
-    return QStringLiteral("%1（Com%2）").arg(QString::fromStdString(d.device)).arg(d.comNumber);
+    return QCoreApplication::translate("CPage3", "%1（Com%2）")
+        .arg(QString::fromStdString(d.device))
+        .arg(d.comNumber);
 }
 
 }  // namespace
@@ -73,33 +75,37 @@ QString PortHintText(const std::vector<PortProblem>& problems) {
         for (const tarvex::PortDiagnosis& d : group.devices) {
             names << DeviceName(d);
         }
-        const QString devices = names.join(QStringLiteral("、"));
+        const QString devices = names.join(QCoreApplication::translate("CPage3", "、"));
         const QString groupName = QString::fromStdString(group.first.group);
         switch (group.first.verdict) {
             case tarvex::PortVerdict::JoinGroup:
-                lines << QStringLiteral(
+                lines << QCoreApplication::translate(
+                             "CPage3",
                              "无权打开 %1：请把用户加入 %2 组：sudo usermod -aG %2 $USER，"
                              "然后重新登录。")
                              .arg(devices, groupName);
                 break;
             case tarvex::PortVerdict::LogInAgain:
-                lines << QStringLiteral(
+                lines << QCoreApplication::translate(
+                             "CPage3",
                              "无权打开 %1：用户已加入 %2 组，但本次登录还没有生效，请注销后重新"
                              "登录。")
                              .arg(devices, groupName);
                 break;
             case tarvex::PortVerdict::AskAdmin:
-                lines
-                    << QStringLiteral("无权打开 %1：请让管理员为本用户开放读写权限。").arg(devices);
+                lines << QCoreApplication::translate(
+                             "CPage3", "无权打开 %1：请让管理员为本用户开放读写权限。")
+                             .arg(devices);
                 break;
             case tarvex::PortVerdict::Busy:
-                lines << QStringLiteral("%1被其他程序占用。").arg(devices);
+                lines << QCoreApplication::translate("CPage3", "%1被其他程序占用。").arg(devices);
                 break;
             case tarvex::PortVerdict::Opens:
             case tarvex::PortVerdict::Placeholder:
                 break;  // GroupAdvice leaves them out
             default:
-                lines << QStringLiteral("无法打开 %1：%2。").arg(devices, ReasonText(group.first));
+                lines << QCoreApplication::translate("CPage3", "无法打开 %1：%2。")
+                             .arg(devices, ReasonText(group.first));
                 break;
         }
     }
@@ -129,30 +135,30 @@ CPage3::CPage3(CTarvexDlg& dlg, QWidget* parent) : CTabPage(parent), m_dlg(dlg) 
 void CPage3::CreateControls() {
     m_portCombo = new QComboBox(this);
     m_portCombo->setObjectName(QStringLiteral("combo1001"));
-    m_portCombo->setAccessibleName(QStringLiteral("串口号"));
+    m_portCombo->setAccessibleName(tr("串口号"));
     m_portCombo->setFocusPolicy(Qt::StrongFocus);
 
     m_baudCombo = new QComboBox(this);
     m_baudCombo->setObjectName(QStringLiteral("combo1004"));
-    m_baudCombo->setAccessibleName(QStringLiteral("波特率"));
+    m_baudCombo->setAccessibleName(tr("波特率"));
     m_baudCombo->setFocusPolicy(Qt::StrongFocus);
     // Every transfer runs at 115200; the list shows the rate but cannot change it.
     m_baudCombo->setEnabled(false);
 
-    m_openButton = NewButton(QStringLiteral("打开串口"), QStringLiteral("button1003"), this);
+    m_openButton = NewButton(tr("打开串口"), QStringLiteral("button1003"), this);
     // Every transfer opens and closes the port itself; the button stays out of the way.
     m_openButton->hide();
 
-    m_portLabel = new QLabel(QStringLiteral("串口号"), this);
+    m_portLabel = new QLabel(tr("串口号"), this);
     m_portLabel->setBuddy(m_portCombo);
-    m_baudLabel = new QLabel(QStringLiteral("波特率"), this);
+    m_baudLabel = new QLabel(tr("波特率"), this);
     m_baudLabel->setBuddy(m_baudCombo);
 
     // Linux does not call its ports COMn: the device behind the chosen number stands beside the
     // list, and every item carries its own as a tooltip.
     m_deviceLabel = new QLabel(this);
     m_deviceLabel->setObjectName(QStringLiteral("portDevice"));
-    m_deviceLabel->setAccessibleName(QStringLiteral("串口设备"));
+    m_deviceLabel->setAccessibleName(tr("串口设备"));
     m_deviceLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
     m_deviceLabel->setWordWrap(true);
     m_deviceLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
@@ -161,7 +167,7 @@ void CPage3::CreateControls() {
     // lacking permission would face an empty list. Selectable, so the command can be copied.
     m_hintLabel = new QLabel(this);
     m_hintLabel->setObjectName(QStringLiteral("portHints"));
-    m_hintLabel->setAccessibleName(QStringLiteral("串口提示"));
+    m_hintLabel->setAccessibleName(tr("串口提示"));
     m_hintLabel->setTextFormat(Qt::PlainText);
     m_hintLabel->setWordWrap(true);
     m_hintLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
@@ -184,7 +190,7 @@ void CPage3::PlaceControls() {
     const int frame =
         m_baudCombo->sizeHint().width() - metrics.horizontalAdvance(QStringLiteral("115200"));
     const int portWidth =
-        std::max(listWidth, frame + metrics.horizontalAdvance(QStringLiteral("Com39 · 已应答")));
+        std::max(listWidth, frame + metrics.horizontalAdvance(tr("Com39 · 已应答")));
     m_portCombo->setGeometry(listX, units.ToPixelsY(PORT_LIST_Y), portWidth, listHeight);
     m_baudCombo->setGeometry(listX, units.ToPixelsY(BAUD_LIST_Y), listWidth, listHeight);
 
@@ -294,7 +300,7 @@ void CPage3::OnOpenButton() {
     }
     // The link's own closing: the shutdown and the settling pause every other closing takes.
     m_dlg.ClosePort();
-    m_openButton->setText(QStringLiteral("打开串口"));
+    m_openButton->setText(tr("打开串口"));
 }
 
 void CPage3::ShowChosenDevice() {

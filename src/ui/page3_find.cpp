@@ -26,20 +26,20 @@ QString PortNames(const std::vector<unsigned>& ports) {
     for (const unsigned com : ports) {
         names << QStringLiteral("Com%1").arg(com);
     }
-    return names.join(QStringLiteral("、"));
+    return names.join(QCoreApplication::translate("CPage3", "、"));
 }
 
 }  // namespace
 
 void CPage3::CreateFindControls() {
-    m_findButton = NewButton(QStringLiteral("查找设备"), QStringLiteral("findUnit"), this);
-    m_findButton->setToolTip(QStringLiteral("向列出的每个串口发送握手帧，找出有设备应答的串口"));
-    m_cancelFindButton = NewButton(QStringLiteral("取消"), QStringLiteral("cancelFind"), this);
-    m_cancelFindButton->setAccessibleName(QStringLiteral("取消查找"));
+    m_findButton = NewButton(tr("查找设备"), QStringLiteral("findUnit"), this);
+    m_findButton->setToolTip(tr("向列出的每个串口发送握手帧，找出有设备应答的串口"));
+    m_cancelFindButton = NewButton(tr("取消"), QStringLiteral("cancelFind"), this);
+    m_cancelFindButton->setAccessibleName(tr("取消查找"));
     m_cancelFindButton->hide();
     m_findStatus = new QLabel(this);
     m_findStatus->setObjectName(QStringLiteral("findStatus"));
-    m_findStatus->setAccessibleName(QStringLiteral("查找结果"));
+    m_findStatus->setAccessibleName(tr("查找结果"));
     m_findStatus->setTextFormat(Qt::PlainText);
     m_findStatus->setTextInteractionFlags(Qt::TextSelectableByMouse);
     m_finder = new CUnitFinder(m_dlg, this);
@@ -67,7 +67,7 @@ void CPage3::OnFindButton() {
         return;
     }
     if (m_dlg.IsBusy()) {
-        m_findStatus->setText(QStringLiteral("正在传输，传输结束后才能查找设备。"));
+        m_findStatus->setText(tr("正在传输，传输结束后才能查找设备。"));
         return;
     }
     std::vector<unsigned> ports;
@@ -80,7 +80,7 @@ void CPage3::OnFindButton() {
         SetPortItem(i, ports[static_cast<std::size_t>(i)]);
     }
     if (ports.empty()) {
-        m_findStatus->setText(QStringLiteral("没有可以查找的串口。"));
+        m_findStatus->setText(tr("没有可以查找的串口。"));
         return;
     }
     m_findButton->setEnabled(false);
@@ -96,7 +96,7 @@ void CPage3::OnCancelFind() {
 void CPage3::OnFindProgress(const tarvex::ProbeProgress& progress) {
     switch (progress.event) {
         case tarvex::ProbeEvent::Trying:
-            m_findStatus->setText(QStringLiteral("正在查找设备：Com%1（%2/%3）…")
+            m_findStatus->setText(tr("正在查找设备：Com%1（%2/%3）…")
                                       .arg(progress.comNumber)
                                       .arg(progress.index + 1)
                                       .arg(progress.count));
@@ -147,17 +147,15 @@ void CPage3::EndFind(const tarvex::ProbeProgress& progress) {
     // A loopback plug looks like the unit to a bare handshake; saying where one was found tells
     // the operator why that port is not chosen.
     const QString echoNote =
-        echoes.empty() ? QString() : QStringLiteral("（%1 回显，不是设备）").arg(PortNames(echoes));
+        echoes.empty() ? QString() : tr("（%1 回显，不是设备）").arg(PortNames(echoes));
     if (progress.event == tarvex::ProbeEvent::Cancelled) {
         // What answered before the cancel keeps its mark; nothing is chosen for the operator.
-        m_findStatus->setText(QStringLiteral("已取消查找。"));
+        m_findStatus->setText(tr("已取消查找。"));
     } else if (answered.empty()) {
         m_findStatus->setText(
-            echoes.empty()
-                ? QStringLiteral("没有串口应答：请检查连接线、设备电源和波特率。")
-                : QStringLiteral(
-                      "没有设备应答：%1 回显，不是设备；请检查连接线、设备电源和波特率。")
-                      .arg(PortNames(echoes)));
+            echoes.empty() ? tr("没有串口应答：请检查连接线、设备电源和波特率。")
+                           : tr("没有设备应答：%1 回显，不是设备；请检查连接线、设备电源和波特率。")
+                                 .arg(PortNames(echoes)));
     } else {
         // As the operator's own choice of that item.
         const int item = IndexOfPort(answered.front());
@@ -166,11 +164,11 @@ void CPage3::EndFind(const tarvex::ProbeProgress& progress) {
             OnPortChanged();
         }
         m_findStatus->setText((answered.size() == 1
-                                   ? QStringLiteral("找到设备：%1 已应答").arg(PortNames(answered))
-                                   : QStringLiteral("找到设备：%1 已应答，已选 Com%2")
+                                   ? tr("找到设备：%1 已应答").arg(PortNames(answered))
+                                   : tr("找到设备：%1 已应答，已选 Com%2")
                                          .arg(PortNames(answered))
                                          .arg(answered.front())) +
-                              echoNote + QStringLiteral("。"));
+                              echoNote + tr("。"));
     }
     if (m_refreshPending) {
         RefreshPorts();

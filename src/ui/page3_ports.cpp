@@ -44,9 +44,9 @@ void CPage3::SetPortItem(int index, unsigned com) {
         com, DeviceText(com), tarvex::DescribeDevice(tarvex::ComDevicePath(com), *m_adapters));
     QString text = QString::asprintf("Com%u", com);
     if (m_answered.count(com) != 0) {
-        text = QStringLiteral("Com%1 · 已应答").arg(com);
+        text = tr("Com%1 · 已应答").arg(com);
     } else if (m_echoes.count(com) != 0) {
-        text = QStringLiteral("Com%1 · 回显，不是设备").arg(com);
+        text = tr("Com%1 · 回显，不是设备").arg(com);
     }
     m_portCombo->setItemText(index, text);
     m_portCombo->setItemData(index, texts.tip, Qt::ToolTipRole);
@@ -134,11 +134,10 @@ QString CPage3::ChosenPortHint(const std::vector<tarvex::PortInfo>& ports) const
         return info.comNumber == chosen;
     });
     if (exists) {
-        return QStringLiteral("所选的 Com%1 现在打不开，能打开时会重新选中。").arg(chosen);
+        return tr("所选的 Com%1 现在打不开，能打开时会重新选中。").arg(chosen);
     }
-    const QString device =
-        m_chosenDevice.isEmpty() ? QString() : QStringLiteral("（%1）").arg(m_chosenDevice);
-    return QStringLiteral("所选的 Com%1%2已不存在：设备已拔出或已关闭。它回来后会重新选中。")
+    const QString device = m_chosenDevice.isEmpty() ? QString() : tr("（%1）").arg(m_chosenDevice);
+    return tr("所选的 Com%1%2已不存在：设备已拔出或已关闭。它回来后会重新选中。")
         .arg(chosen)
         .arg(device);
 }

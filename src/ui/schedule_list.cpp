@@ -1,4 +1,5 @@
 #include "ui/schedule_list.h"
+#include "app/translator.h"
 
 #include <algorithm>
 
@@ -24,8 +25,8 @@ CScheduleList::CScheduleList(const QFont& font, QWidget* parent) : QTableWidget(
     setColumnCount(COLUMN_COUNT);
     setRowCount(static_cast<int>(tarvex::ENTRIES_PER_PROGRAM));
     QStringList headings;
-    for (const char* heading : tarvex::LIST_HEADINGS) {
-        headings << QString::fromUtf8(heading);
+    for (std::size_t c = 0; c < tarvex::LIST_HEADINGS.size(); ++c) {
+        headings << QString::fromUtf8(tarvex::ListHeading(c, WindowLanguage()));
     }
     setHorizontalHeaderLabels(headings);
     for (int column = 0; column < COLUMN_COUNT; ++column) {

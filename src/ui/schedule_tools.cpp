@@ -12,7 +12,7 @@
 
 namespace {
 
-constexpr const char* GROUP = "查看";
+constexpr const char* GROUP = QT_TRANSLATE_NOOP("CScheduleTools", "查看");
 
 void Raise(QWidget* window) {
     window->show();
@@ -23,12 +23,11 @@ void Raise(QWidget* window) {
 }  // namespace
 
 CScheduleTools::CScheduleTools(CPage1& page, CTarvexDlg& dlg, QWidget* parent)
-    : QGroupBox(QString::fromUtf8(GROUP), parent), m_page(page), m_dlg(dlg) {
+    : QGroupBox(tr(GROUP), parent), m_page(page), m_dlg(dlg) {
     setObjectName(QStringLiteral("scheduleTools"));
-    setAccessibleName(QString::fromUtf8(GROUP));
-    m_check = CTabPage::NewButton(QStringLiteral("检查"), QStringLiteral("checkButton"), this);
-    m_weekButton =
-        CTabPage::NewButton(QStringLiteral("周视图"), QStringLiteral("weekButton"), this);
+    setAccessibleName(tr(GROUP));
+    m_check = CTabPage::NewButton(tr("检查"), QStringLiteral("checkButton"), this);
+    m_weekButton = CTabPage::NewButton(tr("周视图"), QStringLiteral("weekButton"), this);
     // Side by side, as the other groups of the row hold their controls: stacked, the two buttons
     // would make the row taller and move every control below it.
     auto* row = new QHBoxLayout(this);
@@ -46,7 +45,7 @@ QString CScheduleTools::ReadyText(const tarvex::ProgramTable& table) {
     const std::size_t count = tarvex::CheckSchedule(table).size();
     // The progress display's own idle word, with the count beside it.
     const QString ready = CTransferProgress::IdleText();
-    return count == 0 ? ready : QStringLiteral("%1 · %2 处提示").arg(ready).arg(count);
+    return count == 0 ? ready : tr("%1 · %n 处提示", nullptr, static_cast<int>(count)).arg(ready);
 }
 
 void CScheduleTools::OnCheck() {

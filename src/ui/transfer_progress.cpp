@@ -19,25 +19,28 @@ constexpr int BAR_BLOCKS = static_cast<int>(DOWNLOAD_BLOCKS);  // the bar's rang
 constexpr unsigned WIDEST_RESENDS = 99;
 constexpr int BAR_PADDING = 24;  // room for the bar's frame around its text
 
-constexpr const char* PROGRESS_IDLE = "就绪";
-constexpr const char* PROGRESS_CONNECTING = "联机…";
-constexpr const char* PROGRESS_CLOCK = "校时…";
-constexpr const char* PROGRESS_CANCELLED = "已取消";
-constexpr const char* PROGRESS_DOWNLOAD_INCOMPLETE = "下载未完成";
-constexpr const char* PROGRESS_CLOCK_INCOMPLETE = "校时未完成";
-
-QString Utf8(const char* text) {
-    return QString::fromUtf8(text);
-}
+constexpr const char* PROGRESS_IDLE = QT_TRANSLATE_NOOP("CTransferProgress", "就绪");
+constexpr const char* PROGRESS_CONNECTING = QT_TRANSLATE_NOOP("CTransferProgress", "联机…");
+constexpr const char* PROGRESS_CLOCK = QT_TRANSLATE_NOOP("CTransferProgress", "校时…");
+constexpr const char* PROGRESS_CANCELLED = QT_TRANSLATE_NOOP("CTransferProgress", "已取消");
+constexpr const char* PROGRESS_DOWNLOAD_INCOMPLETE =
+    QT_TRANSLATE_NOOP("CTransferProgress", "下载未完成");
+constexpr const char* PROGRESS_CLOCK_INCOMPLETE =
+    QT_TRANSLATE_NOOP("CTransferProgress", "校时未完成");
 
 // "第2套程序 第3/10块": the program and block a download is sending.
 QString BlockStep(unsigned program, unsigned block) {
-    return QStringLiteral("第%1套程序 第%2/%3块").arg(program).arg(block).arg(BLOCKS_PER_PROGRAM);
+    return QCoreApplication::translate("CTransferProgress", "第%1套程序 第%2/%3块")
+        .arg(program)
+        .arg(block)
+        .arg(BLOCKS_PER_PROGRAM);
 }
 
 // "重新从第2套程序 第1块": the download went back to a block it had already passed.
 QString BackStep(unsigned program, unsigned block) {
-    return QStringLiteral("重新从第%1套程序 第%2块").arg(program).arg(block);
+    return QCoreApplication::translate("CTransferProgress", "重新从第%1套程序 第%2块")
+        .arg(program)
+        .arg(block);
 }
 
 // Where block `block` of program `program` stands among the 40 of a download, 1 to 40.
@@ -52,7 +55,8 @@ int BlocksSoFar(unsigned program, unsigned block) {
 QString BarFormat(unsigned resends) {
     QString format = QStringLiteral("%v/%m");
     if (resends > 0) {
-        format += QStringLiteral(" 重发 %1 次").arg(resends);
+        format += QCoreApplication::translate("CTransferProgress", " 重发 %n 次", nullptr,
+                                              static_cast<int>(resends));
     }
     return format;
 }
@@ -64,13 +68,12 @@ CTransferProgress::CTransferProgress(QWidget* parent) {
     m_text->setObjectName(QStringLiteral("downloadProgressText"));
     // No name of its own: assistive technology reads what the line shows, and the label announces
     // each new text only while it has none; what the line is for is its description.
-    m_text->setAccessibleDescription(QStringLiteral("下载进度"));
+    m_text->setAccessibleDescription(tr("下载进度"));
     int widestStep = 0;
     for (const QString& step :
          {BlockStep(PROGRAM_COUNT, BLOCKS_PER_PROGRAM), BackStep(PROGRAM_COUNT, BLOCKS_PER_PROGRAM),
-          Utf8(PROGRESS_IDLE), Utf8(PROGRESS_CONNECTING), Utf8(PROGRESS_CLOCK),
-          Utf8(PROGRESS_CANCELLED), Utf8(PROGRESS_DOWNLOAD_INCOMPLETE),
-          Utf8(PROGRESS_CLOCK_INCOMPLETE)}) {
+          tr(PROGRESS_IDLE), tr(PROGRESS_CONNECTING), tr(PROGRESS_CLOCK), tr(PROGRESS_CANCELLED),
+          tr(PROGRESS_DOWNLOAD_INCOMPLETE), tr(PROGRESS_CLOCK_INCOMPLETE)}) {
         widestStep = std::max(widestStep, m_text->fontMetrics().horizontalAdvance(step));
     }
     // Painting its own background, the label repaints a new step's text without the controls
@@ -79,7 +82,7 @@ CTransferProgress::CTransferProgress(QWidget* parent) {
     m_text->setAutoFillBackground(true);
     m_bar = new QProgressBar(parent);
     m_bar->setObjectName(QStringLiteral("downloadProgress"));
-    m_bar->setAccessibleName(QStringLiteral("下载进度"));
+    m_bar->setAccessibleName(tr("下载进度"));
     m_bar->setRange(0, BAR_BLOCKS);
     m_bar->setAlignment(Qt::AlignCenter);
     const QString widestBar = BarFormat(WIDEST_RESENDS)
@@ -98,7 +101,7 @@ QVBoxLayout* CTransferProgress::MakeLayout() const {
 }
 
 QString CTransferProgress::IdleText() {
-    return Utf8(PROGRESS_IDLE);
+    return tr(PROGRESS_IDLE);
 }
 
 void CTransferProgress::SetIdleText(const QString& text, bool idleNow) {
@@ -120,7 +123,8 @@ void CTransferProgress::ShowStep(const QString& step, int blocks, bool counting)
     if (counting) {
         m_bar->setFormat(BarFormat(m_resends));
     } else {
-        m_bar->setFormat(m_resends > 0 ? QStringLiteral("重发 %1 次").arg(m_resends) : QString());
+        m_bar->setFormat(m_resends > 0 ? tr("重发 %n 次", nullptr, static_cast<int>(m_resends))
+                                       : QString());
     }
 }
 
@@ -129,14 +133,14 @@ void CTransferProgress::Follow(const TransferProgress& progress) {
     switch (progress.event) {
         case TransferEvent::Started:
             m_resends = 0;
-            ShowStep(Utf8(download ? PROGRESS_CONNECTING : PROGRESS_CLOCK), 0, download);
+            ShowStep(tr(download ? PROGRESS_CONNECTING : PROGRESS_CLOCK), 0, download);
             return;
         case TransferEvent::ControlResent:
             ++m_resends;
             ShowStep(m_text->text(), m_bar->value(), download);
             return;
         case TransferEvent::ClockSent:
-            ShowStep(Utf8(PROGRESS_CLOCK), 0, false);
+            ShowStep(tr(PROGRESS_CLOCK), 0, false);
             return;
         case TransferEvent::BlockResent:
             ++m_resends;
@@ -153,12 +157,12 @@ void CTransferProgress::Follow(const TransferProgress& progress) {
         case TransferEvent::EndedEarly:
             // The unit ended it without a word; the page at least does not say all is well.
             m_resends = 0;
-            ShowStep(Utf8(download ? PROGRESS_DOWNLOAD_INCOMPLETE : PROGRESS_CLOCK_INCOMPLETE), 0,
+            ShowStep(tr(download ? PROGRESS_DOWNLOAD_INCOMPLETE : PROGRESS_CLOCK_INCOMPLETE), 0,
                      false);
             return;
         case TransferEvent::Cancelled:
             m_resends = 0;
-            ShowStep(Utf8(PROGRESS_CANCELLED), 0, false);
+            ShowStep(tr(PROGRESS_CANCELLED), 0, false);
             return;
     }
 }

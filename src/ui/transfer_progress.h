@@ -3,6 +3,7 @@
 // parts are sized once for their widest text, so a running transfer never moves the page's layout.
 #pragma once
 
+#include <QCoreApplication>
 #include <QString>
 
 namespace tarvex {
@@ -15,6 +16,8 @@ class QVBoxLayout;
 class QWidget;
 
 class CTransferProgress {
+    Q_DECLARE_TR_FUNCTIONS(CTransferProgress)
+
   public:
     // Creates the step text ("downloadProgressText") and the bar ("downloadProgress") as children
     // of `parent`, showing the idle step. Called once by the program page as it creates its

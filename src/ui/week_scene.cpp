@@ -1,4 +1,5 @@
 #include "ui/week_scene.h"
+#include "app/translator.h"
 
 #include <algorithm>
 #include <array>
@@ -163,14 +164,15 @@ bool CWeekScene::InRange(const WeekOccurrence& o) const {
 
 QString CWeekScene::EntryTip(unsigned p, unsigned i, const EditorEntry& entry,
                              const std::vector<Finding>& findings) {
-    const std::array<std::string, 7> columns = EntryColumns(entry);
-    QString tip = QStringLiteral("%1 %2").arg(Utf8(PROGRAM_NAMES[p]), Utf8(SequenceText(i)));
+    const std::array<std::string, 7> columns = EntryColumns(entry, WindowLanguage());
+    QString tip =
+        QStringLiteral("%1 %2").arg(Utf8(ProgramName(p, WindowLanguage())), Utf8(SequenceText(i)));
     for (std::size_t c = 0; c < columns.size(); ++c) {
-        tip += QStringLiteral("\n%1：%2").arg(Utf8(LIST_HEADINGS[c + 1]), Utf8(columns[c]));
+        tip += tr("\n%1：%2").arg(Utf8(ListHeading(c + 1, WindowLanguage())), Utf8(columns[c]));
     }
     for (const Finding& f : findings) {
         if (f.program == p && f.entry == i) {
-            tip += QStringLiteral("\n！") + Utf8(FindingText(f));
+            tip += tr("\n！") + Utf8(FindingText(f, WindowLanguage()));
         }
     }
     return tip;
@@ -217,7 +219,8 @@ void CWeekScene::DrawGrid() {
         ->setZValue(-10);
     for (unsigned day = 0; day < WEEK_DAYS; ++day) {
         const QRectF column = DayColumn(day);
-        auto* name = addSimpleText(QString::fromUtf8(WEEKDAY_NAMES[day]), m_options.font);
+        auto* name =
+            addSimpleText(QString::fromUtf8(WeekdayName(day, WindowLanguage())), m_options.font);
         name->setPos(column.center().x() - name->boundingRect().width() / 2, 1);
         name->setData(week_item::KIND, week_item::DayHeader);
         name->setData(week_item::DAY, day);
@@ -258,7 +261,7 @@ void CWeekScene::DrawLaneHeader(unsigned day) {
     const QRectF zones = Lane(day, 0).united(Lane(day, ZONE_LANES - 1));
     const QRectF power = Lane(day, ZONE_LANES).united(Lane(day, SWITCH_LANES - 1));
     for (const auto& [area, text] :
-         {std::pair{zones, QStringLiteral("分区1–16")}, std::pair{power, QStringLiteral("电源")}}) {
+         {std::pair{zones, tr("分区1–16")}, std::pair{power, tr("电源")}}) {
         auto* label = addSimpleText(text, small);
         label->setPos(area.center().x() - label->boundingRect().width() / 2,
                       QFontMetricsF(m_options.font).height() * GROUP_ROW);
@@ -327,7 +330,7 @@ void CWeekScene::DrawTimes(const std::vector<WeekOccurrence>& plan, const Tips& 
             QString text =
                 BoxTime(o.secondOfDay) + QStringLiteral(" ") + QString::fromStdString(o.label);
             if (o.flagged) {
-                text.prepend(QStringLiteral("！"));
+                text.prepend(tr("！"));
             }
             std::shared_ptr<const QStaticText>& caption =
                 captions[{text, static_cast<int>(box.width() * 4)}];
@@ -372,8 +375,8 @@ void CWeekScene::DrawLanes(const std::vector<WeekOccurrence>& plan, const Tips& 
             mark->setData(week_item::LANE, lane);
             const QString what =
                 lane < ZONE_LANES
-                    ? QStringLiteral("分区 %1").arg(lane + 1, 2, 10, QLatin1Char('0'))
-                    : QStringLiteral("电源 %1").arg(lane - ZONE_LANES + 1, 2, 10, QLatin1Char('0'));
+                    ? tr("分区 %1").arg(lane + 1, 2, 10, QLatin1Char('0'))
+                    : tr("电源 %1").arg(lane - ZONE_LANES + 1, 2, 10, QLatin1Char('0'));
             mark->setToolTip(what + QStringLiteral("\n") + tip);
         }
     }

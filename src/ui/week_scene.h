@@ -53,6 +53,8 @@ struct WeekSceneOptions {
 };
 
 class CWeekScene : public QGraphicsScene {
+    Q_OBJECT
+
   public:
     // Rebuilt whole after every edit, so without the spatial index every added and removed item
     // would update; a few hundred items are found quickly enough without it.

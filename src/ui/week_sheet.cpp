@@ -1,4 +1,5 @@
 #include "ui/week_sheet.h"
+#include "app/translator.h"
 
 #include <algorithm>
 #include <array>
@@ -57,7 +58,7 @@ std::vector<Row> EntryRows(const ProgramTable& table, unsigned p) {
         if (e.inUse == 0) {
             continue;
         }
-        const std::array<std::string, 7> columns = EntryColumns(e);
+        const std::array<std::string, 7> columns = EntryColumns(e, WindowLanguage());
         Row row;
         row.entry = i;
         row.cells[0] = QString::fromStdString(SequenceText(i));
@@ -85,7 +86,7 @@ class CSheetTable {
           m_bold(m_font) {
         m_bold.setBold(true);
         for (std::size_t c = 0; c < COLUMNS; ++c) {
-            m_heading[c] = Utf8(LIST_HEADINGS[c]);
+            m_heading[c] = Utf8(ListHeading(c, WindowLanguage()));
         }
         for (const Finding& f : findings) {
             if (f.program == p) {
@@ -204,20 +205,23 @@ double DrawHead(QPainter& painter, const QRectF& page, unsigned p, bool continue
     const QFontMetricsF textMetrics(text, painter.device());
     painter.setPen(Qt::black);
     painter.setFont(title);
-    QString heading = Utf8(PROGRAM_NAMES[p]) + QStringLiteral(" 周视图");
+    QString heading = Utf8(ProgramName(p, WindowLanguage())) +
+                      QCoreApplication::translate("CWeekSheet", " 周视图");
     if (continued) {
-        heading += QStringLiteral("（续）");
+        heading += QCoreApplication::translate("CWeekSheet", "（续）");
     }
     painter.drawText(QPointF(page.left(), page.top() + titleMetrics.ascent()), heading);
     painter.setFont(text);
-    const QString printed = QStringLiteral("打印日期：") + date.toString(Qt::ISODate);
+    const QString printed =
+        QCoreApplication::translate("CWeekSheet", "打印日期：") + date.toString(Qt::ISODate);
     painter.drawText(QPointF(page.right() - textMetrics.horizontalAdvance(printed),
                              page.top() + titleMetrics.ascent()),
                      printed);
     double top = page.top() + titleMetrics.lineSpacing();
     if (!fileName.isEmpty()) {
-        painter.drawText(QPointF(page.left(), top + textMetrics.ascent()),
-                         QStringLiteral("文件：") + QFileInfo(fileName).fileName());
+        painter.drawText(
+            QPointF(page.left(), top + textMetrics.ascent()),
+            QCoreApplication::translate("CWeekSheet", "文件：") + QFileInfo(fileName).fileName());
     }
     return top + textMetrics.lineSpacing() * 1.4;
 }
@@ -252,7 +256,7 @@ bool DrawProgram(QPrinter& printer, QPainter& painter, const QRectF& page,
         painter.drawText(
             QPointF(tableArea.left(),
                     tableArea.top() + QFontMetricsF(painter.font(), painter.device()).ascent()),
-            QStringLiteral("（没有在用的条目）"));
+            QCoreApplication::translate("CWeekSheet", "（没有在用的条目）"));
         return true;
     }
     CSheetTable list(painter, std::move(rows), tableArea.width(), findings, p);
@@ -279,7 +283,7 @@ void PrepareSheetPrinter(QPrinter& printer) {
     printer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Landscape,
                                       QMarginsF(MARGIN_MM, MARGIN_MM, MARGIN_MM, MARGIN_MM),
                                       QPageLayout::Millimeter));
-    printer.setDocName(WindowCaption(QStringLiteral("周视图")));
+    printer.setDocName(WindowCaption(QCoreApplication::translate("CWeekSheet", "周视图")));
     printer.setCreator(ApplicationName());
 }
 

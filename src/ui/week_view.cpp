@@ -1,4 +1,5 @@
 #include "ui/week_view.h"
+#include "app/translator.h"
 
 #include <algorithm>
 
@@ -28,7 +29,7 @@ using namespace tarvex;
 
 namespace {
 
-constexpr const char* CAPTION = "周视图";
+constexpr const char* CAPTION = QT_TRANSLATE_NOOP("CWeekView", "周视图");
 constexpr int WHEEL_STEP = 120;  // one notch of an ordinary mouse wheel
 constexpr unsigned LAST_HOUR = 24;
 constexpr QSize WANTED_SIZE(1060, 760);
@@ -100,27 +101,27 @@ CWeekView::CWeekView(CTarvexDlg& dlg, QWidget* parent)
     Q_UNUSED(announcedAsWindow);
     setObjectName(QStringLiteral("weekView"));
     // Assistive technology names the window by its caption.
-    setWindowTitle(WindowCaption(QString::fromUtf8(CAPTION)));
+    setWindowTitle(WindowCaption(tr(CAPTION)));
 
     m_program = new QComboBox(this);
     m_program->setObjectName(QStringLiteral("weekProgram"));
-    m_program->setAccessibleName(QStringLiteral("程序选择"));
-    for (const char* name : PROGRAM_NAMES) {
-        m_program->addItem(QString::fromUtf8(name));
+    m_program->setAccessibleName(tr("程序选择"));
+    for (std::size_t p = 0; p < PROGRAM_NAMES.size(); ++p) {
+        m_program->addItem(QString::fromUtf8(ProgramName(p, WindowLanguage())));
     }
-    m_zones = CTabPage::NewButton(QStringLiteral("按分区"), QStringLiteral("weekZones"), this);
+    m_zones = CTabPage::NewButton(tr("按分区"), QStringLiteral("weekZones"), this);
     m_zones->setCheckable(true);
     m_from = HourSelector(this, QStringLiteral("weekFrom"), 0, LAST_HOUR - 1);
-    m_from->setAccessibleName(QStringLiteral("从"));
+    m_from->setAccessibleName(tr("从"));
     m_to = HourSelector(this, QStringLiteral("weekTo"), 1, LAST_HOUR);
-    m_to->setAccessibleName(QStringLiteral("到"));
+    m_to->setAccessibleName(tr("到"));
     m_to->setCurrentIndex(m_to->count() - 1);
-    m_print = CTabPage::NewButton(QStringLiteral("打印…"), QStringLiteral("weekPrint"), this);
-    m_pdf = CTabPage::NewButton(QStringLiteral("导出PDF…"), QStringLiteral("weekPdf"), this);
+    m_print = CTabPage::NewButton(tr("打印…"), QStringLiteral("weekPrint"), this);
+    m_pdf = CTabPage::NewButton(tr("导出PDF…"), QStringLiteral("weekPdf"), this);
 
     m_graphics = new CWeekGraphics(&m_scene, this);
     m_graphics->setObjectName(QStringLiteral("weekGraphics"));
-    m_graphics->setAccessibleName(QStringLiteral("周视图"));
+    m_graphics->setAccessibleName(tr("周视图"));
     m_graphics->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_graphics->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_graphics->setAlignment(Qt::AlignLeft | Qt::AlignTop);
@@ -128,13 +129,13 @@ CWeekView::CWeekView(CTarvexDlg& dlg, QWidget* parent)
     m_graphics->setMinimumSize(640, 420);
 
     auto* bar = new QHBoxLayout;
-    bar->addWidget(new QLabel(QStringLiteral("程序"), this));
+    bar->addWidget(new QLabel(tr("程序"), this));
     bar->addWidget(m_program);
     bar->addWidget(m_zones);
     bar->addSpacing(12);
-    bar->addWidget(new QLabel(QStringLiteral("时段"), this));
+    bar->addWidget(new QLabel(tr("时段"), this));
     bar->addWidget(m_from);
-    bar->addWidget(new QLabel(QStringLiteral("到"), this));
+    bar->addWidget(new QLabel(tr("到"), this));
     bar->addWidget(m_to);
     bar->addStretch(1);
     bar->addWidget(m_print);
@@ -267,8 +268,7 @@ void CWeekView::OnPrint() {
         return;
     }
     if (!PrintSheets(printer)) {
-        m_dlg.Services().ShowMessage(this, ApplicationName(), QStringLiteral("打印失败"),
-                                     MessageIcon::Warning);
+        m_dlg.Services().ShowMessage(this, ApplicationName(), tr("打印失败"), MessageIcon::Warning);
     }
 }
 
@@ -287,7 +287,7 @@ void CWeekView::OnExportPdf() {
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setOutputFileName(*path);
     if (!PrintSheets(printer)) {
-        m_dlg.Services().ShowMessage(this, ApplicationName(), QStringLiteral("导出PDF失败"),
+        m_dlg.Services().ShowMessage(this, ApplicationName(), tr("导出PDF失败"),
                                      MessageIcon::Warning);
     }
 }

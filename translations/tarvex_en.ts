@@ -1,0 +1,718 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="en" sourcelanguage="zh_CN">
+<context>
+    <name>CCompareDialog</name>
+    <message>
+        <source>比较</source>
+        <translation>Compare</translation>
+    </message>
+    <message>
+        <source>当前程序表与文件 %1 相同。</source>
+        <translation>The schedule is the same as the file %1.</translation>
+    </message>
+    <message>
+        <source>新增</source>
+        <translation>Added</translation>
+    </message>
+    <message>
+        <source>修改</source>
+        <translation>Changed</translation>
+    </message>
+    <message>
+        <source>关闭</source>
+        <translation>Close</translation>
+    </message>
+    <message>
+        <source>程序</source>
+        <translation>Program</translation>
+    </message>
+    <message>
+        <source>序号</source>
+        <translation>Entry</translation>
+    </message>
+    <message>
+        <source>变化</source>
+        <translation>Change</translation>
+    </message>
+    <message>
+        <source>项目</source>
+        <translation>Field</translation>
+    </message>
+    <message>
+        <source>文件中</source>
+        <translation>In the file</translation>
+    </message>
+    <message>
+        <source>当前</source>
+        <translation>Now</translation>
+    </message>
+    <message numerus="yes">
+        <source>与文件 %1 相比，当前程序表有 %n 处不同：</source>
+        <translation>
+            <numerusform>Compared with the file %1, the schedule has %n difference:</numerusform>
+            <numerusform>Compared with the file %1, the schedule has %n differences:</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>删除</source>
+        <comment>a change: an entry the file has and the table not</comment>
+        <translation>Removed</translation>
+    </message>
+</context>
+<context>
+    <name>CComputerClock</name>
+    <message>
+        <source>现在</source>
+        <translation>Now</translation>
+    </message>
+    <message>
+        <source>使用电脑时间</source>
+        <translation>Use the computer&apos;s time</translation>
+    </message>
+</context>
+<context>
+    <name>CFileGroup</name>
+    <message>
+        <source>文件操作</source>
+        <translation>File</translation>
+    </message>
+    <message>
+        <source>导出</source>
+        <translation>Export</translation>
+    </message>
+    <message>
+        <source>导入</source>
+        <translation>Import</translation>
+    </message>
+    <message>
+        <source>比较…</source>
+        <translation>Compare…</translation>
+    </message>
+    <message>
+        <source>当前文件</source>
+        <translation>Current file</translation>
+    </message>
+    <message>
+        <source>未命名</source>
+        <translation>Untitled</translation>
+    </message>
+    <message>
+        <source>（已修改）</source>
+        <translation> (modified)</translation>
+    </message>
+    <message>
+        <source>%1 是当前打开的程序表文件，导出会用 CSV 覆盖它。没有导出，请另选文件名。</source>
+        <translation>%1 is the schedule file now open; exporting would overwrite it with CSV. Nothing was exported: please choose another file name.</translation>
+    </message>
+    <message>
+        <source>保存文件失败</source>
+        <translation>Saving the file failed</translation>
+    </message>
+    <message>
+        <source>打开文件失败</source>
+        <translation>Opening the file failed</translation>
+    </message>
+</context>
+<context>
+    <name>CFindingsDialog</name>
+    <message>
+        <source>检查</source>
+        <translation>Check</translation>
+    </message>
+    <message>
+        <source>提示</source>
+        <translation>Finding</translation>
+    </message>
+    <message>
+        <source>程序</source>
+        <translation>Program</translation>
+    </message>
+    <message>
+        <source>序号</source>
+        <translation>Entry</translation>
+    </message>
+    <message>
+        <source>关闭</source>
+        <translation>Close</translation>
+    </message>
+    <message>
+        <source>没有发现问题。</source>
+        <translation>No problems found.</translation>
+    </message>
+    <message numerus="yes">
+        <source>共 %n 处提示。选择一行，在程序编辑页上显示该条目。</source>
+        <translation>
+            <numerusform>%n finding. Choose a row to show its entry on the program page.</numerusform>
+            <numerusform>%n findings. Choose a row to show its entry on the program page.</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
+    <name>CPage1</name>
+    <message>
+        <source>全开</source>
+        <translation>All on</translation>
+    </message>
+    <message>
+        <source>全关</source>
+        <translation>All off</translation>
+    </message>
+    <message>
+        <source>ＦＭ频道不允许大于48！</source>
+        <translation>The FM channel may not be greater than 48!</translation>
+    </message>
+    <message>
+        <source>程序编辑</source>
+        <translation>Programs</translation>
+    </message>
+    <message>
+        <source>曲目/FM频道</source>
+        <translation>Track/FM channel</translation>
+    </message>
+    <message>
+        <source>程序选择</source>
+        <translation>Program</translation>
+    </message>
+    <message>
+        <source>程序拷贝操作</source>
+        <translation>Copy program</translation>
+    </message>
+    <message>
+        <source>到</source>
+        <translation>to</translation>
+    </message>
+    <message>
+        <source>拷贝</source>
+        <translation>Copy</translation>
+    </message>
+    <message>
+        <source>程序删除操作</source>
+        <translation>Clear program</translation>
+    </message>
+    <message>
+        <source>序号</source>
+        <translation>Entry</translation>
+    </message>
+    <message>
+        <source>时</source>
+        <translation>h</translation>
+    </message>
+    <message>
+        <source>分</source>
+        <translation>min</translation>
+    </message>
+    <message>
+        <source>秒</source>
+        <translation>s</translation>
+    </message>
+    <message>
+        <source>星期选择</source>
+        <translation>Weekdays</translation>
+    </message>
+    <message>
+        <source>节目类型</source>
+        <translation>Type</translation>
+    </message>
+    <message>
+        <source>控制命令</source>
+        <translation>Command</translation>
+    </message>
+    <message>
+        <source>电源开关</source>
+        <translation>Power</translation>
+    </message>
+    <message>
+        <source>分区开关</source>
+        <translation>Zones</translation>
+    </message>
+    <message>
+        <source>添加</source>
+        <translation>Add</translation>
+    </message>
+    <message>
+        <source>列表操作</source>
+        <translation>List</translation>
+    </message>
+    <message>
+        <source>上移</source>
+        <translation>Up</translation>
+    </message>
+    <message>
+        <source>下移</source>
+        <translation>Down</translation>
+    </message>
+    <message>
+        <source>保存</source>
+        <translation>Save</translation>
+    </message>
+    <message>
+        <source>文件操作</source>
+        <translation>File</translation>
+    </message>
+    <message>
+        <source>打开</source>
+        <translation>Open</translation>
+    </message>
+    <message>
+        <source>下载</source>
+        <translation>Download</translation>
+    </message>
+    <message>
+        <source>联机操作</source>
+        <translation>Unit</translation>
+    </message>
+    <message>
+        <source>取消</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>程序列表</source>
+        <translation>Program list</translation>
+    </message>
+    <message>
+        <source>定时时间设置</source>
+        <translation>Time</translation>
+    </message>
+    <message>
+        <source>设备控制</source>
+        <translation>Outputs</translation>
+    </message>
+    <message>
+        <source>删除</source>
+        <comment>empties a whole program</comment>
+        <translation>Clear</translation>
+    </message>
+    <message>
+        <source>删除</source>
+        <comment>removes the chosen entry</comment>
+        <translation>Delete</translation>
+    </message>
+</context>
+<context>
+    <name>CPage2</name>
+    <message>
+        <source>星期日</source>
+        <translation>Sunday</translation>
+    </message>
+    <message>
+        <source>星期一</source>
+        <translation>Monday</translation>
+    </message>
+    <message>
+        <source>星期二</source>
+        <translation>Tuesday</translation>
+    </message>
+    <message>
+        <source>星期三</source>
+        <translation>Wednesday</translation>
+    </message>
+    <message>
+        <source>星期四</source>
+        <translation>Thursday</translation>
+    </message>
+    <message>
+        <source>星期五</source>
+        <translation>Friday</translation>
+    </message>
+    <message>
+        <source>星期六</source>
+        <translation>Saturday</translation>
+    </message>
+    <message>
+        <source>日历设置</source>
+        <translation>Date</translation>
+    </message>
+    <message>
+        <source>星期设置</source>
+        <translation>Weekday</translation>
+    </message>
+    <message>
+        <source>时间设置</source>
+        <translation>Time</translation>
+    </message>
+    <message>
+        <source>保存</source>
+        <translation>Save</translation>
+    </message>
+    <message>
+        <source>退出</source>
+        <translation>Exit</translation>
+    </message>
+    <message>
+        <source>取消</source>
+        <translation>Cancel</translation>
+    </message>
+</context>
+<context>
+    <name>CPage3</name>
+    <message>
+        <source>它不是串口设备</source>
+        <translation>it is not a serial device</translation>
+    </message>
+    <message>
+        <source>它不是设备</source>
+        <translation>it is not a device</translation>
+    </message>
+    <message>
+        <source>设备没有响应（输入/输出错误）</source>
+        <translation>the device does not respond (input/output error)</translation>
+    </message>
+    <message>
+        <source>设备已不存在</source>
+        <translation>the device no longer exists</translation>
+    </message>
+    <message>
+        <source>%1（Com%2）</source>
+        <translation>%1 (Com%2)</translation>
+    </message>
+    <message>
+        <source>、</source>
+        <translation>, </translation>
+    </message>
+    <message>
+        <source>无权打开 %1：请把用户加入 %2 组：sudo usermod -aG %2 $USER，然后重新登录。</source>
+        <translation>No permission to open %1: add the user to the %2 group (sudo usermod -aG %2 $USER), then log in again.</translation>
+    </message>
+    <message>
+        <source>无权打开 %1：用户已加入 %2 组，但本次登录还没有生效，请注销后重新登录。</source>
+        <translation>No permission to open %1: the user is in the %2 group, but this login does not have it yet: log out and log in again.</translation>
+    </message>
+    <message>
+        <source>无权打开 %1：请让管理员为本用户开放读写权限。</source>
+        <translation>No permission to open %1: ask the administrator to let this user read and write it.</translation>
+    </message>
+    <message>
+        <source>%1被其他程序占用。</source>
+        <translation>%1 is in use by another program.</translation>
+    </message>
+    <message>
+        <source>无法打开 %1：%2。</source>
+        <translation>Cannot open %1: %2.</translation>
+    </message>
+    <message>
+        <source>串口号</source>
+        <translation>Port</translation>
+    </message>
+    <message>
+        <source>波特率</source>
+        <translation>Baud rate</translation>
+    </message>
+    <message>
+        <source>打开串口</source>
+        <translation>Open port</translation>
+    </message>
+    <message>
+        <source>串口设备</source>
+        <translation>Serial device</translation>
+    </message>
+    <message>
+        <source>串口提示</source>
+        <translation>Port hint</translation>
+    </message>
+    <message>
+        <source>Com39 · 已应答</source>
+        <translation>Com39 · answered</translation>
+    </message>
+    <message>
+        <source>Com%1 · 已应答</source>
+        <translation>Com%1 · answered</translation>
+    </message>
+    <message>
+        <source>Com%1 · 回显，不是设备</source>
+        <translation>Com%1 · echo, not a unit</translation>
+    </message>
+    <message>
+        <source>所选的 Com%1 现在打不开，能打开时会重新选中。</source>
+        <translation>The chosen Com%1 cannot be opened now; it is chosen again once it can be.</translation>
+    </message>
+    <message>
+        <source>（%1）</source>
+        <translation> (%1)</translation>
+    </message>
+    <message>
+        <source>所选的 Com%1%2已不存在：设备已拔出或已关闭。它回来后会重新选中。</source>
+        <translation>The chosen Com%1%2 is gone: the device was unplugged or switched off. It is chosen again when it comes back.</translation>
+    </message>
+    <message>
+        <source>查找设备</source>
+        <translation>Find unit</translation>
+    </message>
+    <message>
+        <source>向列出的每个串口发送握手帧，找出有设备应答的串口</source>
+        <translation>Sends the handshake frame to every listed port and finds the ports where a unit answers</translation>
+    </message>
+    <message>
+        <source>取消</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>取消查找</source>
+        <translation>Cancel the search</translation>
+    </message>
+    <message>
+        <source>查找结果</source>
+        <translation>Search result</translation>
+    </message>
+    <message>
+        <source>正在传输，传输结束后才能查找设备。</source>
+        <translation>A transfer is running: the unit can be searched for once it has ended.</translation>
+    </message>
+    <message>
+        <source>没有可以查找的串口。</source>
+        <translation>No port to search.</translation>
+    </message>
+    <message>
+        <source>正在查找设备：Com%1（%2/%3）…</source>
+        <translation>Finding the unit: Com%1 (%2/%3)…</translation>
+    </message>
+    <message>
+        <source>（%1 回显，不是设备）</source>
+        <translation> (%1 echo, not a unit)</translation>
+    </message>
+    <message>
+        <source>已取消查找。</source>
+        <translation>Search cancelled.</translation>
+    </message>
+    <message>
+        <source>没有串口应答：请检查连接线、设备电源和波特率。</source>
+        <translation>No port answered: check the cable, the unit&apos;s power and the baud rate.</translation>
+    </message>
+    <message>
+        <source>没有设备应答：%1 回显，不是设备；请检查连接线、设备电源和波特率。</source>
+        <translation>No unit answered: %1 echo, not a unit; check the cable, the unit&apos;s power and the baud rate.</translation>
+    </message>
+    <message>
+        <source>找到设备：%1 已应答</source>
+        <translation>Unit found: %1 answered</translation>
+    </message>
+    <message>
+        <source>找到设备：%1 已应答，已选 Com%2</source>
+        <translation>Unit found: %1 answered, Com%2 chosen</translation>
+    </message>
+    <message>
+        <source>。</source>
+        <translation>.</translation>
+    </message>
+</context>
+<context>
+    <name>CScheduleTools</name>
+    <message>
+        <source>查看</source>
+        <translation>View</translation>
+    </message>
+    <message>
+        <source>检查</source>
+        <translation>Check</translation>
+    </message>
+    <message>
+        <source>周视图</source>
+        <translation>Week view</translation>
+    </message>
+    <message numerus="yes">
+        <source>%1 · %n 处提示</source>
+        <translation>
+            <numerusform>%1 · %n finding</numerusform>
+            <numerusform>%1 · %n findings</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
+    <name>CTarvexDlg</name>
+    <message>
+        <source>程序编辑</source>
+        <translation>Programs</translation>
+    </message>
+    <message>
+        <source>时间设置</source>
+        <translation>Clock</translation>
+    </message>
+    <message>
+        <source>串口设置</source>
+        <translation>Serial port</translation>
+    </message>
+    <message>
+        <source>保存文件失败</source>
+        <translation>Saving the file failed</translation>
+    </message>
+    <message>
+        <source>文件%1, 长度不对！</source>
+        <translation>File %1, wrong length!</translation>
+    </message>
+    <message>
+        <source>打开文件失败</source>
+        <translation>Opening the file failed</translation>
+    </message>
+    <message>
+        <source>程序已修改，是否保存？</source>
+        <translation>The schedule has been modified. Save it?</translation>
+    </message>
+    <message>
+        <source>保存</source>
+        <translation>Save</translation>
+    </message>
+    <message>
+        <source>不保存</source>
+        <translation>Don&apos;t save</translation>
+    </message>
+    <message>
+        <source>取消</source>
+        <translation>Cancel</translation>
+    </message>
+</context>
+<context>
+    <name>CTransferProgress</name>
+    <message>
+        <source>就绪</source>
+        <translation>Ready</translation>
+    </message>
+    <message>
+        <source>联机…</source>
+        <translation>Connecting…</translation>
+    </message>
+    <message>
+        <source>校时…</source>
+        <translation>Setting the clock…</translation>
+    </message>
+    <message>
+        <source>已取消</source>
+        <translation>Cancelled</translation>
+    </message>
+    <message>
+        <source>下载未完成</source>
+        <translation>Download not finished</translation>
+    </message>
+    <message>
+        <source>校时未完成</source>
+        <translation>Clock not set</translation>
+    </message>
+    <message>
+        <source>第%1套程序 第%2/%3块</source>
+        <translation>Program %1 block %2/%3</translation>
+    </message>
+    <message>
+        <source>重新从第%1套程序 第%2块</source>
+        <translation>Again from program %1 block %2</translation>
+    </message>
+    <message>
+        <source>下载进度</source>
+        <translation>Download progress</translation>
+    </message>
+    <message numerus="yes">
+        <source>重发 %n 次</source>
+        <translation>
+            <numerusform>%n resend</numerusform>
+            <numerusform>%n resends</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
+    <name>CWeekScene</name>
+    <message>
+        <source>
+%1：%2</source>
+        <translation>
+%1: %2</translation>
+    </message>
+    <message>
+        <source>
+！</source>
+        <translation>
+! </translation>
+    </message>
+    <message>
+        <source>分区1–16</source>
+        <translation>Zones 1–16</translation>
+    </message>
+    <message>
+        <source>电源</source>
+        <translation>Power</translation>
+    </message>
+    <message>
+        <source>！</source>
+        <translation>! </translation>
+    </message>
+    <message>
+        <source>分区 %1</source>
+        <translation>Zone %1</translation>
+    </message>
+    <message>
+        <source>电源 %1</source>
+        <translation>Power %1</translation>
+    </message>
+</context>
+<context>
+    <name>CWeekSheet</name>
+    <message>
+        <source> 周视图</source>
+        <translation> week view</translation>
+    </message>
+    <message>
+        <source>（续）</source>
+        <translation> (continued)</translation>
+    </message>
+    <message>
+        <source>打印日期：</source>
+        <translation>Printed: </translation>
+    </message>
+    <message>
+        <source>文件：</source>
+        <translation>File: </translation>
+    </message>
+    <message>
+        <source>（没有在用的条目）</source>
+        <translation>(no entries in use)</translation>
+    </message>
+    <message>
+        <source>周视图</source>
+        <translation>Week view</translation>
+    </message>
+</context>
+<context>
+    <name>CWeekView</name>
+    <message>
+        <source>周视图</source>
+        <translation>Week view</translation>
+    </message>
+    <message>
+        <source>程序选择</source>
+        <translation>Program</translation>
+    </message>
+    <message>
+        <source>按分区</source>
+        <translation>By zone</translation>
+    </message>
+    <message>
+        <source>从</source>
+        <translation>From</translation>
+    </message>
+    <message>
+        <source>到</source>
+        <translation>to</translation>
+    </message>
+    <message>
+        <source>打印…</source>
+        <translation>Print…</translation>
+    </message>
+    <message>
+        <source>导出PDF…</source>
+        <translation>Export PDF…</translation>
+    </message>
+    <message>
+        <source>程序</source>
+        <translation>Program</translation>
+    </message>
+    <message>
+        <source>时段</source>
+        <translation>Time</translation>
+    </message>
+    <message>
+        <source>打印失败</source>
+        <translation>Printing failed</translation>
+    </message>
+    <message>
+        <source>导出PDF失败</source>
+        <translation>Exporting the PDF failed</translation>
+    </message>
+</context>
+</TS>
