@@ -2,6 +2,68 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="en" sourcelanguage="zh_CN">
 <context>
+    <name>CChangeDialog</name>
+    <message>
+        <source>修改所选</source>
+        <translation>Change selected</translation>
+    </message>
+    <message numerus="yes">
+        <source>修改所选的 %n 个条目。半选的方框保持各条目原样；留空的内容不变。</source>
+        <translation>
+            <numerusform>Changes the %n selected entry. A half-ticked box keeps each entry as it is; an empty field stays unchanged.</numerusform>
+            <numerusform>Changes the %n selected entries. A half-ticked box keeps each entry as it is; an empty field stays unchanged.</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>星期选择</source>
+        <translation>Weekdays</translation>
+    </message>
+    <message>
+        <source>电源开关</source>
+        <translation>Power</translation>
+    </message>
+    <message>
+        <source>分区开关</source>
+        <translation>Zones</translation>
+    </message>
+    <message>
+        <source>设备控制</source>
+        <translation>Outputs</translation>
+    </message>
+    <message>
+        <source>不变（分组播放：1,2,3,4,5）</source>
+        <translation>Unchanged (group play: 1,2,3,4,5)</translation>
+    </message>
+    <message>
+        <source>不变（0 至 48）</source>
+        <translation>Unchanged (0 to 48)</translation>
+    </message>
+    <message>
+        <source>节目类型</source>
+        <translation>Type</translation>
+    </message>
+    <message>
+        <source>控制命令</source>
+        <translation>Command</translation>
+    </message>
+    <message>
+        <source>曲目</source>
+        <translation>Track</translation>
+    </message>
+    <message>
+        <source>FM频道</source>
+        <translation>FM channel</translation>
+    </message>
+    <message>
+        <source>曲目：%1 不是 1 至 5 个曲目号（0 至 65535，用逗号分开）</source>
+        <translation>Track: %1 is not 1 to 5 track numbers (0 to 65535, separated by commas)</translation>
+    </message>
+    <message>
+        <source>FM频道：%1 不是一个频道号</source>
+        <translation>FM channel: %1 is not a channel number</translation>
+    </message>
+</context>
+<context>
     <name>CCompareDialog</name>
     <message>
         <source>比较</source>
@@ -69,6 +131,103 @@
     <message>
         <source>使用电脑时间</source>
         <translation>Use the computer&apos;s time</translation>
+    </message>
+</context>
+<context>
+    <name>CCopyToDialog</name>
+    <message>
+        <source>复制到</source>
+        <translation>Copy to</translation>
+    </message>
+    <message>
+        <source>复制到程序</source>
+        <translation>Copy to program</translation>
+    </message>
+    <message>
+        <source>复制到本程序的星期</source>
+        <translation>Copy to this program&apos;s weekdays</translation>
+    </message>
+    <message>
+        <source>复制的条目作为新条目，按时间先后占用目标程序最前面的空序号。</source>
+        <translation>The copies become new entries and take the target program&apos;s first free entry numbers, earliest time first.</translation>
+    </message>
+</context>
+<context>
+    <name>CEditActions</name>
+    <message>
+        <source>撤销</source>
+        <translation>Undo</translation>
+    </message>
+    <message>
+        <source>重做</source>
+        <translation>Redo</translation>
+    </message>
+    <message>
+        <source>复制</source>
+        <translation>Copy</translation>
+    </message>
+    <message>
+        <source>剪切</source>
+        <translation>Cut</translation>
+    </message>
+    <message>
+        <source>粘贴</source>
+        <translation>Paste</translation>
+    </message>
+    <message>
+        <source>删除</source>
+        <translation>Delete</translation>
+    </message>
+    <message>
+        <source>修改所选…</source>
+        <translation>Change selected…</translation>
+    </message>
+    <message>
+        <source>调整时间…</source>
+        <translation>Shift time…</translation>
+    </message>
+    <message>
+        <source>复制到…</source>
+        <translation>Copy to…</translation>
+    </message>
+    <message>
+        <source>全选</source>
+        <translation>Select all</translation>
+    </message>
+    <message>
+        <source>保存</source>
+        <translation>Save</translation>
+    </message>
+    <message>
+        <source>另存为…</source>
+        <translation>Save as…</translation>
+    </message>
+    <message>
+        <source>打开…</source>
+        <translation>Open…</translation>
+    </message>
+    <message>
+        <source>打印周视图…</source>
+        <translation>Print week view…</translation>
+    </message>
+    <message>
+        <source>打印失败</source>
+        <translation>Printing failed</translation>
+    </message>
+</context>
+<context>
+    <name>CEditDialogs</name>
+    <message>
+        <source>不变</source>
+        <translation>Unchanged</translation>
+    </message>
+    <message>
+        <source>确定</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>取消</source>
+        <translation>Cancel</translation>
     </message>
 </context>
 <context>
@@ -515,6 +674,37 @@
             <numerusform>%1 · %n finding</numerusform>
             <numerusform>%1 · %n findings</numerusform>
         </translation>
+    </message>
+</context>
+<context>
+    <name>CShiftDialog</name>
+    <message>
+        <source>调整时间</source>
+        <translation>Shift time</translation>
+    </message>
+    <message>
+        <source>推后</source>
+        <translation>Later</translation>
+    </message>
+    <message>
+        <source>提前</source>
+        <translation>Earlier</translation>
+    </message>
+    <message>
+        <source>时</source>
+        <translation>h</translation>
+    </message>
+    <message>
+        <source>分</source>
+        <translation>min</translation>
+    </message>
+    <message>
+        <source>秒</source>
+        <translation>s</translation>
+    </message>
+    <message>
+        <source>越过午夜的调整不会进行。</source>
+        <translation>A shift past midnight is not made.</translation>
     </message>
 </context>
 <context>

@@ -48,36 +48,36 @@ CEditActions::CEditActions(CTarvexDlg& dlg, CPage1& page, CScheduleList& list)
       m_history(std::make_unique<EditHistory>(dlg.m_table)) {
     // The list's own actions act only while it has the focus, so that the keys keep their
     // meaning in the page's edits and selectors; the rest act anywhere in the window.
-    m_undo = AddAction(QStringLiteral("撤销"), QStringLiteral("editUndo"), QKeySequence::Undo,
-                       false, &CEditActions::Undo);
-    m_redo = AddAction(QStringLiteral("重做"), QStringLiteral("editRedo"),
+    m_undo = AddAction(tr("撤销"), QStringLiteral("editUndo"), QKeySequence::Undo, false,
+                       &CEditActions::Undo);
+    m_redo = AddAction(tr("重做"), QStringLiteral("editRedo"),
                        QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), false, &CEditActions::Redo);
     m_redo->setShortcuts(
         {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)});
-    AddAction(QStringLiteral("复制"), QStringLiteral("editCopy"), QKeySequence::Copy, true,
+    AddAction(tr("复制"), QStringLiteral("editCopy"), QKeySequence::Copy, true,
               &CEditActions::CopySelection);
-    AddAction(QStringLiteral("剪切"), QStringLiteral("editCut"), QKeySequence::Cut, true,
+    AddAction(tr("剪切"), QStringLiteral("editCut"), QKeySequence::Cut, true,
               &CEditActions::CutSelection);
-    m_paste = AddAction(QStringLiteral("粘贴"), QStringLiteral("editPaste"), QKeySequence::Paste,
-                        true, &CEditActions::Paste);
-    AddAction(QStringLiteral("删除"), QStringLiteral("editDelete"), QKeySequence(Qt::Key_Delete),
-              true, &CEditActions::DeleteSelection);
-    AddAction(QStringLiteral("修改所选…"), QStringLiteral("editChange"), {}, true,
+    m_paste = AddAction(tr("粘贴"), QStringLiteral("editPaste"), QKeySequence::Paste, true,
+                        &CEditActions::Paste);
+    AddAction(tr("删除"), QStringLiteral("editDelete"), QKeySequence(Qt::Key_Delete), true,
+              &CEditActions::DeleteSelection);
+    AddAction(tr("修改所选…"), QStringLiteral("editChange"), {}, true,
               &CEditActions::ChangeSelection);
-    AddAction(QStringLiteral("调整时间…"), QStringLiteral("editShift"), {}, true,
+    AddAction(tr("调整时间…"), QStringLiteral("editShift"), {}, true,
               &CEditActions::ShiftSelection);
-    AddAction(QStringLiteral("复制到…"), QStringLiteral("editCopyTo"), {}, true,
+    AddAction(tr("复制到…"), QStringLiteral("editCopyTo"), {}, true,
               &CEditActions::CopySelectionTo);
-    AddAction(QStringLiteral("全选"), QStringLiteral("editSelectAll"),
-              QKeySequence(Qt::CTRL | Qt::Key_A), false, &CEditActions::SelectAll);
-    AddAction(QStringLiteral("保存"), QStringLiteral("fileSave"),
-              QKeySequence(Qt::CTRL | Qt::Key_S), false, &CEditActions::Save);
-    AddAction(QStringLiteral("另存为…"), QStringLiteral("fileSaveAs"),
+    AddAction(tr("全选"), QStringLiteral("editSelectAll"), QKeySequence(Qt::CTRL | Qt::Key_A),
+              false, &CEditActions::SelectAll);
+    AddAction(tr("保存"), QStringLiteral("fileSave"), QKeySequence(Qt::CTRL | Qt::Key_S), false,
+              &CEditActions::Save);
+    AddAction(tr("另存为…"), QStringLiteral("fileSaveAs"),
               QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S), false, &CEditActions::SaveAs);
-    AddAction(QStringLiteral("打开…"), QStringLiteral("fileOpen"),
-              QKeySequence(Qt::CTRL | Qt::Key_O), false, &CEditActions::Open);
-    AddAction(QStringLiteral("打印周视图…"), QStringLiteral("filePrint"),
-              QKeySequence(Qt::CTRL | Qt::Key_P), false, &CEditActions::Print);
+    AddAction(tr("打开…"), QStringLiteral("fileOpen"), QKeySequence(Qt::CTRL | Qt::Key_O), false,
+              &CEditActions::Open);
+    AddAction(tr("打印周视图…"), QStringLiteral("filePrint"), QKeySequence(Qt::CTRL | Qt::Key_P),
+              false, &CEditActions::Print);
 
     m_menu = new QMenu(&m_list);
     m_menu->setObjectName(QStringLiteral("listMenu"));
@@ -357,7 +357,7 @@ void CEditActions::Print() {
         return;
     }
     if (!PrintWeekSheets(printer, m_dlg.m_table, m_dlg.ScheduleFileName(), QDate::currentDate())) {
-        m_dlg.ShowBox(QStringLiteral("打印失败"), MessageIcon::Warning);
+        m_dlg.ShowBox(tr("打印失败"), MessageIcon::Warning);
     }
 }
 

@@ -1,4 +1,5 @@
 #include "ui/edit_dialogs.h"
+#include "app/translator.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -21,7 +22,7 @@ using namespace tarvex;
 
 namespace {
 
-const char* const UNCHANGED = "不变";
+const char* const UNCHANGED = QT_TRANSLATE_NOOP("CEditDialogs", "不变");
 
 QString Utf8(const char* text) {
     return QString::fromUtf8(text);
@@ -30,8 +31,10 @@ QString Utf8(const char* text) {
 // 确定 and 取消, neither of them the default, so that Enter in a field does not answer.
 QDialogButtonBox* Buttons(QDialog* dialog) {
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, dialog);
-    buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("确定"));
-    buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("取消"));
+    buttons->button(QDialogButtonBox::Ok)
+        ->setText(QCoreApplication::translate("CEditDialogs", "确定"));
+    buttons->button(QDialogButtonBox::Cancel)
+        ->setText(QCoreApplication::translate("CEditDialogs", "取消"));
     buttons->button(QDialogButtonBox::Ok)->setObjectName(QStringLiteral("editOk"));
     buttons->button(QDialogButtonBox::Cancel)->setObjectName(QStringLiteral("editCancel"));
     QObject::connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
@@ -121,56 +124,52 @@ std::array<QString, N> Numbered() {
 CChangeDialog::CChangeDialog(const std::vector<EditorEntry>& selected, QWidget* parent)
     : QDialog(parent) {
     setObjectName(QStringLiteral("changeDialog"));
-    setWindowTitle(WindowCaption(QStringLiteral("修改所选")));
+    setWindowTitle(WindowCaption(tr("修改所选")));
     auto* layout = new QVBoxLayout(this);
-    auto* hint = new QLabel(
-        QStringLiteral("修改所选的 %1 个条目。半选的方框保持各条目原样；留空的内容不变。")
-            .arg(selected.size()),
-        this);
+    auto* hint = new QLabel(tr("修改所选的 %n 个条目。半选的方框保持各条目原样；留空的内容不变。",
+                               nullptr, static_cast<int>(selected.size())),
+                            this);
     hint->setWordWrap(true);
     layout->addWidget(hint);
 
     std::array<QString, 7> days;
     for (std::size_t d = 0; d < 7; ++d) {
-        days[d] = Utf8(WEEKDAY_NAMES[d]);
+        days[d] = Utf8(WeekdayName(d, WindowLanguage()));
     }
-    layout->addWidget(FlagGroup(QStringLiteral("星期选择"), QStringLiteral("changeDay"), days,
-                                selected, &EditorEntry::weekdays, m_weekdays, m_startWeekdays, 7,
-                                this));
-    layout->addWidget(FlagGroup(QStringLiteral("电源开关"), QStringLiteral("changePower"),
-                                Numbered<4>(), selected, &EditorEntry::power, m_power, m_startPower,
-                                4, this));
-    layout->addWidget(FlagGroup(QStringLiteral("分区开关"), QStringLiteral("changeZone"),
-                                Numbered<16>(), selected, &EditorEntry::zones, m_zones,
-                                m_startZones, 8, this));
+    layout->addWidget(FlagGroup(tr("星期选择"), QStringLiteral("changeDay"), days, selected,
+                                &EditorEntry::weekdays, m_weekdays, m_startWeekdays, 7, this));
+    layout->addWidget(FlagGroup(tr("电源开关"), QStringLiteral("changePower"), Numbered<4>(),
+                                selected, &EditorEntry::power, m_power, m_startPower, 4, this));
+    layout->addWidget(FlagGroup(tr("分区开关"), QStringLiteral("changeZone"), Numbered<16>(),
+                                selected, &EditorEntry::zones, m_zones, m_startZones, 8, this));
 
-    auto* device = new QGroupBox(QStringLiteral("设备控制"), this);
+    auto* device = new QGroupBox(tr("设备控制"), this);
     auto* grid = new QGridLayout(device);
     m_type = new QComboBox(device);
     m_type->setObjectName(QStringLiteral("changeType"));
-    m_type->addItem(Utf8(UNCHANGED));
-    for (const char* name : TYPE_NAMES) {
-        m_type->addItem(Utf8(name));
+    m_type->addItem(QCoreApplication::translate("CEditDialogs", UNCHANGED));
+    for (std::size_t k = 0; k < TYPE_NAMES.size(); ++k) {
+        m_type->addItem(Utf8(TypeName(k, WindowLanguage())));
     }
     m_command = new QComboBox(device);
     m_command->setObjectName(QStringLiteral("changeCommand"));
-    m_command->addItem(Utf8(UNCHANGED));
-    for (const char* name : COMMAND_NAMES) {
-        m_command->addItem(Utf8(name));
+    m_command->addItem(QCoreApplication::translate("CEditDialogs", UNCHANGED));
+    for (std::size_t k = 0; k < COMMAND_NAMES.size(); ++k) {
+        m_command->addItem(Utf8(CommandName(k, WindowLanguage())));
     }
     m_tracks = new QLineEdit(device);
     m_tracks->setObjectName(QStringLiteral("changeTracks"));
-    m_tracks->setPlaceholderText(QStringLiteral("不变（分组播放：1,2,3,4,5）"));
+    m_tracks->setPlaceholderText(tr("不变（分组播放：1,2,3,4,5）"));
     m_channel = new QLineEdit(device);
     m_channel->setObjectName(QStringLiteral("changeChannel"));
-    m_channel->setPlaceholderText(QStringLiteral("不变（0 至 48）"));
-    grid->addWidget(new QLabel(QStringLiteral("节目类型"), device), 0, 0);
+    m_channel->setPlaceholderText(tr("不变（0 至 48）"));
+    grid->addWidget(new QLabel(tr("节目类型"), device), 0, 0);
     grid->addWidget(m_type, 0, 1);
-    grid->addWidget(new QLabel(QStringLiteral("控制命令"), device), 0, 2);
+    grid->addWidget(new QLabel(tr("控制命令"), device), 0, 2);
     grid->addWidget(m_command, 0, 3);
-    grid->addWidget(new QLabel(QStringLiteral("曲目"), device), 1, 0);
+    grid->addWidget(new QLabel(tr("曲目"), device), 1, 0);
     grid->addWidget(m_tracks, 1, 1);
-    grid->addWidget(new QLabel(QStringLiteral("FM频道"), device), 1, 2);
+    grid->addWidget(new QLabel(tr("FM频道"), device), 1, 2);
     grid->addWidget(m_channel, 1, 3);
     layout->addWidget(device);
     layout->addWidget(Buttons(this));
@@ -194,8 +193,7 @@ EntryChange CChangeDialog::Change(bool& valid, QString& problem) const {
             ParseTrackList(tracks.toStdString());
         if (!numbers) {
             valid = false;
-            problem = QStringLiteral("曲目：%1 不是 1 至 5 个曲目号（0 至 65535，用逗号分开）")
-                          .arg(tracks);
+            problem = tr("曲目：%1 不是 1 至 5 个曲目号（0 至 65535，用逗号分开）").arg(tracks);
             return change;
         }
         change.tracks = *numbers;
@@ -206,7 +204,7 @@ EntryChange CChangeDialog::Change(bool& valid, QString& problem) const {
             ParseTrackList(channel.toStdString());
         if (!number || number->size() != 1) {
             valid = false;
-            problem = QStringLiteral("FM频道：%1 不是一个频道号").arg(channel);
+            problem = tr("FM频道：%1 不是一个频道号").arg(channel);
             return change;
         }
         change.channel = number->front();
@@ -216,12 +214,12 @@ EntryChange CChangeDialog::Change(bool& valid, QString& problem) const {
 
 CShiftDialog::CShiftDialog(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("shiftDialog"));
-    setWindowTitle(WindowCaption(QStringLiteral("调整时间")));
+    setWindowTitle(WindowCaption(tr("调整时间")));
     auto* layout = new QVBoxLayout(this);
     auto* row = new QHBoxLayout;
     m_direction = new QComboBox(this);
     m_direction->setObjectName(QStringLiteral("shiftDirection"));
-    m_direction->addItems({QStringLiteral("推后"), QStringLiteral("提前")});
+    m_direction->addItems({tr("推后"), tr("提前")});
     row->addWidget(m_direction);
     const auto spin = [this, row](const char* name, int max, const QString& unit) {
         auto* box = new QSpinBox(this);
@@ -231,11 +229,11 @@ CShiftDialog::CShiftDialog(QWidget* parent) : QDialog(parent) {
         row->addWidget(new QLabel(unit, this));
         return box;
     };
-    m_hours = spin("shiftHours", 23, QStringLiteral("时"));
-    m_minutes = spin("shiftMinutes", 59, QStringLiteral("分"));
-    m_seconds = spin("shiftSeconds", 59, QStringLiteral("秒"));
+    m_hours = spin("shiftHours", 23, tr("时"));
+    m_minutes = spin("shiftMinutes", 59, tr("分"));
+    m_seconds = spin("shiftSeconds", 59, tr("秒"));
     layout->addLayout(row);
-    auto* hint = new QLabel(QStringLiteral("越过午夜的调整不会进行。"), this);
+    auto* hint = new QLabel(tr("越过午夜的调整不会进行。"), this);
     layout->addWidget(hint);
     layout->addWidget(Buttons(this));
 }
@@ -247,22 +245,22 @@ int CShiftDialog::Seconds() const {
 
 CCopyToDialog::CCopyToDialog(unsigned shown, QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("copyToDialog"));
-    setWindowTitle(WindowCaption(QStringLiteral("复制到")));
+    setWindowTitle(WindowCaption(tr("复制到")));
     auto* layout = new QGridLayout(this);
-    m_toProgram = new QRadioButton(QStringLiteral("复制到程序"), this);
+    m_toProgram = new QRadioButton(tr("复制到程序"), this);
     m_toProgram->setObjectName(QStringLiteral("copyToProgram"));
     m_toProgram->setChecked(true);
     m_program = new QComboBox(this);
     m_program->setObjectName(QStringLiteral("copyToWhich"));
-    for (const char* name : PROGRAM_NAMES) {
-        m_program->addItem(Utf8(name));
+    for (std::size_t p = 0; p < PROGRAM_NAMES.size(); ++p) {
+        m_program->addItem(Utf8(ProgramName(p, WindowLanguage())));
     }
     m_program->setCurrentIndex(shown < PROGRAM_COUNT ? static_cast<int>(shown) : 0);
-    m_toDays = new QRadioButton(QStringLiteral("复制到本程序的星期"), this);
+    m_toDays = new QRadioButton(tr("复制到本程序的星期"), this);
     m_toDays->setObjectName(QStringLiteral("copyToDays"));
     auto* days = new QHBoxLayout;
     for (std::size_t d = 0; d < 7; ++d) {
-        m_days[d] = new QCheckBox(Utf8(WEEKDAY_NAMES[d]), this);
+        m_days[d] = new QCheckBox(Utf8(WeekdayName(d, WindowLanguage())), this);
         m_days[d]->setObjectName(QStringLiteral("copyToDay%1").arg(d));
         m_days[d]->setEnabled(false);
         days->addWidget(m_days[d]);
@@ -278,9 +276,8 @@ CCopyToDialog::CCopyToDialog(unsigned shown, QWidget* parent) : QDialog(parent) 
     layout->addWidget(m_toDays, 1, 0);
     layout->addLayout(days, 1, 1);
     layout->addWidget(
-        new QLabel(QStringLiteral("复制的条目作为新条目，按时间先后占用目标程序最前面的空序号。"),
-                   this),
-        2, 0, 1, 2);
+        new QLabel(tr("复制的条目作为新条目，按时间先后占用目标程序最前面的空序号。"), this), 2, 0,
+        1, 2);
     layout->addWidget(Buttons(this), 3, 0, 1, 2);
 }
 

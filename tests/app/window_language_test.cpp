@@ -2,6 +2,7 @@
 // other (CMake runs this once per locale and says what to expect), `--lang` over both, and the
 // same words on every surface the operator reads: the tabs and controls, the boxes, the week
 // view, the findings and the printed sheet.
+#include <QAction>
 #include <QComboBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -39,6 +40,7 @@ struct Words {
     QString byZone;  // the week view's lane button
     QString checkCaption;
     QString sheetHeading;  // the printed sheet of program 1
+    QString undo;          // the list's edit menu
 };
 
 Words WordsOf(Language language) {
@@ -53,7 +55,8 @@ Words WordsOf(Language language) {
             QStringLiteral("Tarvex - Week view"),
             QStringLiteral("By zone"),
             QStringLiteral("Tarvex - Check"),
-            QStringLiteral("Program 1 week view")};
+            QStringLiteral("Program 1 week view"),
+            QStringLiteral("Undo")};
     }
     return {{QStringLiteral("程序编辑"), QStringLiteral("时间设置"), QStringLiteral("串口设置")},
             QStringLiteral("下载"),
@@ -64,7 +67,8 @@ Words WordsOf(Language language) {
             QStringLiteral("Tarvex - 周视图"),
             QStringLiteral("按分区"),
             QStringLiteral("Tarvex - 检查"),
-            QStringLiteral("第一套程序 周视图")};
+            QStringLiteral("第一套程序 周视图"),
+            QStringLiteral("撤销")};
 }
 
 QString PdfText(const QString& pdf) {
@@ -188,6 +192,10 @@ void WindowLanguageTest::everySurfaceSpeaksTheWindowsLanguage() {
     auto* weekday = dlg.findChild<QComboBox*>(QStringLiteral("combo1001"));
     QVERIFY(weekday != nullptr);
     QCOMPARE(weekday->itemText(0), words.sunday);
+
+    auto* undo = dlg.findChild<QAction*>(QStringLiteral("editUndo"));
+    QVERIFY(undo != nullptr);
+    QCOMPARE(undo->text(), words.undo);
 
     QTest::mouseClick(download, Qt::LeftButton);
     QVERIFY(!w.services.messages.empty());
