@@ -200,6 +200,13 @@ void CTarvexDlg::StartDownload() {
     }
     m_link.StartDownload();
 }
+void CTarvexDlg::HoldTransfers(bool held) {
+    if (held == m_transfersHeld) {
+        return;
+    }
+    m_transfersHeld = held;
+    emit TransfersHeldChanged(held);
+}
 void CTarvexDlg::HandleFrame(const std::uint8_t* frame, std::int32_t length) {
     m_link.HandleFrame(frame, length);
 }

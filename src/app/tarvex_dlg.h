@@ -51,7 +51,7 @@ class CTarvexDlg : public QDialog, public tarvex::IPortOwner, public tarvex::ILi
     void CancelTransfer();
     // The serial page's find holds transfers while it sends its handshakes: a start meanwhile
     // does nothing, as one during a transfer does.
-    void HoldTransfers(bool held) { m_transfersHeld = held; }
+    void HoldTransfers(bool held);
     bool TransfersHeld() const { return m_transfersHeld; }
 
     // The schedule file. 0 when the chosen file could not be opened, 1 otherwise.
@@ -109,6 +109,8 @@ class CTarvexDlg : public QDialog, public tarvex::IPortOwner, public tarvex::ILi
   signals:
     // Every step of a transfer, for the progress display.
     void TransferProgressed(const tarvex::TransferProgress& progress);
+    // A find began (true) or ended (false) holding the transfers: the start buttons follow it.
+    void TransfersHeldChanged(bool held);
 
   protected:
     void keyPressEvent(QKeyEvent* event) override;

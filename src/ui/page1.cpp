@@ -69,6 +69,9 @@ void CPage1::WireHandlers() {
     connect(m_cancel, &QPushButton::clicked, this, &CPage1::OnCancelTransfer);
     connect(m_list, &CScheduleList::MouseClicked, this, &CPage1::OnListClicked);
     connect(&m_dlg, &CTarvexDlg::TransferProgressed, this, &CPage1::OnTransferProgressed);
+    // A download would not start while the serial page's find holds the ports.
+    connect(&m_dlg, &CTarvexDlg::TransfersHeldChanged, m_download,
+            [this](bool held) { m_download->setEnabled(!held); });
 }
 
 // --- positions ---------------------------------------------------------------------------------

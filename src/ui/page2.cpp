@@ -17,6 +17,7 @@
 
 #include "app/tarvex_dlg.h"
 #include "link/clock.h"
+#include "ui/clock_status.h"
 #include "ui/computer_clock.h"
 #include "ui/dialog_units.h"
 
@@ -41,6 +42,10 @@ constexpr int BUTTON_HEIGHT = 24;
 constexpr int NOW_GAP = 6;
 constexpr int NOW_WIDTH = 40;
 constexpr int USE_COMPUTER_Y = 89;
+// The clock set's status line, below the buttons across the page.
+constexpr int STATUS_Y = 137;
+constexpr int STATUS_WIDTH = 400;
+constexpr int STATUS_HEIGHT = 12;
 
 // Indicator items by position: position 0 is Sunday, as the date's weekday is numbered there.
 const char* const WEEKDAY_NAMES[] = {
@@ -60,6 +65,8 @@ CPage2::CPage2(CTarvexDlg& dlg, QWidget* parent) : CTabPage(parent), m_dlg(dlg) 
     SyncWeekday();
     ConnectSignals();
 }
+
+CPage2::~CPage2() = default;
 
 void CPage2::CreateControls() {
     const DialogBaseUnits units(font());
@@ -132,6 +139,11 @@ void CPage2::CreateControls() {
     m_cancelButton->setGeometry(units.ToPixelsX(CANCEL_X), units.ToPixelsY(BUTTON_Y), buttonWidth,
                                 buttonHeight);
 
+    m_status = std::make_unique<CClockStatus>(this);
+    m_status->Line()->setGeometry(
+        units.ToPixelsX(SAVE_X), units.ToPixelsY(STATUS_Y), units.ToPixelsX(STATUS_WIDTH),
+        std::max(units.ToPixelsY(STATUS_HEIGHT), m_status->Label()->sizeHint().height()));
+
     setTabOrder(m_datePicker, m_timePicker);
     setTabOrder(m_timePicker, m_saveButton);
     setTabOrder(m_saveButton, m_cancelButton);
@@ -181,6 +193,7 @@ void CPage2::ConnectSignals() {
     connect(m_exitButton, &QPushButton::clicked, this, &CPage2::OnExitButton);
     connect(m_cancelButton, &QPushButton::clicked, this, &CPage2::OnCancelButton);
     connect(&m_dlg, &CTarvexDlg::TransferProgressed, this, &CPage2::OnTransferProgressed);
+    connect(&m_dlg, &CTarvexDlg::TransfersHeldChanged, this, &CPage2::OnTransfersHeld);
 }
 
 void CPage2::OnDateChanged() {
@@ -270,6 +283,17 @@ void CPage2::OnCancelButton() {
     m_dlg.CancelTransfer();
 }
 
+QLabel* CPage2::ClockStatus() const {
+    return m_status->Label();
+}
+
 void CPage2::OnTransferProgressed(const tarvex::TransferProgress& progress) {
     m_cancelButton->setVisible(m_dlg.IsBusy() && progress.mode == tarvex::ClockSet);
+    m_status->Follow(progress);
+}
+
+void CPage2::OnTransfersHeld(bool held) {
+    // While the serial page's find holds the ports a clock set would not start: say so by the
+    // button rather than by a click that does nothing.
+    m_saveButton->setEnabled(!held);
 }

@@ -2,11 +2,14 @@
 // clock bytes to the main window and asks it to start a clock set.
 #pragma once
 
+#include <memory>
+
 #include <QDate>
 #include <QWidget>
 
 #include "ui/tab_page.h"
 
+class CClockStatus;
 class CComputerClock;
 struct DialogBaseUnits;
 class CTarvexDlg;
@@ -26,6 +29,7 @@ class CPage2 : public CTabPage {
     // Created once by the main window's initialisation, inside its tab control. Both pickers show
     // the local date and time of this moment until the operator changes them.
     CPage2(CTarvexDlg& dlg, QWidget* parent);
+    ~CPage2() override;
 
     // The years the clock's year byte (year - 2000, one byte) can carry; the date picker offers
     // no other, so no clock set ever sends a wrapped year.
@@ -49,6 +53,8 @@ class CPage2 : public CTabPage {
     QPushButton* CancelButton() const { return m_cancelButton; }
     // "现在" and "使用电脑时间".
     CComputerClock* ComputerClock() const { return m_computerClock; }
+    // The line below the buttons saying how the last clock set went.
+    QLabel* ClockStatus() const;
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -62,6 +68,7 @@ class CPage2 : public CTabPage {
     void OnExitButton();
     void OnCancelButton();
     void OnTransferProgressed(const tarvex::TransferProgress& progress);
+    void OnTransfersHeld(bool held);
     void AlignCalendarPopup(QWidget* popup) const;
     // Gives the picker's calendar its name and placement once, the first time it is needed.
     void PrepareCalendar();
@@ -79,4 +86,5 @@ class CPage2 : public CTabPage {
     QPushButton* m_exitButton = nullptr;
     QPushButton* m_cancelButton = nullptr;
     CComputerClock* m_computerClock = nullptr;
+    std::unique_ptr<CClockStatus> m_status;
 };

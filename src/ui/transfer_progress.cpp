@@ -27,6 +27,16 @@ constexpr const char* PROGRESS_DOWNLOAD_INCOMPLETE =
     QT_TRANSLATE_NOOP("CTransferProgress", "下载未完成");
 constexpr const char* PROGRESS_CLOCK_INCOMPLETE =
     QT_TRANSLATE_NOOP("CTransferProgress", "校时未完成");
+// After a download that did not complete: how far it got on the step line, and what the unit
+// holds now on the bar, which has nothing else to show then. Together one sentence, split at its
+// comma: the whole would not fit the classic window's width.
+constexpr const char* UNFINISHED_AT_BLOCK = QT_TRANSLATE_NOOP("CTransferProgress", "%1：第%2/%3块");
+constexpr const char* UNFINISHED_NO_BLOCK =
+    QT_TRANSLATE_NOOP("CTransferProgress", "%1：还没有发送程序");
+constexpr const char* UNIT_INCOMPLETE =
+    QT_TRANSLATE_NOOP("CTransferProgress", "设备中的程序不完整");
+constexpr const char* UNIT_UNCHANGED =
+    QT_TRANSLATE_NOOP("CTransferProgress", "设备中的程序没有改变");
 
 // "第2套程序 第3/10块": the program and block a download is sending.
 QString BlockStep(unsigned program, unsigned block) {
@@ -73,7 +83,12 @@ CTransferProgress::CTransferProgress(QWidget* parent) {
     for (const QString& step :
          {BlockStep(PROGRAM_COUNT, BLOCKS_PER_PROGRAM), BackStep(PROGRAM_COUNT, BLOCKS_PER_PROGRAM),
           tr(PROGRESS_IDLE), tr(PROGRESS_CONNECTING), tr(PROGRESS_CLOCK), tr(PROGRESS_CANCELLED),
-          tr(PROGRESS_DOWNLOAD_INCOMPLETE), tr(PROGRESS_CLOCK_INCOMPLETE)}) {
+          tr(PROGRESS_DOWNLOAD_INCOMPLETE), tr(PROGRESS_CLOCK_INCOMPLETE),
+          tr(UNFINISHED_AT_BLOCK)
+              .arg(tr(PROGRESS_DOWNLOAD_INCOMPLETE))
+              .arg(BAR_BLOCKS)
+              .arg(BAR_BLOCKS),
+          tr(UNFINISHED_NO_BLOCK).arg(tr(PROGRESS_DOWNLOAD_INCOMPLETE))}) {
         widestStep = std::max(widestStep, m_text->fontMetrics().horizontalAdvance(step));
     }
     // Painting its own background, the label repaints a new step's text without the controls
@@ -88,7 +103,11 @@ CTransferProgress::CTransferProgress(QWidget* parent) {
     const QString widestBar = BarFormat(WIDEST_RESENDS)
                                   .replace(QStringLiteral("%v"), QString::number(BAR_BLOCKS))
                                   .replace(QStringLiteral("%m"), QString::number(BAR_BLOCKS));
-    m_bar->setMinimumWidth(m_bar->fontMetrics().horizontalAdvance(widestBar) + BAR_PADDING);
+    int widestBarText = 0;
+    for (const QString& text : {widestBar, tr(UNIT_INCOMPLETE), tr(UNIT_UNCHANGED)}) {
+        widestBarText = std::max(widestBarText, m_bar->fontMetrics().horizontalAdvance(text));
+    }
+    m_bar->setMinimumWidth(widestBarText + BAR_PADDING);
     ShowIdle();
 }
 
@@ -128,11 +147,23 @@ void CTransferProgress::ShowStep(const QString& step, int blocks, bool counting)
     }
 }
 
+void CTransferProgress::ShowUnfinished(const char* how) {
+    m_resends = 0;
+    if (m_blocksSent == 0) {
+        ShowStep(tr(UNFINISHED_NO_BLOCK).arg(tr(how)), 0, false);
+        m_bar->setFormat(tr(UNIT_UNCHANGED));
+        return;
+    }
+    ShowStep(tr(UNFINISHED_AT_BLOCK).arg(tr(how)).arg(m_blocksSent).arg(BAR_BLOCKS), 0, false);
+    m_bar->setFormat(tr(UNIT_INCOMPLETE));
+}
+
 void CTransferProgress::Follow(const TransferProgress& progress) {
     const bool download = progress.mode == Download;
     switch (progress.event) {
         case TransferEvent::Started:
             m_resends = 0;
+            m_blocksSent = 0;
             ShowStep(tr(download ? PROGRESS_CONNECTING : PROGRESS_CLOCK), 0, download);
             return;
         case TransferEvent::ControlResent:
@@ -146,9 +177,10 @@ void CTransferProgress::Follow(const TransferProgress& progress) {
             ++m_resends;
             [[fallthrough]];
         case TransferEvent::BlockSent:
+            m_blocksSent = BlocksSoFar(progress.program, progress.block);
             ShowStep(progress.wentBack ? BackStep(progress.program, progress.block)
                                        : BlockStep(progress.program, progress.block),
-                     BlocksSoFar(progress.program, progress.block), true);
+                     m_blocksSent, true);
             return;
         case TransferEvent::Completed:
         case TransferEvent::Failed:
@@ -156,11 +188,18 @@ void CTransferProgress::Follow(const TransferProgress& progress) {
             return;
         case TransferEvent::EndedEarly:
             // The unit ended it without a word; the page at least does not say all is well.
+            if (download) {
+                ShowUnfinished(PROGRESS_DOWNLOAD_INCOMPLETE);
+                return;
+            }
             m_resends = 0;
-            ShowStep(tr(download ? PROGRESS_DOWNLOAD_INCOMPLETE : PROGRESS_CLOCK_INCOMPLETE), 0,
-                     false);
+            ShowStep(tr(PROGRESS_CLOCK_INCOMPLETE), 0, false);
             return;
         case TransferEvent::Cancelled:
+            if (download) {
+                ShowUnfinished(PROGRESS_CANCELLED);
+                return;
+            }
             m_resends = 0;
             ShowStep(tr(PROGRESS_CANCELLED), 0, false);
             return;

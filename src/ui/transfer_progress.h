@@ -40,9 +40,13 @@ class CTransferProgress {
   private:
     void ShowIdle();
     void ShowStep(const QString& step, int blocks, bool counting);
+    // A download that did not complete ("已取消", "下载未完成"): how far it got ("已取消：第8/40块")
+    // and, on the bar, what that leaves in the unit ("设备中的程序不完整").
+    void ShowUnfinished(const char* how);
 
     QLabel* m_text = nullptr;
     QProgressBar* m_bar = nullptr;
     QString m_idle = IdleText();
     unsigned m_resends = 0;  // resends of any frame since the transfer started
+    int m_blocksSent = 0;    // where the download's last block stands among the 40, 0 before it
 };

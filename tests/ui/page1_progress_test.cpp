@@ -122,6 +122,7 @@ class Page1ProgressTest : public QObject, private UnitTestCase {
     void displayFollowsEachStep_data();
     void displayFollowsEachStep();
     void widestStepMovesNothing();
+    void unfinishedDownloadTextsFitAndMoveNothing();
 
     void downloadMovesThroughEveryBlock_data();
     void downloadMovesThroughEveryBlock();
@@ -199,10 +200,11 @@ void Page1ProgressTest::displayFollowsEachStep_data() {
     QTest::newRow("download: an end out of turn is no success")
         << std::vector{Step(E::Started, Download), Step(E::BlockSent, Download, 2, 2),
                        Step(E::EndedEarly, Download), Step(E::Started, Download)}
-        << std::vector<Shown>{{QStringLiteral("联机…"), 0, QStringLiteral("0/40")},
-                              {BlockText(2, 2), 12, QStringLiteral("12/40")},
-                              {QStringLiteral("下载未完成"), 0, QString()},
-                              {QStringLiteral("联机…"), 0, QStringLiteral("0/40")}};
+        << std::vector<Shown>{
+               {QStringLiteral("联机…"), 0, QStringLiteral("0/40")},
+               {BlockText(2, 2), 12, QStringLiteral("12/40")},
+               {QStringLiteral("下载未完成：第12/40块"), 0, QStringLiteral("设备中的程序不完整")},
+               {QStringLiteral("联机…"), 0, QStringLiteral("0/40")}};
     QTest::newRow("clock set: an end out of turn is no success")
         << std::vector{Step(E::Started, ClockSet), Step(E::EndedEarly, ClockSet)}
         << std::vector<Shown>{{QStringLiteral("校时…"), 0, QString()},
@@ -213,9 +215,22 @@ void Page1ProgressTest::displayFollowsEachStep_data() {
                        Step(E::Cancelled, ClockSet)}
         << std::vector<Shown>{{QStringLiteral("联机…"), 0, QStringLiteral("0/40")},
                               {QStringLiteral("联机…"), 0, QStringLiteral("0/40 重发 1 次")},
-                              {QStringLiteral("已取消"), 0, QString()},
+                              {QStringLiteral("已取消：还没有发送程序"), 0,
+                               QStringLiteral("设备中的程序没有改变")},
                               {QStringLiteral("校时…"), 0, QString()},
                               {QStringLiteral("已取消"), 0, QString()}};
+    QTest::newRow("download: a cancel says how far it got")
+        << std::vector{Step(E::Started, Download), Step(E::BlockSent, Download, 1, 8),
+                       Step(E::Cancelled, Download)}
+        << std::vector<Shown>{
+               {QStringLiteral("联机…"), 0, QStringLiteral("0/40")},
+               {BlockText(1, 8), 8, QStringLiteral("8/40")},
+               {QStringLiteral("已取消：第8/40块"), 0, QStringLiteral("设备中的程序不完整")}};
+    QTest::newRow("download: ended early before the first block leaves the unit as it was")
+        << std::vector{Step(E::Started, Download), Step(E::EndedEarly, Download)}
+        << std::vector<Shown>{{QStringLiteral("联机…"), 0, QStringLiteral("0/40")},
+                              {QStringLiteral("下载未完成：还没有发送程序"), 0,
+                               QStringLiteral("设备中的程序没有改变")}};
 }
 
 void Page1ProgressTest::displayFollowsEachStep() {
@@ -261,6 +276,42 @@ void Page1ProgressTest::widestStepMovesNothing() {
     QVERIFY2(bar->fontMetrics().horizontalAdvance(bar->text()) < bar->contentsRect().width(),
              qPrintable(bar->text()));
     QVERIFY(f.page->rect().contains(QRect(bar->mapTo(f.page, QPoint(0, 0)), bar->size())));
+}
+
+// The longer words after a download that did not complete take the row's room: they show whole
+// and move no control of the page.
+void Page1ProgressTest::unfinishedDownloadTextsFitAndMoveNothing() {
+    PageFixture f;
+    QVERIFY(QTest::qWaitForWindowExposed(f.dlg.get()));
+    const QList<QWidget*> widgets = f.page->findChildren<QWidget*>();
+    QList<QRect> before;
+    for (QWidget* w : widgets) {
+        before << QRect(w->mapTo(f.page, QPoint(0, 0)), w->size());
+    }
+    auto* text = f.page->findChild<QLabel*>(QStringLiteral("downloadProgressText"));
+    auto* bar = f.page->findChild<QProgressBar*>(QStringLiteral("downloadProgress"));
+    QVERIFY(text != nullptr && bar != nullptr);
+    for (const TransferEvent end : {TransferEvent::Cancelled, TransferEvent::EndedEarly}) {
+        for (const bool blockSent : {true, false}) {
+            emit f.dlg->TransferProgressed(Step(TransferEvent::Started, Download));
+            if (blockSent) {
+                emit f.dlg->TransferProgressed(Step(TransferEvent::BlockSent, Download, 4, 10));
+            }
+            emit f.dlg->TransferProgressed(Step(end, Download));
+            QVERIFY(text->text().contains(blockSent ? QStringLiteral("第40/40块")
+                                                    : QStringLiteral("还没有发送程序")));
+            QCoreApplication::sendPostedEvents();
+            QCoreApplication::processEvents();
+            QVERIFY2(text->width() >= text->sizeHint().width(), qPrintable(text->text()));
+            QVERIFY2(
+                bar->fontMetrics().horizontalAdvance(bar->text()) < bar->contentsRect().width(),
+                qPrintable(bar->text()));
+            for (qsizetype k = 0; k < widgets.size(); ++k) {
+                QCOMPARE(QRect(widgets[k]->mapTo(f.page, QPoint(0, 0)), widgets[k]->size()),
+                         before[k]);
+            }
+        }
+    }
 }
 
 // --- real downloads ------------------------------------------------------------------------------

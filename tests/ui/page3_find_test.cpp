@@ -16,6 +16,7 @@
 #include "support/test_window.h"
 #include "support/unit_process.h"
 #include "ui/page1.h"
+#include "ui/page2.h"
 #include "ui/page3.h"
 #include "ui/unit_finder.h"
 
@@ -89,6 +90,7 @@ class Page3FindTest : public QObject {
     void anEchoIsMarkedAndNeverChosen_data();
     void anEchoIsMarkedAndNeverChosen();
     void noTransferStartsWhileItRuns();
+    void theStartButtonsAreDisabledWhileItRuns();
     void itDoesNotRunWhileATransferRuns();
     void withNoPortListedThereIsNothingToFind();
 };
@@ -304,6 +306,33 @@ void Page3FindTest::noTransferStartsWhileItRuns() {
     QVERIFY2(RunEventLoopUntil([&] { return !w.services.messages.empty(); }, TRANSFER_BOUND_MS),
              sound.Output().c_str());
     QCOMPARE(w.services.Texts(), QStringList{QStringLiteral("数据下载完成！")});
+}
+
+// "下载" and the clock page's "保存" say by their look that they would do nothing now.
+void Page3FindTest::theStartButtonsAreDisabledWhileItRuns() {
+    TestWindow w({1, 2});
+    CTarvexDlg& dlg = *w.dlg;
+    CPage3& page = *dlg.m_page3;
+    auto* download = dlg.m_page1->findChild<QPushButton*>(QStringLiteral("1104"));
+    QPushButton* save = dlg.m_page2->SaveButton();
+    QVERIFY(download != nullptr);
+    QVERIFY(download->isEnabled());
+    QVERIFY(save->isEnabled());
+
+    page.OnFindButton();
+    QVERIFY(page.Finder()->Running());
+    QVERIFY(!download->isEnabled());
+    QVERIFY(!save->isEnabled());
+    QVERIFY(FindEnds(page));
+    QVERIFY(download->isEnabled());
+    QVERIFY(save->isEnabled());
+
+    // A cancelled find gives them back too.
+    page.OnFindButton();
+    QVERIFY(!download->isEnabled());
+    page.OnCancelFind();
+    QVERIFY(download->isEnabled());
+    QVERIFY(save->isEnabled());
 }
 
 void Page3FindTest::itDoesNotRunWhileATransferRuns() {

@@ -4,6 +4,7 @@
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QPushButton>
+#include <QRegularExpression>
 
 #include "link/transfer.h"
 #include "page1_fixture.h"
@@ -38,17 +39,23 @@ void TransferCancelTest::initTestCase() {
 void TransferCancelTest::cancelEndsAStuckDownloadAndTheNextOneCompletes_data() {
     QTest::addColumn<QStringList>("faults");
     QTest::addColumn<int>("runBeforeCancelMs");
+    // What the progress says after the cancel: how far the download got.
+    QTest::addColumn<QString>("cancelled");
     // Long enough for the first resends; the failure would come only at 8 s.
-    QTest::newRow("silent unit") << QStringList{"--silent"} << 3000;
+    QTest::newRow("silent unit") << QStringList{"--silent"} << 3000
+                                 << QStringLiteral("^已取消：还没有发送程序$");
     // Every reply comes after the resend and names a block already answered: no end of its own.
-    QTest::newRow("replies 2.1 s late") << QStringList{"--delay", "2100"} << 3000;
+    QTest::newRow("replies 2.1 s late") << QStringList{"--delay", "2100"} << 3000
+                                        << QStringLiteral("^已取消：(第\\d+/40块|还没有发送程序)$");
     // Status 2 to every block, for ever: no end of its own either.
-    QTest::newRow("status 2 for ever") << QStringList{"--busy"} << 3000;
+    QTest::newRow("status 2 for ever")
+        << QStringList{"--busy"} << 3000 << QStringLiteral("^已取消：第1/40块$");
 }
 
 void TransferCancelTest::cancelEndsAStuckDownloadAndTheNextOneCompletes() {
     QFETCH(QStringList, faults);
     QFETCH(int, runBeforeCancelMs);
+    QFETCH(QString, cancelled);
     const unsigned stuckCom = NextCom();
     std::vector<std::string> args{"--timeout", "90"};
     for (const QString& fault : faults) {
@@ -84,7 +91,8 @@ void TransferCancelTest::cancelEndsAStuckDownloadAndTheNextOneCompletes() {
              qPrintable(QString::number(clicked.elapsed())));
     QVERIFY(!f.dlg->IsBusy());
     QVERIFY(!cancel->isVisible());
-    QCOMPARE(progress->text(), QStringLiteral("已取消"));
+    QVERIFY2(QRegularExpression(cancelled).match(progress->text()).hasMatch(),
+             qPrintable(progress->text()));
     QVERIFY(RunEventLoopUntil([&] { return !f.dlg->m_port->IsOpen(); }, 2000));
     // No box, then or when the resends would have run out.
     RunEventLoopFor(6000);
