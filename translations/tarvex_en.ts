@@ -64,6 +64,73 @@
     </message>
 </context>
 <context>
+    <name>CClockStatus</name>
+    <message>
+        <source>星期一</source>
+        <translation>Monday</translation>
+    </message>
+    <message>
+        <source>星期二</source>
+        <translation>Tuesday</translation>
+    </message>
+    <message>
+        <source>星期三</source>
+        <translation>Wednesday</translation>
+    </message>
+    <message>
+        <source>星期四</source>
+        <translation>Thursday</translation>
+    </message>
+    <message>
+        <source>星期五</source>
+        <translation>Friday</translation>
+    </message>
+    <message>
+        <source>星期六</source>
+        <translation>Saturday</translation>
+    </message>
+    <message>
+        <source>星期日</source>
+        <translation>Sunday</translation>
+    </message>
+    <message>
+        <source>校时状态</source>
+        <translation>Clock set status</translation>
+    </message>
+    <message>
+        <source>（重发 %1 次）</source>
+        <translation> (resent %1 times)</translation>
+    </message>
+    <message>
+        <source>正在校时：联机…</source>
+        <translation>Setting the clock: connecting…</translation>
+    </message>
+    <message>
+        <source>正在校时：已发送 %1%2</source>
+        <translation>Setting the clock: sent %1%2</translation>
+    </message>
+    <message>
+        <source>正在校时：联机…%1</source>
+        <translation>Setting the clock: connecting…%1</translation>
+    </message>
+    <message>
+        <source>校时完成：设备时间已设为 %1</source>
+        <translation>Clock set: the unit's time is now %1</translation>
+    </message>
+    <message>
+        <source>校时未完成：设备没有确认%1</source>
+        <translation>Clock not set: the unit did not confirm%1</translation>
+    </message>
+    <message>
+        <source>校时未完成：设备提前结束了校时</source>
+        <translation>Clock not set: the unit ended the clock set early</translation>
+    </message>
+    <message>
+        <source>校时已取消</source>
+        <translation>Clock set cancelled</translation>
+    </message>
+</context>
+<context>
     <name>CCompareDialog</name>
     <message>
         <source>比较</source>
@@ -794,6 +861,22 @@
             <numerusform>%n resend</numerusform>
             <numerusform>%n resends</numerusform>
         </translation>
+    </message>
+    <message>
+        <source>%1：第%2/%3块</source>
+        <translation>%1: block %2/%3</translation>
+    </message>
+    <message>
+        <source>%1：还没有发送程序</source>
+        <translation>%1: no block sent yet</translation>
+    </message>
+    <message>
+        <source>设备中的程序不完整</source>
+        <translation>The unit's schedule is incomplete</translation>
+    </message>
+    <message>
+        <source>设备中的程序没有改变</source>
+        <translation>The unit's schedule is unchanged</translation>
     </message>
 </context>
 <context>

@@ -3,6 +3,7 @@
 // complete, or that it was cancelled. Downloads leave it as it was.
 #pragma once
 
+#include <QCoreApplication>
 #include <QString>
 
 namespace tarvex {
@@ -13,6 +14,8 @@ class QLabel;
 class QWidget;
 
 class CClockStatus {
+    Q_DECLARE_TR_FUNCTIONS(CClockStatus)
+
   public:
     // Creates the line ("clockStatus", in its own row "clockStatusLine") as a child of `parent`,
     // empty until a clock set starts. Called once by the clock page, which places the row and
