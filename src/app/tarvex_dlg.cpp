@@ -22,6 +22,7 @@
 #include "ui/page1.h"
 #include "ui/page2.h"
 #include "ui/page3.h"
+#include "ui/record_line.h"
 
 // The shell is a static library: its resources are registered by hand, before the icon loads.
 static void InitShellResources() {
@@ -57,6 +58,7 @@ CTarvexDlg::CTarvexDlg(IWindowServices& services, QWidget* parent, PortFactory m
     m_baudRate = 0;
     InitProgramTable(m_table);
     m_document = new CScheduleDocument(m_table, this);
+    new CTransferRecorder(*this);
     m_clock.fill(0);
     m_port = m_makePort();
 

@@ -16,6 +16,7 @@
 #include "schedule/list_text.h"
 #include "ui/file_group.h"
 #include "ui/page1.h"
+#include "ui/record_line.h"
 #include "ui/schedule_list.h"
 #include "ui/schedule_tools.h"
 
@@ -237,8 +238,15 @@ void CPage1::LayOutControls() {
     actions->addWidget(MakeGroup(tr("列表操作"), listActions));
     m_fileGroup = new CFileGroup(m_dlg, m_save, m_open);
     actions->addWidget(m_fileGroup);
-    auto* online = Row({m_download, m_cancel});
-    online->addLayout(m_progress->MakeLayout(), 1);
+    auto* transfer = Row({m_download, m_cancel});
+    transfer->addLayout(m_progress->MakeLayout(), 1);
+    auto* online = new QVBoxLayout;
+    online->setContentsMargins(0, 0, 0, 0);
+    online->setSpacing(1);
+    online->addLayout(transfer);
+    auto* recordLine = new CRecordLine(m_dlg, this);
+    recordLine->setBuddy(m_download);  // what the last download of the chosen unit was
+    online->addWidget(recordLine);
     actions->addWidget(MakeGroup(tr("联机操作"), online), 1);
 
     auto* page = new QVBoxLayout(this);

@@ -1025,8 +1025,9 @@ void Page1Test::nothingClippedOrOverlapping() {
         }
     }
     // The 56 controls with ids, 7 labels, the download's progress text and bar, the file
-    // group's "导出", "导入", "比较…" and the file's name, and "检查" and "周视图".
-    QCOMPARE(leaves.size(), 56 + 7 + 2 + 4 + 2);
+    // group's "导出", "导入", "比较…" and the file's name, "检查" and "周视图", and the line
+    // of what the chosen unit last completed.
+    QCOMPARE(leaves.size(), 56 + 7 + 2 + 4 + 2 + 1);
     QList<QRect> rects;
     for (QWidget* w : leaves) {
         const QRect r(w->mapTo(f.page, QPoint(0, 0)), w->size());

@@ -270,6 +270,7 @@ void CCliHost::OnTransferProgress(const TransferProgress& progress) {
         }
     }
     m_tally.Follow(progress);
+    m_count.Follow(progress);
     if (progress.event == TransferEvent::ClockSent) {
         m_clockFrameSent = true;
     }

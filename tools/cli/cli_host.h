@@ -13,6 +13,7 @@
 #include "link/transfer.h"
 #include "schedule/program_table.h"
 #include "serial/port.h"
+#include "site/record.h"
 #include "stop_signals.h"
 #include "transfer_report.h"
 
@@ -49,6 +50,9 @@ class CCliHost : public ILinkHost, public IPortOwner {
     // unit has answered the handshake, until the clock turns to a new second. Exit codes as above;
     // success is the unit's acceptance of the clock frame.
     int RunClockSet(std::function<ClockBytes()> clockSource, bool onTheSecond = false);
+
+    // How far the last transfer got (blocks, resends), for the record.
+    const CTransferCount& Count() const { return m_count; }
 
     // ILinkHost
     bool IsPortOpen() override;
@@ -104,6 +108,7 @@ class CCliHost : public ILinkHost, public IPortOwner {
     unsigned m_timeLimitSeconds = 0;
     CStopSignals* m_stopSignals = nullptr;
     CTransferTally m_tally;
+    CTransferCount m_count;
 };
 
 // "2024-05-01 13:45:30, weekday 3" for progress lines.

@@ -258,6 +258,9 @@ class CCommandLine {
         app.add_flag("--quiet", m_o.quiet,
                      "no progress lines; messages and errors still go to stderr")
             ->disable_flag_override();
+        app.add_flag("--no-record", m_o.noRecord,
+                     "leave the transfer out of the record of what went to which unit")
+            ->disable_flag_override();
         AddTimeout(app);
     }
 

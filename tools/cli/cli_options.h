@@ -22,7 +22,19 @@ constexpr unsigned MAX_TIMEOUT_SECONDS = 86400;
 constexpr int CLOCK_YEAR_MIN = 2000;  // the clock's year byte holds year - 2000
 constexpr int CLOCK_YEAR_MAX = 2255;
 
-enum class Command { None, Show, Download, SetClock, Ports, Export, Import, Diff, Check, Edit, Plan };
+enum class Command {
+    None,
+    Show,
+    Download,
+    SetClock,
+    Ports,
+    Export,
+    Import,
+    Diff,
+    Check,
+    Edit,
+    Plan
+};
 
 struct DateTime {
     int year = 0;
@@ -59,8 +71,9 @@ struct CliOptions {
     bool clockNow = false;
     bool clockAt = false;
     DateTime at;
-    bool quiet = false;  // no progress lines
-    bool probe = false;  // ports --probe: send the handshake to every port that opens
+    bool quiet = false;     // no progress lines
+    bool noRecord = false;  // --no-record: the transfer is not written to the record
+    bool probe = false;     // ports --probe: send the handshake to every port that opens
     unsigned timeoutSeconds = DEFAULT_TIMEOUT_SECONDS;  // --timeout, download and set-clock
     // edit: the entries (--select), and the one edit made to them.
     std::string editSelect;

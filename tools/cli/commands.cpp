@@ -17,6 +17,7 @@
 #include "link/clock.h"
 #include "multi_port.h"
 #include "port_advice.h"
+#include "record_command.h"
 #include "schedule/schedule_file.h"
 #include "schedule_view.h"
 #include "stop_signals.h"
@@ -109,7 +110,13 @@ int RunDownloadCommand(const CliOptions& options, std::ostream& out, std::ostrea
         CCliHost host(target, options.quiet, portErr);
         host.SetTimeLimit(options.timeoutSeconds);
         host.SetStopSignals(&signals);
-        return host.RunDownload(table);
+        const int code = host.RunDownload(table);
+        if (!options.noRecord) {
+            RecordTransfer({PortLabel(target), "", options.file, RecordKind::Download, &table, code,
+                            host.Count()},
+                           portErr);
+        }
+        return code;
     };
     return RunOnPorts(options, run, out, err);
 }
@@ -136,10 +143,15 @@ int RunSetClock(const CliOptions& options, std::ostream& out, std::ostream& err)
         CCliHost host(target, options.quiet, portErr);
         host.SetTimeLimit(options.timeoutSeconds);
         host.SetStopSignals(&signals);
-        if (options.clockNow) {
-            return host.RunClockSet([] { return LocalClockNearestSecond(); }, true);
+        const int code = options.clockNow
+                             ? host.RunClockSet([] { return LocalClockNearestSecond(); }, true)
+                             : host.RunClockSet([fixed] { return fixed; });
+        if (!options.noRecord) {
+            RecordTransfer(
+                {PortLabel(target), "", "", RecordKind::ClockSet, nullptr, code, host.Count()},
+                portErr);
         }
-        return host.RunClockSet([fixed] { return fixed; });
+        return code;
     };
     return RunOnPorts(options, run, out, err);
 }

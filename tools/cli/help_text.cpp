@@ -22,6 +22,10 @@ are units, for several units at once.
 
 Progress and messages go to stderr; `show`, `check` and `ports` write their listing to stdout.
 
+Every download and clock set is written to the record of what went to which unit
+($XDG_STATE_HOME/tarvex/, unless --no-record): `tarvex-cli record --help`. A site's units are
+reached together from its site file: `tarvex-cli site --help`.
+
 Exit codes:
   0  success: shown or listed; the download completed; the unit accepted the clock; written;
      diff: the schedules are the same; check: nothing found

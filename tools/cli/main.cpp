@@ -14,10 +14,15 @@
 #include "input_guard.h"
 #include "plan_command.h"
 #include "ports_probe.h"
+#include "record_command.h"
 
 int main(int argc, char** argv) {
     using namespace tarvex;
     const std::vector<std::string> args(argv + 1, argv + argc);
+    // The record's command has a command line of its own.
+    if (!args.empty() && args.front() == "record") {
+        return RunRecordCommand({args.begin() + 1, args.end()}, std::cout, std::cerr);
+    }
     const ParseResult parsed = ParseArguments(args);
     if (!parsed.ok) {
         std::cerr << "tarvex-cli: " << parsed.error << '\n';
