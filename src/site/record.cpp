@@ -1,6 +1,7 @@
 #include "record.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -74,6 +75,35 @@ bool WriteAll(int fd, const std::string& text) {
         done += static_cast<std::size_t>(n);
     }
     return true;
+}
+
+// A writer killed in the middle of its write can leave the journal ending in a cut line: the
+// kernel gives up a write to a file between two pages when the writer is killed. Appends hold the
+// journal's lock, so such a piece can only be at the end; it is cut off before the next line goes
+// on, so that it never runs into that line. False only when the journal could not be read.
+bool CutOffUnfinishedLine(int fd) {
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) {
+        return false;
+    }
+    off_t end = st.st_size;
+    char buffer[4096];
+    while (end > 0) {
+        const off_t start =
+            end > static_cast<off_t>(sizeof buffer) ? end - static_cast<off_t>(sizeof buffer) : 0;
+        const ssize_t n = ::pread(fd, buffer, static_cast<std::size_t>(end - start), start);
+        if (n != end - start) {
+            return false;
+        }
+        for (ssize_t i = n; i > 0; --i) {
+            if (buffer[i - 1] == '\n') {
+                const off_t whole = start + i;
+                return whole == st.st_size || ::ftruncate(fd, whole) == 0;
+            }
+        }
+        end = start;
+    }
+    return st.st_size == 0 || ::ftruncate(fd, 0) == 0;
 }
 
 }  // namespace
@@ -298,12 +328,16 @@ bool CRecord::Append(const RecordEntry& entry, const ProgramTable* table,
     }
     const std::string line = RecordLine(entry) + "\n";
     const std::string journal = JournalPath();
-    const int fd = ::open(journal.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
+    const int fd = ::open(journal.c_str(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
     if (fd < 0) {
         error = journal + ": " + std::strerror(errno);
         return false;
     }
-    const bool written = WriteAll(fd, line) && ::fsync(fd) == 0;
+    // The lock keeps the lines of writers side by side (the threads of a site run, the window
+    // and a timer job) one after the other; it goes with the descriptor, also when the writer
+    // is killed.
+    const bool written = ::flock(fd, LOCK_EX) == 0 && CutOffUnfinishedLine(fd) &&
+                         WriteAll(fd, line) && ::fsync(fd) == 0;
     const int savedErrno = errno;
     ::close(fd);
     if (!written) {
@@ -325,6 +359,13 @@ std::vector<RecordEntry> CRecord::Read(std::vector<std::string>& warnings) const
         ++number;
         if (line.empty()) {
             continue;
+        }
+        if (in.eof()) {
+            // No newline after it: a line still being written, or one cut short by a writer
+            // that was killed (the next append cuts it off).
+            warnings.push_back(JournalPath() + ":" + std::to_string(number) +
+                               ": an unfinished line, left out");
+            break;
         }
         std::string why;
         if (std::optional<RecordEntry> entry = ParseRecordLine(line, why)) {

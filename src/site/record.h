@@ -68,14 +68,15 @@ class CRecord {
     // `directory` holds journal.jsonl and tables/; it is made when the first line is written.
     explicit CRecord(std::string directory);
 
-    // Appends `entry` as one line in a single write, flushed to the disk, so that a crash leaves
-    // the journal with whole lines only. For a completed download `table` (the bytes sent) is
-    // kept under its hash first, so that a line never names a table that is not there. False
-    // with `error` when the record could not be written.
+    // Appends `entry` as one line in a single write under the journal's lock, flushed to the
+    // disk, so that lines never mix; a line a killed writer left unfinished at the end is cut
+    // off first, so that the journal holds whole lines only. For a completed download `table` (the
+    // bytes sent) is kept under its hash first, so that a line never names a table that is not
+    // there. False with `error` when the record could not be written.
     bool Append(const RecordEntry& entry, const ProgramTable* table, std::string& error) const;
 
-    // Every whole line, oldest first; each damaged line is left out with a warning naming its
-    // line number. A missing journal is an empty record.
+    // Every whole line, oldest first; each damaged line, and an unfinished last one, is left out
+    // with a warning naming its line number. A missing journal is an empty record.
     std::vector<RecordEntry> Read(std::vector<std::string>& warnings) const;
 
     // The table kept under `sha256`; false when it is not there or not 9504 bytes matching it.

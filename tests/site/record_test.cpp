@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
@@ -292,13 +293,30 @@ TEST(RecordCrash, KilledWritersLeaveOnlyWholeLines) {
             EXPECT_TRUE(WIFSIGNALED(status));
         }
     }
+    // Every line the killed writers finished reads whole; at most the very last, which a killed
+    // writer may have left unfinished, is left out.
     const std::string journal = ReadAll(record.JournalPath());
     ASSERT_FALSE(journal.empty());
-    EXPECT_EQ(journal.back(), '\n');
+    const std::size_t finished =
+        static_cast<std::size_t>(std::count(journal.begin(), journal.end(), '\n'));
     std::vector<std::string> warnings;
-    const std::vector<RecordEntry> entries = record.Read(warnings);
-    EXPECT_TRUE(warnings.empty()) << warnings.front();
+    std::vector<RecordEntry> entries = record.Read(warnings);
+    EXPECT_EQ(entries.size(), finished);
+    EXPECT_EQ(warnings.size(), journal.back() == '\n' ? 0u : 1u);
+    for (const std::string& warning : warnings) {
+        EXPECT_NE(warning.find("an unfinished line"), std::string::npos) << warning;
+    }
     EXPECT_GT(entries.size(), 6u);
+    // The next line goes on whole, and the journal then reads without a warning.
+    std::string error;
+    ASSERT_TRUE(record.Append(Entry(RecordKind::ClockSet, RecordOutcome::Completed, "COM9", "last"),
+                              nullptr, error))
+        << error;
+    warnings.clear();
+    entries = record.Read(warnings);
+    EXPECT_TRUE(warnings.empty()) << warnings.front();
+    ASSERT_EQ(entries.size(), finished + 1);
+    EXPECT_EQ(entries.back().unit, "last");
     ProgramTable back{};
     EXPECT_TRUE(record.ReadTable(sha, back));
 }
