@@ -722,6 +722,29 @@
     </message>
 </context>
 <context>
+    <name>CRecordLine</name>
+    <message>
+        <source>下载记录</source>
+        <translation>Download record</translation>
+    </message>
+    <message>
+        <source>%1：记录中没有完成的下载</source>
+        <translation>%1: no completed download in the record</translation>
+    </message>
+    <message>
+        <source>与当前程序相同</source>
+        <translation>the same as the schedule here</translation>
+    </message>
+    <message>
+        <source>与当前程序不同</source>
+        <translation>not the schedule here</translation>
+    </message>
+    <message>
+        <source>%1 上次完成的下载：%2，%3</source>
+        <translation>%1 last completed download: %2, %3</translation>
+    </message>
+</context>
+<context>
     <name>CScheduleTools</name>
     <message>
         <source>查看</source>

@@ -85,7 +85,7 @@ void CTransferRecorder::OnProgress(const TransferProgress& progress) {
 
 CRecordLine::CRecordLine(CTarvexDlg& dlg, QWidget* parent) : QLabel(parent), m_dlg(dlg) {
     setObjectName(QStringLiteral("recordLine"));
-    setAccessibleName(QStringLiteral("下载记录"));
+    setAccessibleName(tr("下载记录"));
     setTextFormat(Qt::PlainText);
     // The line takes the room the page has; it never widens the page.
     setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
@@ -133,10 +133,9 @@ void CRecordLine::Refresh() {
     const QString unit = QString::fromStdString(m_address);
     const RecordEntry* last = LastCompleted(entries, "", m_address, RecordKind::Download);
     if (last == nullptr) {
-        Say(QStringLiteral("%1：记录中没有完成的下载").arg(unit));
+        Say(tr("%1：记录中没有完成的下载").arg(unit));
         return;
     }
-    const QString same = last->sha256 == m_tableSha ? QStringLiteral("与当前程序相同")
-                                                    : QStringLiteral("与当前程序不同");
-    Say(QStringLiteral("%1 上次完成的下载：%2，%3").arg(unit, ShownTime(last->time), same));
+    const QString same = last->sha256 == m_tableSha ? tr("与当前程序相同") : tr("与当前程序不同");
+    Say(tr("%1 上次完成的下载：%2，%3").arg(unit, ShownTime(last->time), same));
 }
