@@ -18,6 +18,7 @@
 #include "app/window_fit.h"
 #include "link/messages.h"
 #include "schedule/schedule_file.h"
+#include "serial/port_address.h"
 #include "ui/dialog_units.h"
 #include "ui/page1.h"
 #include "ui/page2.h"
@@ -46,7 +47,9 @@ CTarvexDlg::CTarvexDlg(IWindowServices& services, QWidget* parent, PortFactory m
                           Qt::MSWindowsFixedSizeDialogHint),
       m_decoder(std::make_unique<DecUartStream>()),
       m_services(services),
-      m_makePort(makePort ? std::move(makePort) : PortFactory(MakeSerialPort)),
+      m_portsByAddress(!makePort),
+      m_makePort(makePort ? std::move(makePort)
+                          : PortFactory([this] { return MakePortFor(m_address); })),
       m_link(*this, *m_decoder) {
     InitShellResources();
     m_icon = QIcon(QStringLiteral(":/tarvex/tarvex.svg"));
@@ -283,7 +286,16 @@ void CTarvexDlg::SignalPortShutdown() {
 }
 
 bool CTarvexDlg::InitialisePort() {
-    if (m_port->Initialise(this, static_cast<unsigned>(m_portNumber), m_baudRate) != 1) {
+    // Between transfers the port is closed, so it can give way to one of the chosen line's kind.
+    if (m_portsByAddress && LooksLikeNetworkAddress(m_address) != m_portIsNetwork) {
+        m_port = m_makePort();
+        m_portIsNetwork = LooksLikeNetworkAddress(m_address);
+    }
+    const int opened =
+        m_address.empty()
+            ? m_port->Initialise(this, static_cast<unsigned>(m_portNumber), m_baudRate)
+            : m_port->InitialisePath(this, m_address, m_baudRate);
+    if (opened != 1) {
         return false;
     }
     m_port->StartReader();
@@ -314,8 +326,19 @@ void CTarvexDlg::ShowLinkMessage(LinkMessage message) {
             ShowBox(QString::fromUtf8(OpenPortFirstText(WindowLanguage())), MessageIcon::Warning);
             break;
         case LinkMessage::OpenFailed:
-            ShowBox(QString::fromStdString(OpenFailedText(m_portNumber, WindowLanguage())),
-                    MessageIcon::Warning);
+            if (m_address.empty()) {
+                ShowBox(QString::fromStdString(OpenFailedText(m_portNumber, WindowLanguage())),
+                        MessageIcon::Warning);
+            } else {
+                // A line chosen by its address is named by it; a network one says why.
+                const QString address = QString::fromStdString(m_address);
+                ShowBox(LooksLikeNetworkAddress(m_address)
+                            ? tr("打开%1 失败（%2），请检查地址和串口服务器!")
+                                  .arg(address, QString::fromStdString(
+                                                    NetworkOpenErrorText(m_port->OpenError())))
+                            : tr("打开%1 失败，请换一个串口打开!").arg(address),
+                        MessageIcon::Warning);
+            }
             break;
     }
 }

@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <string>
 
 #include <QDialog>
 #include <QIcon>
@@ -101,6 +102,9 @@ class CTarvexDlg : public QDialog, public tarvex::IPortOwner, public tarvex::ILi
     // empty, it goes out at once with m_clock as it stands.
     tarvex::ClockBytes (*m_clockSource)() = nullptr;
     std::int32_t m_portNumber = 0;
+    // The line chosen on the serial page by its address (a device outside the COM table, a
+    // network address); when empty the transfers use COM m_portNumber.
+    std::string m_address;
     std::int32_t m_baudRate = 0;
     std::unique_ptr<tarvex::DecUartStream> m_decoder;
     // The file the table was last saved to or opened from, and whether it has changed since.
@@ -142,6 +146,10 @@ class CTarvexDlg : public QDialog, public tarvex::IPortOwner, public tarvex::ILi
     void RunPostedTasks();
 
     IWindowServices& m_services;
+    // Without a factory given, each port is of the chosen line's kind (network or serial);
+    // m_portIsNetwork says which kind m_port is.
+    bool m_portsByAddress = false;
+    bool m_portIsNetwork = false;
     tarvex::PortFactory m_makePort;
     QTimer m_retryTimer;
     // The reader's hand-offs: a queue under a plain mutex and an eventfd that wakes the event

@@ -13,6 +13,7 @@
 #include "app/tarvex_dlg.h"
 #include "serial/adapter_description.h"
 #include "serial/com_ports.h"
+#include "ui/address_chooser.h"
 #include "ui/dialog_units.h"
 #include "ui/port_follower.h"
 #include "ui/unit_finder.h"
@@ -174,6 +175,7 @@ void CPage3::CreateControls() {
     m_hintLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
     m_hintLabel->hide();
     CreateFindControls();
+    m_addressChooser = new CAddressChooser(this);
 }
 
 void CPage3::PlaceControls() {
@@ -222,8 +224,11 @@ void CPage3::PlaceHint() {
     // real size is only known once the window has placed it.
     const DialogBaseUnits units(font());
     const int x = units.ToPixelsX(LABEL_X);
-    const int y = m_findButton->geometry().bottom() + 1 + units.ToPixelsY(HINT_GAP);
     const int right = std::min(width(), units.ToPixelsX(PAGE_WIDTH)) - units.ToPixelsX(HINT_MARGIN);
+    const int chooserY = m_findButton->geometry().bottom() + 1 + units.ToPixelsY(HINT_GAP);
+    m_addressChooser->setGeometry(x, chooserY, std::max(0, right - x),
+                                  m_addressChooser->sizeHint().height());
+    const int y = m_addressChooser->geometry().bottom() + 1 + units.ToPixelsY(HINT_GAP);
     const int bottom = height() - units.ToPixelsY(HINT_MARGIN);
     m_hintLabel->setGeometry(x, y, std::max(0, right - x), std::max(0, bottom - y));
 }
@@ -279,6 +284,8 @@ void CPage3::ConnectSignals() {
     connect(m_findButton, &QPushButton::clicked, this, &CPage3::OnFindButton);
     connect(m_cancelFindButton, &QPushButton::clicked, this, &CPage3::OnCancelFind);
     connect(m_finder, &CUnitFinder::Progressed, this, &CPage3::OnFindProgress);
+    connect(m_addressChooser, &CAddressChooser::AddressChosen, this,
+            [this](const QString& address) { m_dlg.m_address = address.toStdString(); });
 }
 
 void CPage3::OnPortChanged() {
@@ -288,6 +295,7 @@ void CPage3::OnPortChanged() {
     }
     m_dlg.m_portNumber = m_portList[port];
     m_chosen = true;
+    m_addressChooser->ClearChoice();  // the COM list's port is the line again
     ShowChosenDevice();
     ShowHintText();
 }

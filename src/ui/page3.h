@@ -20,6 +20,7 @@
 #include "serial/port_diagnosis.h"
 #include "serial/serial_port.h"
 
+class CAddressChooser;
 class CTarvexDlg;
 class CPortFollower;
 class CUnitFinder;
@@ -99,6 +100,8 @@ class CPage3 : public CTabPage {
     // Beside the find buttons: its progress, then what it found.
     QLabel* FindStatus() const { return m_findStatus; }
     CUnitFinder* Finder() const { return m_finder; }
+    // Below the find row: devices outside the COM table and a network address.
+    CAddressChooser* AddressChooser() const { return m_addressChooser; }
 
   protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -134,6 +137,7 @@ class CPage3 : public CTabPage {
     QPushButton* m_cancelFindButton = nullptr;
     QLabel* m_findStatus = nullptr;
     CUnitFinder* m_finder = nullptr;
+    CAddressChooser* m_addressChooser = nullptr;
     // The ports that answered the last find, and those that only sent back what they were sent;
     // their items say so.
     std::set<unsigned> m_answered;

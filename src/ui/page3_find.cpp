@@ -21,10 +21,16 @@ constexpr int GAP = 6;
 constexpr int PAGE_WIDTH = 427;
 constexpr int MARGIN = 7;
 
-QString PortNames(const std::vector<unsigned>& ports) {
+// NO_PORT stands for the line chosen by its address, which the find then tries alone.
+QString PortName(unsigned com, const std::string& address) {
+    return com == tarvex::NO_PORT ? QString::fromStdString(address)
+                                  : QStringLiteral("Com%1").arg(com);
+}
+
+QString PortNames(const std::vector<unsigned>& ports, const std::string& address) {
     QStringList names;
     for (const unsigned com : ports) {
-        names << QStringLiteral("Com%1").arg(com);
+        names << PortName(com, address);
     }
     return names.join(QCoreApplication::translate("CPage3", "、"));
 }
@@ -74,19 +80,22 @@ void CPage3::OnFindButton() {
     for (int i = 0; i < m_portCombo->count(); ++i) {
         ports.push_back(m_portCombo->itemData(i, COM_ROLE).toUInt());
     }
+    // A line chosen by its address is the one the transfers use, and the one to try.
+    const std::vector<unsigned> tried =
+        m_dlg.m_address.empty() ? ports : std::vector<unsigned>{tarvex::NO_PORT};
     m_answered.clear();
     m_echoes.clear();
     for (int i = 0; i < m_portCombo->count(); ++i) {
         SetPortItem(i, ports[static_cast<std::size_t>(i)]);
     }
-    if (ports.empty()) {
+    if (tried.empty()) {
         m_findStatus->setText(tr("没有可以查找的串口。"));
         return;
     }
     m_findButton->setEnabled(false);
     m_findButton->hide();
     m_cancelFindButton->show();
-    m_finder->Start(ports);
+    m_finder->Start(tried);
 }
 
 void CPage3::OnCancelFind() {
@@ -96,10 +105,12 @@ void CPage3::OnCancelFind() {
 void CPage3::OnFindProgress(const tarvex::ProbeProgress& progress) {
     switch (progress.event) {
         case tarvex::ProbeEvent::Trying:
-            m_findStatus->setText(tr("正在查找设备：Com%1（%2/%3）…")
-                                      .arg(progress.comNumber)
-                                      .arg(progress.index + 1)
-                                      .arg(progress.count));
+            m_findStatus->setText(
+                (progress.comNumber == tarvex::NO_PORT
+                     ? tr("正在查找设备：%1（%2/%3）…").arg(QString::fromStdString(m_dlg.m_address))
+                     : tr("正在查找设备：Com%1（%2/%3）…").arg(progress.comNumber))
+                    .arg(progress.index + 1)
+                    .arg(progress.count));
             break;
         case tarvex::ProbeEvent::PortDone:
             if (!progress.results.empty()) {
@@ -147,7 +158,8 @@ void CPage3::EndFind(const tarvex::ProbeProgress& progress) {
     // A loopback plug looks like the unit to a bare handshake; saying where one was found tells
     // the operator why that port is not chosen.
     const QString echoNote =
-        echoes.empty() ? QString() : tr("（%1 回显，不是设备）").arg(PortNames(echoes));
+        echoes.empty() ? QString()
+                       : tr("（%1 回显，不是设备）").arg(PortNames(echoes, m_dlg.m_address));
     if (progress.event == tarvex::ProbeEvent::Cancelled) {
         // What answered before the cancel keeps its mark; nothing is chosen for the operator.
         m_findStatus->setText(tr("已取消查找。"));
@@ -155,7 +167,7 @@ void CPage3::EndFind(const tarvex::ProbeProgress& progress) {
         m_findStatus->setText(
             echoes.empty() ? tr("没有串口应答：请检查连接线、设备电源和波特率。")
                            : tr("没有设备应答：%1 回显，不是设备；请检查连接线、设备电源和波特率。")
-                                 .arg(PortNames(echoes)));
+                                 .arg(PortNames(echoes, m_dlg.m_address)));
     } else {
         // As the operator's own choice of that item.
         const int item = IndexOfPort(answered.front());
@@ -163,12 +175,14 @@ void CPage3::EndFind(const tarvex::ProbeProgress& progress) {
             m_portCombo->setCurrentIndex(item);
             OnPortChanged();
         }
-        m_findStatus->setText((answered.size() == 1
-                                   ? tr("找到设备：%1 已应答").arg(PortNames(answered))
-                                   : tr("找到设备：%1 已应答，已选 Com%2")
-                                         .arg(PortNames(answered))
-                                         .arg(answered.front())) +
-                              echoNote + tr("。"));
+        // With a line chosen by its address only that line was tried: one answer at most.
+        m_findStatus->setText(
+            (answered.size() == 1
+                 ? tr("找到设备：%1 已应答").arg(PortNames(answered, m_dlg.m_address))
+                 : tr("找到设备：%1 已应答，已选 Com%2")
+                       .arg(PortNames(answered, m_dlg.m_address))
+                       .arg(answered.front())) +
+            echoNote + tr("。"));
     }
     if (m_refreshPending) {
         RefreshPorts();

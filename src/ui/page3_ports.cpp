@@ -8,6 +8,7 @@
 #include "app/tarvex_dlg.h"
 #include "serial/adapter_description.h"
 #include "serial/com_ports.h"
+#include "ui/address_chooser.h"
 #include "ui/page3.h"
 #include "ui/unit_finder.h"
 
@@ -101,6 +102,7 @@ void CPage3::RefreshPorts() {
         return;
     }
     m_refreshPending = false;
+    m_addressChooser->Refresh();
     // The device a transfer (or the open button) holds stays listed without being opened.
     std::vector<std::string> inUse;
     if (m_dlg.m_port->IsOpen() && !m_dlg.m_port->DevicePath().empty()) {

@@ -28,7 +28,11 @@ void CUnitFinder::Cancel() {
 
 bool CUnitFinder::OpenProbePort(unsigned comNumber) {
     m_port = m_dlg.MakePort();
-    if (m_port->Initialise(this, comNumber, m_dlg.m_baudRate) != 1) {
+    // NO_PORT: the line the serial page chose by its address.
+    const int opened = comNumber == tarvex::NO_PORT
+                           ? m_port->InitialisePath(this, m_dlg.m_address, m_dlg.m_baudRate)
+                           : m_port->Initialise(this, comNumber, m_dlg.m_baudRate);
+    if (opened != 1) {
         m_port.reset();
         return false;
     }
