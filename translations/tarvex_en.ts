@@ -378,11 +378,11 @@
     <name>CPage1</name>
     <message>
         <source>全开</source>
-        <translation>All on</translation>
+        <translation>All</translation>
     </message>
     <message>
         <source>全关</source>
-        <translation>All off</translation>
+        <translation>None</translation>
     </message>
     <message>
         <source>ＦＭ频道不允许大于48！</source>
@@ -872,7 +872,7 @@
     </message>
     <message>
         <source>重新从第%1套程序 第%2块</source>
-        <translation>Again from program %1 block %2</translation>
+        <translation>Again: program %1 block %2</translation>
     </message>
     <message>
         <source>下载进度</source>

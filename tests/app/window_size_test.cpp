@@ -2,7 +2,7 @@
 // classic size where the dialog font is the Latin desktop's, and every control of every page
 // lies inside its group and its page, at least as large as it needs, overlapping no other.
 // CMake runs it once per desktop font (forced through fontconfig) and locale, on a laptop's
-// screen; the environment says what to expect:
+// screen, in the language the locale gives the window; the environment says what to expect:
 //   TARVEX_FORCED_FONT        the family (its names, separated by '|') the dialog font must be
 //   TARVEX_TALLEST_FRAME      the most pixels the window and its title bar may take up and down
 //   TARVEX_CLASSIC_WINDOW     WIDTHxHEIGHT the window has unless a page needs more room
@@ -19,11 +19,16 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QScreen>
+#include <QStyleOptionButton>
+#include <QStyleOptionComboBox>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QtTest>
 
 #include "app/tarvex_dlg.h"
+#include "app/translator.h"
 #include "app/window_fit.h"
 #include "schedule/week_plan.h"
 #include "support/test_window.h"
@@ -76,6 +81,8 @@ class WindowSizeTest : public QObject {
     void everyPageHoldsItsControls_data();
     void everyPageHoldsItsControls();
     void weekViewOpensBesideTheWindow();
+    void noTextIsCut_data();
+    void noTextIsCut();
 };
 
 void WindowSizeTest::dialogFontIsTheDesktopsFont() {
@@ -297,5 +304,109 @@ void WindowSizeTest::weekViewOpensBesideTheWindow() {
     QVERIFY(graphics->viewport()->rect().contains(graphics->mapFromScene(QPointF(100, lastLine))));
 }
 
-QTEST_MAIN(WindowSizeTest)
+void WindowSizeTest::noTextIsCut_data() {
+    QTest::addColumn<int>("tab");  // -1: the week view
+    QTest::newRow("程序编辑") << 0;
+    QTest::newRow("时间设置") << 1;
+    QTest::newRow("串口设置") << 2;
+    QTest::newRow("周视图") << -1;
+}
+
+// Each control's text against the room its control gives it, in pixels of its own font: a
+// selector's field and its widest item, a tick box's or radio button's text beside its mark, a
+// button's caption inside its frame, a label on one line, a tab's caption.
+void WindowSizeTest::noTextIsCut() {
+    QFETCH(int, tab);
+    TestWindow w;
+    CTarvexDlg& dlg = w.OpenExposed();
+    QWidget* area = nullptr;
+    if (tab >= 0) {
+        dlg.Tabs()->setCurrentIndex(tab);
+        area = dlg.m_pages[static_cast<std::size_t>(tab)];
+        QTabBar* bar = dlg.Tabs()->tabBar();
+        const int caption = bar->fontMetrics().horizontalAdvance(bar->tabText(tab));
+        QVERIFY2(bar->tabRect(tab).width() >= caption, qPrintable(bar->tabText(tab)));
+    } else {
+        dlg.m_page1->findChild<QPushButton*>(QStringLiteral("weekButton"))->click();
+        area = dlg.findChild<CWeekView*>();
+        QVERIFY(area != nullptr);
+        QVERIFY(QTest::qWaitForWindowExposed(area));
+    }
+    QTRY_VERIFY(area->isVisible());
+    int checked = 0;
+    const auto room = [](const QString& what, int text, int space) {
+        return qPrintable(QStringLiteral("%1: text %2 px in %3 px").arg(what).arg(text).arg(space));
+    };
+    for (QWidget* c : area->findChildren<QWidget*>()) {
+        if (!c->isVisible() || InsideCompound(c, area)) {
+            continue;
+        }
+        const QFontMetrics metrics = c->fontMetrics();
+        if (auto* combo = qobject_cast<QComboBox*>(c)) {
+            QStyleOptionComboBox option;
+            option.initFrom(combo);
+            option.editable = combo->isEditable();
+            const int field = combo->style()
+                                  ->subControlRect(QStyle::CC_ComboBox, &option,
+                                                   QStyle::SC_ComboBoxEditField, combo)
+                                  .width();
+            for (int k = 0; k < combo->count(); ++k) {
+                const int text = metrics.horizontalAdvance(combo->itemText(k));
+                QVERIFY2(text <= field,
+                         room(Describe(c) + QStringLiteral(" item \"%1\"").arg(combo->itemText(k)),
+                              text, field));
+                ++checked;
+            }
+        } else if (auto* box = qobject_cast<QCheckBox*>(c);
+                   box != nullptr && !box->text().isEmpty()) {
+            QStyleOptionButton option;
+            option.initFrom(box);
+            option.text = box->text();
+            const int space =
+                box->style()->subElementRect(QStyle::SE_CheckBoxContents, &option, box).width();
+            const int text = metrics.horizontalAdvance(box->text());
+            QVERIFY2(text <= space, room(Describe(c), text, space));
+            ++checked;
+        } else if (auto* radio = qobject_cast<QRadioButton*>(c);
+                   radio != nullptr && !radio->text().isEmpty()) {
+            QStyleOptionButton option;
+            option.initFrom(radio);
+            option.text = radio->text();
+            const int space = radio->style()
+                                  ->subElementRect(QStyle::SE_RadioButtonContents, &option, radio)
+                                  .width();
+            const int text = metrics.horizontalAdvance(radio->text());
+            QVERIFY2(text <= space, room(Describe(c), text, space));
+            ++checked;
+        } else if (auto* button = qobject_cast<QPushButton*>(c);
+                   button != nullptr && !button->text().isEmpty()) {
+            QStyleOptionButton option;
+            option.initFrom(button);
+            option.text = button->text();
+            const int space = button->style()
+                                  ->subElementRect(QStyle::SE_PushButtonContents, &option, button)
+                                  .width();
+            const int text = metrics.horizontalAdvance(button->text());
+            QVERIFY2(text <= space, room(Describe(c), text, space));
+            ++checked;
+        } else if (auto* label = qobject_cast<QLabel*>(c);
+                   label != nullptr && !label->wordWrap() && !label->text().isEmpty() &&
+                   label->textFormat() != Qt::RichText && !label->text().contains(u'\n')) {
+            const int text = metrics.horizontalAdvance(label->text());
+            const int space = label->contentsRect().width();
+            QVERIFY2(text <= space, room(Describe(c), text, space));
+            ++checked;
+        }
+    }
+    QVERIFY(checked > 0);
+}
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    // The window in the language its desktop gives it, as the program chooses it at start.
+    InstallTranslations(app, tarvex::LanguageOfEnvironment());
+    WindowSizeTest test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
 #include "window_size_test.moc"
