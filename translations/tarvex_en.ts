@@ -115,7 +115,7 @@
     </message>
     <message>
         <source>校时完成：设备时间已设为 %1</source>
-        <translation>Clock set: the unit's time is now %1</translation>
+        <translation>Clock set: the unit&apos;s time is now %1</translation>
     </message>
     <message>
         <source>校时未完成：设备没有确认%1</source>
@@ -860,7 +860,7 @@
     </message>
     <message>
         <source>下载未完成</source>
-        <translation>Download not finished</translation>
+        <translation>Download stopped</translation>
     </message>
     <message>
         <source>校时未完成</source>
@@ -887,19 +887,19 @@
     </message>
     <message>
         <source>%1：第%2/%3块</source>
-        <translation>%1: block %2/%3</translation>
+        <translation>%1 at %2/%3</translation>
     </message>
     <message>
         <source>%1：还没有发送程序</source>
-        <translation>%1: no block sent yet</translation>
+        <translation>%1, 0 sent</translation>
     </message>
     <message>
         <source>设备中的程序不完整</source>
-        <translation>The unit's schedule is incomplete</translation>
+        <translation>Unit: incomplete</translation>
     </message>
     <message>
         <source>设备中的程序没有改变</source>
-        <translation>The unit's schedule is unchanged</translation>
+        <translation>Unit: unchanged</translation>
     </message>
 </context>
 <context>
