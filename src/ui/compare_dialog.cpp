@@ -14,6 +14,7 @@
 
 #include "app/window_services.h"
 #include "schedule/list_text.h"
+#include "ui/palette_colours.h"
 
 using namespace tarvex;
 
@@ -90,6 +91,7 @@ CCompareDialog::CCompareDialog(const std::vector<EntryDiff>& diffs, const QStrin
     m_list->setRootIsDecorated(false);
     m_list->setUniformRowHeights(true);
     m_list->setAlternatingRowColors(true);
+    KeepSelectionLegible(m_list);
     m_list->setSelectionMode(QAbstractItemView::NoSelection);
     m_list->setHeaderLabels(Headings());
     for (const EntryDiff& diff : diffs) {

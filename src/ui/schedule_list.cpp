@@ -9,6 +9,7 @@
 
 #include "schedule/list_text.h"
 #include "schedule/program_table.h"
+#include "ui/palette_colours.h"
 
 namespace {
 
@@ -46,6 +47,7 @@ CScheduleList::CScheduleList(const QFont& font, QWidget* parent) : QTableWidget(
     setSortingEnabled(false);
     setWordWrap(false);
     setCornerButtonEnabled(false);
+    KeepSelectionLegible(this);
 
     for (int row = 0; row < rowCount(); ++row) {
         for (int column = 0; column < COLUMN_COUNT; ++column) {

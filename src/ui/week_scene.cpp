@@ -18,6 +18,7 @@
 #include <memory>
 
 #include "schedule/list_text.h"
+#include "ui/palette_colours.h"
 
 using namespace tarvex;
 
@@ -28,21 +29,6 @@ constexpr double LABEL_PADDING = 2;
 constexpr double COLUMN_GAP = 2;
 constexpr int MIN_NUMBER_PIXELS = 6;  // the lanes' numbers never get smaller than this
 constexpr double MIN_NUMBER_POINTS = 4.5;
-
-QColor TypeColour(std::uint8_t type) {
-    switch (type) {
-        case TYPE_MP3:
-            return QColor(0x3d, 0x7e, 0xc9);
-        case TYPE_FM:
-            return QColor(0x3f, 0x9e, 0x5a);
-        case TYPE_OFF:
-            return QColor(0x8a, 0x8a, 0x8a);
-        default:
-            return QColor(0xc8, 0x8a, 0x1e);
-    }
-}
-
-const QColor FINDING_COLOUR(0xd0, 0x21, 0x21);
 
 QString Utf8(const std::string& text) {
     return QString::fromStdString(text);
@@ -212,20 +198,22 @@ void CWeekScene::Build(const ProgramTable& table, const std::vector<Finding>& fi
 
 void CWeekScene::DrawGrid() {
     const QFontMetricsF metrics(m_options.font);
-    const QPen frame(QColor(0x70, 0x70, 0x70), 0);
-    const QPen line(QColor(0xd8, 0xd8, 0xd8), 0);
+    const WeekColours colours(m_options.palette);
+    const QPen frame(colours.frame, 0);
+    const QPen line(colours.line, 0);
     addRect(QRectF(0, 0, m_options.size.width(), m_options.size.height()), Qt::NoPen,
-            QBrush(Qt::white))
+            QBrush(colours.ground))
         ->setZValue(-10);
     for (unsigned day = 0; day < WEEK_DAYS; ++day) {
         const QRectF column = DayColumn(day);
         auto* name =
             addSimpleText(QString::fromUtf8(WeekdayName(day, WindowLanguage())), m_options.font);
+        name->setBrush(colours.text);
         name->setPos(column.center().x() - name->boundingRect().width() / 2, 1);
         name->setData(week_item::KIND, week_item::DayHeader);
         name->setData(week_item::DAY, day);
         if (day % 2 == 1) {
-            addRect(column, Qt::NoPen, QBrush(QColor(0xf4, 0xf6, 0xf9)))->setZValue(-5);
+            addRect(column, Qt::NoPen, QBrush(colours.stripe))->setZValue(-5);
         }
         addLine(QLineF(column.topLeft(), column.bottomLeft()), frame);
         if (m_options.layout == WeekLayout::Zones) {
@@ -234,7 +222,7 @@ void CWeekScene::DrawGrid() {
                 const QRectF r = Lane(day, lane);
                 const bool strong = lane % 4 == 0;
                 addLine(QLineF(r.topLeft(), r.bottomLeft()),
-                        QPen(strong ? QColor(0xb0, 0xb0, 0xb0) : QColor(0xe6, 0xe6, 0xe6), 0));
+                        QPen(strong ? colours.strongLane : colours.lane, 0));
             }
         }
     }
@@ -251,18 +239,21 @@ void CWeekScene::DrawGrid() {
         rule->setData(week_item::KIND, week_item::HourLine);
         rule->setData(week_item::HOUR, s);
         auto* text = addSimpleText(Clock(s), m_options.font);
+        text->setBrush(colours.text);
         text->setPos(m_grid.left() - text->boundingRect().width() - 4,
                      y - text->boundingRect().height() / 2);
     }
 }
 
 void CWeekScene::DrawLaneHeader(unsigned day) {
+    const QColor ink = WeekColours(m_options.palette).text;
     const QFont small = GroupFont(m_options.font);
     const QRectF zones = Lane(day, 0).united(Lane(day, ZONE_LANES - 1));
     const QRectF power = Lane(day, ZONE_LANES).united(Lane(day, SWITCH_LANES - 1));
     for (const auto& [area, text] :
          {std::pair{zones, tr("分区1–16")}, std::pair{power, tr("电源")}}) {
         auto* label = addSimpleText(text, small);
+        label->setBrush(ink);
         label->setPos(area.center().x() - label->boundingRect().width() / 2,
                       QFontMetricsF(m_options.font).height() * GROUP_ROW);
     }
@@ -282,10 +273,14 @@ void CWeekScene::DrawLaneHeader(unsigned day) {
             numbers.setPointSizeF(numbers.pointSizeF() - 0.5);
         }
     }
+    // So small a type would come out grey from smoothing; its plain pixels keep the ink's own
+    // contrast.
+    numbers.setStyleStrategy(QFont::NoAntialias);
     const double rowHeight = QFontMetricsF(small).height();
     for (unsigned lane = 0; lane < SWITCH_LANES; ++lane) {
         const unsigned number = lane < ZONE_LANES ? lane + 1 : lane - ZONE_LANES + 1;
         auto* text = addSimpleText(QString::number(number), numbers);
+        text->setBrush(ink);
         const QRectF r = Lane(day, lane);
         text->setPos(r.center().x() - text->boundingRect().width() / 2,
                      NumbersTop(m_options.font) + (number % 2 == 1 ? 0 : rowHeight));
@@ -297,6 +292,7 @@ void CWeekScene::DrawLaneHeader(unsigned day) {
 
 void CWeekScene::DrawTimes(const std::vector<WeekOccurrence>& plan, const Tips& tips) {
     const QFontMetricsF metrics(m_options.font);
+    const WeekColours colours(m_options.palette);
     const double height = LabelHeight(m_options.font);
     // Shaped once per text and width: the same entry on other days shares it.
     std::map<std::pair<QString, int>, std::shared_ptr<const QStaticText>> captions;
@@ -318,10 +314,10 @@ void CWeekScene::DrawTimes(const std::vector<WeekOccurrence>& plan, const Tips& 
         for (std::size_t k = 0; k < shown.size(); ++k) {
             const WeekOccurrence& o = *shown[k];
             const QString& tip = tips[o.entry];
-            const QColor colour = TypeColour(o.type);
+            const QColor colour = colours.Type(o.type);
             const double y = tops[k];
             auto* marker = addLine(QLineF(column.left(), y, column.left() + MARKER_WIDTH, y),
-                                   QPen(o.flagged ? FINDING_COLOUR : colour, 2));
+                                   QPen(o.flagged ? colours.finding : colour, 2));
             Tag(marker, week_item::Marker, o);
             marker->setToolTip(tip);
 
@@ -341,11 +337,9 @@ void CWeekScene::DrawTimes(const std::vector<WeekOccurrence>& plan, const Tips& 
                 shaped->prepare(QTransform(), m_options.font);
                 caption = std::move(shaped);
             }
-            auto* label =
-                new CLabelItem(box, caption, m_options.font,
-                               o.flagged ? FINDING_COLOUR.darker(130) : QColor(Qt::black));
-            label->setPen(QPen(o.flagged ? FINDING_COLOUR : colour, o.flagged ? 2 : 1));
-            label->setBrush(QBrush(colour.lighter(175)));
+            auto* label = new CLabelItem(box, caption, m_options.font, colours.Caption(o.type));
+            label->setPen(QPen(o.flagged ? colours.finding : colour, o.flagged ? 2 : 1));
+            label->setBrush(QBrush(colours.BoxFill(o.type)));
             addItem(label);
             Tag(label, week_item::Label, o);
             label->setData(week_item::CAPTION, text);
@@ -355,6 +349,7 @@ void CWeekScene::DrawTimes(const std::vector<WeekOccurrence>& plan, const Tips& 
 }
 
 void CWeekScene::DrawLanes(const std::vector<WeekOccurrence>& plan, const Tips& tips) {
+    const WeekColours colours(m_options.palette);
     for (const WeekOccurrence& o : plan) {
         if (!InRange(o)) {
             continue;
@@ -368,9 +363,9 @@ void CWeekScene::DrawLanes(const std::vector<WeekOccurrence>& plan, const Tips& 
                 continue;
             }
             const QRectF r = Lane(o.day, lane);
-            const QColor colour = TypeColour(o.type);
+            const QColor colour = colours.Type(o.type);
             auto* mark = addRect(QRectF(r.left() + 1, y - 2, std::max(1.0, r.width() - 2), 4),
-                                 o.flagged ? QPen(FINDING_COLOUR, 1) : Qt::NoPen, QBrush(colour));
+                                 o.flagged ? QPen(colours.finding, 1) : Qt::NoPen, QBrush(colour));
             Tag(mark, week_item::LaneMark, o);
             mark->setData(week_item::LANE, lane);
             const QString what =

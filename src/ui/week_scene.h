@@ -14,6 +14,7 @@
 
 #include <QFont>
 #include <QGraphicsScene>
+#include <QPalette>
 #include <QRectF>
 
 #include "schedule/checks.h"
@@ -50,6 +51,7 @@ struct WeekSceneOptions {
     unsigned toSecond = tarvex::DAY_SECONDS;
     QSizeF size{1000, 700};  // the scene's size; the grid fills it below the day headers
     QFont font;              // labels and headers
+    QPalette palette;        // the colours: the view's own on the screen, paper's on a sheet
 };
 
 class CWeekScene : public QGraphicsScene {

@@ -17,6 +17,7 @@
 #include "schedule/checks.h"
 #include "schedule/list_text.h"
 #include "schedule/week_plan.h"
+#include "ui/palette_colours.h"
 #include "ui/schedule_list.h"
 #include "ui/week_scene.h"
 
@@ -247,6 +248,7 @@ bool DrawProgram(QPrinter& printer, QPainter& painter, const QRectF& page,
     options.size = QSizeF(SCENE_WIDTH, SCENE_WIDTH * gridArea.height() / gridArea.width());
     options.font = CScheduleList::ListFont();
     options.font.setPixelSize(SCENE_FONT_PIXELS);
+    options.palette = PaperPalette();
     scene.Build(table, findings, options);
     scene.render(&painter, gridArea, scene.sceneRect(), Qt::KeepAspectRatio);
 

@@ -8,6 +8,7 @@
 #include <QBoxLayout>
 #include <QComboBox>
 #include <QDate>
+#include <QEvent>
 #include <QFileInfo>
 #include <QGraphicsItem>
 #include <QLabel>
@@ -213,6 +214,13 @@ void CWeekView::showEvent(QShowEvent* event) {
     Redraw();
 }
 
+void CWeekView::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange && m_placed) {
+        Redraw();
+    }
+}
+
 void CWeekView::Redraw() {
     m_findings = CheckSchedule(m_dlg.m_table);
     WeekSceneOptions options;
@@ -223,6 +231,7 @@ void CWeekView::Redraw() {
     options.size = m_graphics->viewport()->size();
     options.font = CScheduleList::ListFont();
     options.font.setPixelSize(12);
+    options.palette = palette();
     m_scene.Build(m_dlg.m_table, m_findings, options);
 }
 

@@ -68,6 +68,8 @@ class CWeekView : public QWidget {
 
   protected:
     void showEvent(QShowEvent* event) override;
+    // A palette set while the view is open (the desktop turned dark) repaints the week in it.
+    void changeEvent(QEvent* event) override;
 
   private:
     void Redraw();
