@@ -150,7 +150,8 @@ bool CCliHost::InitialisePort() {
 }
 
 void CCliHost::StartRetryTimer(unsigned periodMs) {
-    m_loop.StartTimer(periodMs, [this] { m_transfer.OnTimer(RETRY_TIMER_ID); });
+    m_loop.StartTimer(std::max(periodMs, m_resendMs),
+                      [this] { m_transfer.OnTimer(RETRY_TIMER_ID); });
 }
 
 void CCliHost::StopRetryTimer() {

@@ -32,6 +32,9 @@ class CCliHost : public ILinkHost, public IPortOwner {
     CCliHost(const LinkTarget& target, bool quiet, std::ostream& err, PortFactory makePort = {});
     // A transfer running longer is ended as a cancel ends it, and fails; 0 for no limit.
     void SetTimeLimit(unsigned seconds) { m_timeLimitSeconds = seconds; }
+    // A line that needs longer than the transfer's own resend period (a unit behind a network)
+    // gets this one instead; 0 or a shorter period leaves the transfer's own.
+    void SetResendPeriod(unsigned ms) { m_resendMs = ms; }
     // SIGINT and SIGTERM end the transfer as a cancel ends it, and the run returns EXIT_STOPPED.
     // `signals` must have been made before the port's reader starts, and outlive the run.
     void SetStopSignals(CStopSignals* signals) { m_stopSignals = signals; }
@@ -106,6 +109,7 @@ class CCliHost : public ILinkHost, public IPortOwner {
     bool m_endedEarly = false;
     int m_stopSignal = 0;  // the signal that ended the transfer, 0 if none did
     unsigned m_timeLimitSeconds = 0;
+    unsigned m_resendMs = 0;
     CStopSignals* m_stopSignals = nullptr;
     CTransferTally m_tally;
     CTransferCount m_count;

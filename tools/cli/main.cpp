@@ -15,13 +15,17 @@
 #include "plan_command.h"
 #include "ports_probe.h"
 #include "record_command.h"
+#include "site_command.h"
 
 int main(int argc, char** argv) {
     using namespace tarvex;
     const std::vector<std::string> args(argv + 1, argv + argc);
-    // The record's command has a command line of its own.
+    // The record's and the site's commands have command lines of their own.
     if (!args.empty() && args.front() == "record") {
         return RunRecordCommand({args.begin() + 1, args.end()}, std::cout, std::cerr);
+    }
+    if (!args.empty() && args.front() == "site") {
+        return RunSiteCommand({args.begin() + 1, args.end()}, std::cout, std::cerr);
     }
     const ParseResult parsed = ParseArguments(args);
     if (!parsed.ok) {

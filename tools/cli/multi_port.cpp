@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <atomic>
 #include <climits>
 #include <cstdlib>
 #include <memory>
@@ -134,18 +135,37 @@ std::string SameDeviceTwice(const std::vector<LinkTarget>& targets) {
 
 std::vector<PortOutcome> RunOnEveryPort(const std::vector<LinkTarget>& targets, const PortRun& run,
                                         std::ostream& err) {
+    return RunOnEveryPort(
+        targets, [&](std::size_t i, std::ostream& portErr) { return run(targets[i], portErr); },
+        err, 0, {});
+}
+
+std::vector<PortOutcome> RunOnEveryPort(const std::vector<LinkTarget>& targets,
+                                        const IndexedPortRun& run, std::ostream& err, unsigned jobs,
+                                        const std::vector<std::string>& labels) {
     std::vector<PortOutcome> outcomes(targets.size());
-    std::mutex errLock;
-    std::vector<std::thread> threads;
-    threads.reserve(targets.size());
     for (std::size_t i = 0; i < targets.size(); ++i) {
         outcomes[i].target = targets[i];
         outcomes[i].device = DeviceOf(targets[i]);
-        threads.emplace_back([&, i] {
-            CPortLineBuffer buffer(PortLabel(targets[i]) + ": ", err, errLock);
+    }
+    std::mutex errLock;
+    // Each worker takes the next target not yet taken, so that no more than `jobs` lines are
+    // open at once and a slow unit holds up only its own worker.
+    std::atomic<std::size_t> next{0};
+    const auto work = [&] {
+        for (std::size_t i = next++; i < targets.size(); i = next++) {
+            const std::string lead = i < labels.size() ? labels[i] : PortLabel(targets[i]);
+            CPortLineBuffer buffer(lead + ": ", err, errLock);
             std::ostream portErr(&buffer);
-            outcomes[i].exitCode = run(targets[i], portErr);
-        });
+            outcomes[i].exitCode = run(i, portErr);
+        }
+    };
+    const std::size_t workers =
+        jobs == 0 ? targets.size() : std::min<std::size_t>(jobs, targets.size());
+    std::vector<std::thread> threads;
+    threads.reserve(workers);
+    for (std::size_t w = 0; w < workers; ++w) {
+        threads.emplace_back(work);
     }
     for (std::thread& thread : threads) {
         thread.join();

@@ -44,6 +44,13 @@ std::string SameDeviceTwice(const std::vector<LinkTarget>& targets);
 std::vector<PortOutcome> RunOnEveryPort(const std::vector<LinkTarget>& targets, const PortRun& run,
                                         std::ostream& err);
 
+// The same with at most `jobs` transfers at a time (0: all at once), each told its target's
+// place in `targets`, its lines led by `labels[i]` when given (a site's unit names).
+using IndexedPortRun = std::function<int(std::size_t index, std::ostream& err)>;
+std::vector<PortOutcome> RunOnEveryPort(const std::vector<LinkTarget>& targets,
+                                        const IndexedPortRun& run, std::ostream& err, unsigned jobs,
+                                        const std::vector<std::string>& labels);
+
 // The table: a header line, then one tab-separated line per port (port, device, outcome).
 void PrintOutcomes(const std::vector<PortOutcome>& outcomes, std::ostream& out);
 
