@@ -2,6 +2,61 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="en" sourcelanguage="zh_CN">
 <context>
+    <name>CAddressChooser</name>
+    <message>
+        <source>其他设备和网络地址</source>
+        <translation>Other devices and network address</translation>
+    </message>
+    <message>
+        <source>其他设备</source>
+        <translation>Other devices</translation>
+    </message>
+    <message>
+        <source>串口号列表之外的串口设备</source>
+        <translation>Serial devices outside the COM list</translation>
+    </message>
+    <message>
+        <source>网络地址</source>
+        <translation>Network address</translation>
+    </message>
+    <message>
+        <source>tcp://主机:端口 或 rfc2217://主机:端口</source>
+        <translation>tcp://HOST:PORT or rfc2217://HOST:PORT</translation>
+    </message>
+    <message>
+        <source>串口服务器（如 ser2net）上的设备：tcp:// 为原始 TCP 端口，串口参数由服务器设定；rfc2217:// 为 RFC 2217 的 telnet 端口，串口参数由本机设定</source>
+        <translation>A unit on a serial server (such as ser2net): tcp:// for its raw TCP port, the server sets the line; rfc2217:// for its RFC 2217 telnet port, the line is set from here</translation>
+    </message>
+    <message>
+        <source>所选地址</source>
+        <translation>Chosen address</translation>
+    </message>
+    <message>
+        <source>（不使用）</source>
+        <translation>(none)</translation>
+    </message>
+    <message>
+        <source>地址不对：%1</source>
+        <translation>Not an address: %1</translation>
+    </message>
+    <message>
+        <source>Com%1 请在串口号列表中选择。</source>
+        <translation>Choose Com%1 in the COM list.</translation>
+    </message>
+    <message>
+        <source>传输使用 %1（原始 TCP，串口参数由服务器设定）</source>
+        <translation>Transfers use %1 (raw TCP, the server sets the line)</translation>
+    </message>
+    <message>
+        <source>传输使用 %1（RFC 2217，串口参数由本机设定）</source>
+        <translation>Transfers use %1 (RFC 2217, the line is set from here)</translation>
+    </message>
+    <message>
+        <source>传输使用 %1</source>
+        <translation>Transfers use %1</translation>
+    </message>
+</context>
+<context>
     <name>CChangeDialog</name>
     <message>
         <source>修改所选</source>
@@ -720,6 +775,10 @@
         <source>。</source>
         <translation>.</translation>
     </message>
+    <message>
+        <source>正在查找设备：%1（%2/%3）…</source>
+        <translation>Finding the unit: %1 (%2/%3)…</translation>
+    </message>
 </context>
 <context>
     <name>CRecordLine</name>
@@ -838,6 +897,14 @@
     <message>
         <source>取消</source>
         <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>打开%1 失败（%2），请检查地址和串口服务器!</source>
+        <translation>Opening %1 failed (%2), please check the address and the serial server!</translation>
+    </message>
+    <message>
+        <source>打开%1 失败，请换一个串口打开!</source>
+        <translation>Opening %1 failed, please open another serial port!</translation>
     </message>
 </context>
 <context>
