@@ -239,6 +239,10 @@ bool CNetworkPort::ReadAvailable(bool keep, int* error) {
             *error = errno;
             return false;
         }
+        // Acknowledged at once: a server that holds its next segment until our acknowledgement
+        // (Nagle's rule) would otherwise wait out the delayed ACK behind each telnet answer.
+        const int on = 1;
+        setsockopt(fd, IPPROTO_TCP, TCP_QUICKACK, &on, sizeof on);
         for (ssize_t i = 0; i < got; ++i) {
             std::uint8_t data = 0;
             const bool isData =
