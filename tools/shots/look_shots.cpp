@@ -1,0 +1,105 @@
+// Takes the README's screenshots of how the window looks on other desktops: with --scaled, the
+// program page and the week view on a screen at twice its pixels (scripts/screenshots runs it
+// with QT_SCALE_FACTOR=2, so the pictures have two pixels per point); with --dark, the same in a
+// dark Fusion palette, as a dark desktop theme sets it. The schedule is a .tvx file the week
+// shots wrote. Run on a real X server (Xvfb):
+//   tarvex-look-shots OUTPUT_FOLDER SCHEDULE.tvx --scaled|--dark
+#include <cstdio>
+#include <cstring>
+#include <optional>
+
+#include <QApplication>
+#include <QDir>
+#include <QPushButton>
+#include <QStyleFactory>
+#include <QTimer>
+
+#include "app/tarvex_dlg.h"
+#include "app/window_services.h"
+#include "save_shot.h"
+#include "ui/page1.h"
+#include "ui/week_view.h"
+
+namespace {
+
+class ShotServices : public CQtWindowServices {
+  public:
+    QString open;
+    std::optional<QString> ChooseOpenFile(QWidget*) override { return open; }
+    void ShowMessage(QWidget*, const QString&, const QString& text, MessageIcon) override {
+        std::fprintf(stderr, "message: %s\n", qPrintable(text));
+    }
+};
+
+QPalette DarkPalette() {
+    QPalette dark;
+    const QColor window(53, 53, 53);
+    const QColor text(Qt::white);
+    dark.setColor(QPalette::Window, window);
+    dark.setColor(QPalette::WindowText, text);
+    dark.setColor(QPalette::Base, QColor(42, 42, 42));
+    dark.setColor(QPalette::AlternateBase, QColor(66, 66, 66));
+    dark.setColor(QPalette::ToolTipBase, window);
+    dark.setColor(QPalette::ToolTipText, text);
+    dark.setColor(QPalette::Text, text);
+    dark.setColor(QPalette::Button, window);
+    dark.setColor(QPalette::ButtonText, text);
+    dark.setColor(QPalette::BrightText, Qt::red);
+    dark.setColor(QPalette::Link, QColor(42, 130, 218));
+    dark.setColor(QPalette::Highlight, QColor(42, 130, 218));
+    dark.setColor(QPalette::HighlightedText, Qt::black);
+    dark.setColor(QPalette::Light, QColor(80, 80, 80));
+    dark.setColor(QPalette::Midlight, QColor(66, 66, 66));
+    dark.setColor(QPalette::Mid, QColor(40, 40, 40));
+    dark.setColor(QPalette::Dark, QColor(25, 25, 25));
+    dark.setColor(QPalette::Shadow, Qt::black);
+    for (const auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText}) {
+        dark.setColor(QPalette::Disabled, role, QColor(127, 127, 127));
+    }
+    return dark;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    const bool dark = argc == 4 && std::strcmp(argv[3], "--dark") == 0;
+    const bool scaled = argc == 4 && std::strcmp(argv[3], "--scaled") == 0;
+    if (!dark && !scaled) {
+        std::fprintf(stderr,
+                     "usage: tarvex-look-shots OUTPUT_FOLDER SCHEDULE.tvx --scaled|--dark\n");
+        return 2;
+    }
+    if (dark) {
+        QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+        QApplication::setPalette(DarkPalette());
+    }
+    const QString suffix = dark ? QStringLiteral("-dark.png") : QStringLiteral("-2x.png");
+    const QDir out(QString::fromLocal8Bit(argv[1]));
+    ShotServices services;
+    services.open = QString::fromLocal8Bit(argv[2]);
+    CTarvexDlg dlg(services);
+    dlg.show();
+    dlg.m_page1->findChild<QPushButton*>(QStringLiteral("1101"))->click();  // 打开
+    int status = 0;
+    QTimer::singleShot(500, [&] {
+        status |=
+            SaveShot(dlg.grab(), out.filePath(QStringLiteral("program-page") + suffix)) ? 0 : 1;
+        dlg.m_page1->findChild<QPushButton*>(QStringLiteral("weekButton"))->click();
+        auto* view = dlg.findChild<CWeekView*>();
+        if (view == nullptr) {
+            status = 1;
+            app.quit();
+            return;
+        }
+        view->resize(1180, 820);
+        view->SetHours(7, 18);
+        QTimer::singleShot(800, [&, view] {
+            status |=
+                SaveShot(view->grab(), out.filePath(QStringLiteral("week-view") + suffix)) ? 0 : 1;
+            app.quit();
+        });
+    });
+    app.exec();
+    return status;
+}
