@@ -71,7 +71,8 @@ for f in "${expect[@]}"; do
 done
 
 # The nightly clock-set units, as the package unpacks them.
-expect=(./usr/lib/systemd/system/tarvex-clock@.service ./usr/lib/systemd/system/tarvex-clock@.timer)
+expect=(./usr/lib/systemd/system/tarvex-clock@.service ./usr/lib/systemd/system/tarvex-clock@.timer
+    ./usr/lib/systemd/system/tarvex-site-clock.service ./usr/lib/systemd/system/tarvex-site-clock.timer)
 for f in "${expect[@]}"; do
     grep -qxF "$f" <<<"$contents" || fail "package lacks $f"
 done

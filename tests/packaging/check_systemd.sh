@@ -39,13 +39,46 @@ fail() {
 
 service=$unit_dir/tarvex-clock@.service
 timer=$unit_dir/tarvex-clock@.timer
-for f in "$service" "$timer"; do
+site_service=$unit_dir/tarvex-site-clock.service
+site_timer=$unit_dir/tarvex-site-clock.timer
+for f in "$service" "$timer" "$site_service" "$site_timer"; do
     [ -f "$f" ] || { echo "FAIL: $f not installed" >&2; exit 1; }
 done
 
+# The instance is a unit of the site file or a COM number.
 exec_start=$(sed -n 's/^ExecStart=//p' "$service")
-expected="$installed_bin_dir/tarvex-cli set-clock --now --com %i --quiet"
+expected="$installed_bin_dir/tarvex-cli site set-clock %i --or-com --site /etc/tarvex/site.toml --quiet"
 [ "$exec_start" = "$expected" ] || fail "ExecStart is '$exec_start', expected '$expected'"
+site_exec=$(sed -n 's/^ExecStart=//p' "$site_service" | tr '\n' '|')
+expected="-$installed_bin_dir/tarvex-cli site set-clock --site /etc/tarvex/site.toml --quiet|"
+expected+="$installed_bin_dir/tarvex-cli site download --planned --site /etc/tarvex/site.toml --quiet|"
+[ "$site_exec" = "$expected" ] || fail "the site service runs '$site_exec', expected '$expected'"
+grep -qx 'OnCalendar=\*-\*-\* 04:30:00' "$site_timer" || fail "the site timer does not run at 04:30"
+grep -qx 'Persistent=true' "$site_timer" || fail "the site timer is not Persistent"
+grep -qx 'WantedBy=timers.target' "$site_timer" || fail "the site timer is not wanted by timers.target"
+
+# What the clock unit's instance may be, run as the service would run it (with a site file of
+# the test's own): a unit name and a COM number reach their transfer, anything else is refused
+# at once with a message naming it.
+if [ -x "$bin_dir/tarvex-cli" ]; then
+    printf 'name = "s"\n[[unit]]\nname = "hall"\naddress = "%s"\nschedule = "x.tvx"\n' \
+        "$tmp/no-such-tty" >"$tmp/site.toml"
+    for instance in bogus COM77 /dev/ttyS0 "tcp://127.0.0.1:1"; do
+        out=$(XDG_STATE_HOME=$tmp/state "$bin_dir/tarvex-cli" site set-clock "$instance" --or-com \
+            --site "$tmp/site.toml" --quiet --timeout 1 2>&1)
+        rc=$?
+        [ $rc -eq 2 ] || fail "instance '$instance' exited $rc, not 2: $out"
+        case $out in *"is neither a unit of"*"nor a COM number"*) ;;
+            *) fail "instance '$instance' is refused without saying why: $out" ;; esac
+    done
+    for instance in hall COM38 38; do
+        out=$(XDG_STATE_HOME=$tmp/state "$bin_dir/tarvex-cli" site set-clock "$instance" --or-com \
+            --site "$tmp/site.toml" --quiet --timeout 1 2>&1)
+        rc=$?
+        case $out in *"is neither"*) fail "instance '$instance' was refused: $out" ;; esac
+        [ $rc -eq 4 ] || [ $rc -eq 1 ] || fail "instance '$instance' exited $rc: $out"
+    done
+fi
 [ -x "$bin_dir/tarvex-cli" ] || fail "$bin_dir/tarvex-cli, which the service runs, is not installed"
 grep -qx 'OnCalendar=.*' "$timer" || fail "the timer names no OnCalendar"
 grep -qx 'WantedBy=timers.target' "$timer" || fail "the timer is not wanted by timers.target"
@@ -54,17 +87,37 @@ grep -qx 'WantedBy=timers.target' "$timer" || fail "the timer is not wanted by t
 # program's path in a scratch copy.
 scratch=$tmp/verify
 mkdir "$scratch"
-cp "$timer" "$scratch/"
-sed "s#^ExecStart=$installed_bin_dir/#ExecStart=$bin_dir/#" "$service" >"$scratch/tarvex-clock@.service"
+cp "$timer" "$site_timer" "$scratch/"
+for unit in tarvex-clock@ tarvex-site-clock; do
+    sed "s#^\\(ExecStart=-\\?\\)$installed_bin_dir/#\\1$bin_dir/#" "$unit_dir/$unit.service" \
+        >"$scratch/$unit.service"
+done
 
-echo "--- systemd-analyze verify tarvex-clock@3.service tarvex-clock@3.timer"
+echo "--- systemd-analyze verify tarvex-clock@3 and tarvex-site-clock (service and timer)"
 out=$(cd "$scratch" && systemd-analyze verify --man=no "$scratch/tarvex-clock@3.service" \
-    "$scratch/tarvex-clock@3.timer" 2>&1)
+    "$scratch/tarvex-clock@3.timer" "$scratch/tarvex-site-clock.service" \
+    "$scratch/tarvex-site-clock.timer" 2>&1)
 rc=$?
 [ -n "$out" ] && echo "$out"
 echo "(exit $rc)"
 [ $rc -eq 0 ] || fail "systemd-analyze verify exited $rc"
 [ -z "$out" ] || fail "systemd-analyze verify reported problems"
+
+# Hardened: systemd-analyze security rates each service 4.0 or lower, while the network (for
+# units behind serial servers) and the serial devices stay reachable.
+for unit in tarvex-clock@3.service tarvex-site-clock.service; do
+    rating=$(cd "$scratch" && systemd-analyze security --offline=true --no-pager "$scratch/$unit" 2>&1 |
+        sed -n 's/.*Overall exposure level for [^:]*: \([0-9.]*\).*/\1/p')
+    echo "systemd-analyze security $unit: ${rating:-no rating}"
+    if [ -z "$rating" ] || ! awk -v r="$rating" 'BEGIN { exit !(r <= 4.0) }'; then
+        fail "$unit is rated '${rating}', above 4.0"
+    fi
+    template=$scratch/${unit/@3/@}
+    grep -q '^RestrictAddressFamilies=.*AF_INET' "$template" || fail "$unit cannot reach the network"
+    grep -q '^DeviceAllow=char-ttyUSB rw' "$template" || fail "$unit cannot open USB serial devices"
+    grep -q '^SupplementaryGroups=dialout' "$template" || fail "$unit is not in the group dialout"
+    grep -q '^PrivateNetwork=yes' "$template" && fail "$unit has no network"
+done
 
 # And the check sees a fault: a misspelt key in the timer must draw a remark.
 sed 's/^OnCalendar=/OnCalender=/' "$timer" >"$scratch/tarvex-clock@.timer"

@@ -1,5 +1,7 @@
 #include "site_command.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <ctime>
 #include <optional>
@@ -35,6 +37,7 @@ struct SiteArgs {
     bool quiet = false;
     bool noRecord = false;
     bool planned = false;
+    bool orCom = false;
 };
 
 class CSiteLine {
@@ -86,6 +89,12 @@ class CSiteLine {
             app->add_flag("--no-record", a.noRecord, "leave the transfers out of the record")
                 ->disable_flag_override();
         }
+        m_setClock
+            ->add_flag("--or-com", a.orCom,
+                       "a UNIT the site does not have may be a COM number (3 or COM3) instead:\n"
+                       "that port's clock is set, and the site file need not exist (the nightly\n"
+                       "tarvex-clock@ units); anything else is refused")
+            ->disable_flag_override();
         m_download
             ->add_flag("--planned", a.planned,
                        "only the units with a calendar: the week compiled from the schedule and\n"
@@ -235,13 +244,39 @@ int RunSiteCommand(const std::vector<std::string>& args, std::ostream& out, std:
     }
     a.job = line.Job();
 
-    const SiteRead read = ReadSiteFile(a.site);
+    SiteRead read = ReadSiteFile(a.site);
     for (const std::string& warning : read.warnings) {
         err << PREFIX << "warning: " << a.site << ": " << warning << '\n';
+    }
+    const bool orCom = a.job == SiteJob::SetClock && a.orCom && !a.units.empty();
+    struct stat st {};
+    if (!read.site && orCom && ::stat(a.site.c_str(), &st) != 0) {
+        read.site = SiteFile{};  // no site file: only COM numbers can be meant
     }
     if (!read.site) {
         err << PREFIX << a.site << ": " << read.error << '\n';
         return EXIT_FILE_ERROR;
+    }
+    if (orCom) {
+        // The names the site does not have become units of their own on their COM number.
+        for (const std::string& name : a.units) {
+            const bool known = std::any_of(read.site->units.begin(), read.site->units.end(),
+                                           [&](const SiteUnit& unit) { return unit.name == name; });
+            if (known) {
+                continue;
+            }
+            const AddressParse com = ParsePortAddress(name);
+            if (!com.ok || com.address.kind != AddressKind::Com) {
+                err << PREFIX << "site: \"" << name << "\" is neither a unit of " << a.site
+                    << " nor a COM number (0 to 39, or COM0 to COM39)\n";
+                return EXIT_USAGE;
+            }
+            SiteUnit unit;
+            unit.name = com.address.text;
+            unit.address = com.address;
+            read.site->units.push_back(unit);
+            std::replace(a.units.begin(), a.units.end(), name, unit.name);
+        }
     }
     std::string missing;
     const std::optional<std::vector<const SiteUnit*>> units =
