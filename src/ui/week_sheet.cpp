@@ -103,9 +103,11 @@ class CSheetTable {
     void DrawInto(const QRectF& area) {
         const QFontMetricsF metrics(m_bold, m_painter.device());
         double y = area.top();
-        m_painter.setPen(Qt::black);
+        const WeekColours paper(PaperPalette());
+        const QColor flagged = ReadableOn(paper.ground, paper.finding, TEXT_CONTRAST);
+        m_painter.setPen(paper.text);
         y += DrawRow(m_heading, area.left(), y, m_bold);
-        m_painter.setPen(QPen(Qt::gray, 0));
+        m_painter.setPen(QPen(paper.frame, 0));
         m_painter.drawLine(QPointF(area.left(), y), QPointF(area.right(), y));
         y += metrics.lineSpacing() * 0.1;
         bool first = true;
@@ -115,12 +117,12 @@ class CSheetTable {
             if (!first && y + RowHeight(row.cells, m_font) > area.bottom()) {
                 break;
             }
-            m_painter.setPen(m_flagged[row.entry] ? QColor(0xd0, 0x21, 0x21) : QColor(Qt::black));
+            m_painter.setPen(m_flagged[row.entry] ? flagged : paper.text);
             y += DrawRow(row.cells, area.left(), y, m_font);
             ++m_next;
             first = false;
         }
-        m_painter.setPen(Qt::black);
+        m_painter.setPen(paper.text);
     }
 
   private:
@@ -204,7 +206,7 @@ double DrawHead(QPainter& painter, const QRectF& page, unsigned p, bool continue
     const QFont text = SheetFont(TEXT_POINTS);
     const QFontMetricsF titleMetrics(title, painter.device());
     const QFontMetricsF textMetrics(text, painter.device());
-    painter.setPen(Qt::black);
+    painter.setPen(WeekColours(PaperPalette()).text);
     painter.setFont(title);
     QString heading = Utf8(ProgramName(p, WindowLanguage())) +
                       QCoreApplication::translate("CWeekSheet", " 周视图");
