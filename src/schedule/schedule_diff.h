@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "schedule/entry_fields.h"
+#include "schedule/language.h"
 #include "schedule/program_table.h"
 
 namespace tarvex {
@@ -44,10 +45,12 @@ struct ChangeWords {
     std::string before;
     std::string after;
 };
-ChangeWords ChangeText(const EntryDiff& diff, const FieldChange& change);
+// In English the field's English name, "(none)" and " (not in the list)".
+ChangeWords ChangeText(const EntryDiff& diff, const FieldChange& change,
+                       Language language = Language::Chinese);
 
 // What the list shows of an entry, its non-empty column texts joined by two spaces.
-std::string ShownEntryText(const EditorEntry& entry);
+std::string ShownEntryText(const EditorEntry& entry, Language language = Language::Chinese);
 
 // The differences as lines of text, a heading per program with differences:
 //   第一套程序
@@ -55,6 +58,6 @@ std::string ShownEntryText(const EditorEntry& entry);
 //     - 004  ...
 //     ~ 007  时间: 08:00:00 → 09:00:00; 曲目2（列表不显示）: 0 → 5
 // Empty when the schedules are the same.
-std::string DiffText(const std::vector<EntryDiff>& diffs);
+std::string DiffText(const std::vector<EntryDiff>& diffs, Language language = Language::Chinese);
 
 }  // namespace tarvex

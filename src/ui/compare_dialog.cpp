@@ -100,17 +100,18 @@ CCompareDialog::CCompareDialog(const std::vector<EntryDiff>& diffs, const QStrin
         switch (diff.kind) {
             case DiffKind::Added:
                 new QTreeWidgetItem(m_list, {program, sequence, tr("新增"), QString(), QString(),
-                                             Utf8(ShownEntryText(diff.after))});
+                                             Utf8(ShownEntryText(diff.after, WindowLanguage()))});
                 break;
             case DiffKind::Removed:
                 new QTreeWidgetItem(
-                    m_list, {program, sequence,
-                             tr("删除", "a change: an entry the file has and the table not"),
-                             QString(), Utf8(ShownEntryText(diff.before)), QString()});
+                    m_list,
+                    {program, sequence,
+                     tr("删除", "a change: an entry the file has and the table not"), QString(),
+                     Utf8(ShownEntryText(diff.before, WindowLanguage())), QString()});
                 break;
             case DiffKind::Changed:
                 for (const FieldChange& change : diff.changes) {
-                    const ChangeWords words = ChangeText(diff, change);
+                    const ChangeWords words = ChangeText(diff, change, WindowLanguage());
                     new QTreeWidgetItem(m_list, {program, sequence, tr("修改"), Utf8(words.field),
                                                  Utf8(words.before), Utf8(words.after)});
                 }

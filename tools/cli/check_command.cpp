@@ -2,6 +2,7 @@
 #include <vector>
 
 #include "check_command.h"
+#include "cli_texts.h"
 #include "commands.h"
 #include "schedule/checks.h"
 
@@ -13,7 +14,7 @@ std::vector<Finding> FindingsOf(const ProgramTable& table, unsigned program) {
 
 void PrintFindings(const std::vector<Finding>& findings, std::ostream& out, const char* lead) {
     for (const Finding& finding : findings) {
-        out << lead << FindingText(finding) << '\n';
+        out << lead << FindingText(finding, CliLanguage()) << '\n';
     }
 }
 

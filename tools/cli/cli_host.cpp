@@ -1,4 +1,5 @@
 #include "cli_host.h"
+#include "cli_texts.h"
 
 #include <sys/stat.h>
 
@@ -203,22 +204,23 @@ void CCliHost::ExplainOpenFailure() {
 void CCliHost::ShowLinkMessage(LinkMessage message) {
     switch (message) {
         case LinkMessage::DownloadComplete:
-            m_err << TEXT_DOWNLOAD_COMPLETE << '\n';
+            m_err << DownloadCompleteText(CliLanguage()) << '\n';
             break;
         case LinkMessage::SendFailed:
-            m_err << TEXT_SEND_FAILED << '\n';
+            m_err << SendFailedText(CliLanguage()) << '\n';
             Finish(Outcome::Failed);
             break;
         case LinkMessage::OpenPortFirst:
             // Nothing went out and, for a first frame, no timer runs that could end the
             // transfer: without the port there is nothing left to wait for.
-            m_err << TEXT_OPEN_PORT_FIRST << '\n';
+            m_err << OpenPortFirstText(CliLanguage()) << '\n';
             Finish(Outcome::Failed);
             break;
         case LinkMessage::OpenFailed:
             m_openFailed = true;
             if (m_target.device.empty()) {
-                m_err << OpenFailedText(static_cast<int>(m_target.comNumber)) << '\n';
+                m_err << OpenFailedText(static_cast<int>(m_target.comNumber), CliLanguage())
+                      << '\n';
             }
             ExplainOpenFailure();
             break;

@@ -60,6 +60,7 @@ class CCommandLine {
         m_app.set_help_flag("-h,--help", "this text");
         m_app.allow_extras();
         m_app.add_flag("--version", m_o.version, "the tool's version")->disable_flag_override();
+        AddLanguage(m_app);
         AddShow();
         AddDownload();
         AddSetClock();
@@ -134,6 +135,7 @@ class CCommandLine {
     }
     bool AtGiven() const { return Given("--at"); }
     const std::string& AtText() const { return m_atText; }
+    const std::string& LanguageWord() const { return m_language; }
 
     // What CLI11 refused, in this tool's words.
     std::string Explain(const CLI::Error& error) const {
@@ -201,10 +203,23 @@ class CCommandLine {
 
     static constexpr const char* ONE_TIME = "give one time: --now or --at, once";
 
+    // --lang before or after the command: the language of the window's texts the tool prints.
+    void AddLanguage(CLI::App& app) {
+        app.add_option("--lang", m_language,
+                       "zh or en: the language of the window's texts this prints (its messages, "
+                       "the list's names and headings, the findings); without it the window's "
+                       "rule: Chinese under a Chinese locale or the C locale, else English")
+            ->check(Check([](const std::string& value) -> std::string {
+                return ParseLanguage(value) ? "" : "--lang takes zh or en, not \"" + value + "\"";
+            }))
+            ->type_name("zh|en");
+    }
+
     CLI::App* AddCommand(Command command) {
         CLI::App* app = m_app.add_subcommand(CommandName(command));
         app->allow_extras();
         app->set_help_flag("-h,--help", "this text");
+        AddLanguage(*app);
         Describe(*app, WordsFor(command));
         m_commands.emplace_back(app, command);
         return app;
@@ -458,6 +473,7 @@ class CCommandLine {
     std::string m_helpTopic;
     std::vector<std::pair<CLI::App*, Command>> m_commands;
     std::string m_atText;
+    std::string m_language;  // --lang, at the top or after any command
     struct PortOptions {
         const CLI::App* app;
         const CLI::Option* com;
@@ -621,6 +637,7 @@ ParseResult ParseArguments(const std::vector<std::string>& args) {
         error = line.Explain(e);
     }
     o.command = line.Named();
+    o.language = ParseLanguage(line.LanguageWord()).value_or(LanguageOfEnvironment());
     if (line.HelpCommandGiven()) {
         // `help show` may have parsed "show" as the command itself.
         o.help = error.empty();

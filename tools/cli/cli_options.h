@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "schedule/language.h"
+
 namespace tarvex {
 
 // Exit codes, documented in the tool's --help.
@@ -88,6 +90,9 @@ struct CliOptions {
     std::string calendarFile;
     std::string planFrom;
     bool explain = false;
+    // The window's texts the tool prints (its messages, the list's names, the findings): in the
+    // language --lang names, else the one the window would take from the environment.
+    Language language = Language::Chinese;
 };
 
 struct ParseResult {

@@ -1,4 +1,5 @@
 #include "commands.h"
+#include "cli_texts.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -26,7 +27,6 @@ namespace tarvex {
 namespace {
 
 constexpr const char* PREFIX = "tarvex-cli: ";
-constexpr const char* TEXT_OPEN_FILE_FAILED = "打开文件失败";
 
 // The window names the file by the full path its chooser returns.
 std::string FullPath(const std::string& path) {
@@ -59,12 +59,12 @@ bool LoadScheduleFile(const std::string& path, ProgramTable& table, std::ostream
         case FileStatus::Ok:
             return true;
         case FileStatus::OpenFailed:
-            err << TEXT_OPEN_FILE_FAILED << '\n'
+            err << OpenFileFailedText(CliLanguage()) << '\n'
                 << PREFIX << path << ": " << OpenFailureReason(path) << '\n';
             return false;
         case FileStatus::WrongLength: {
             // "文件%s, 长度不对！" with the full path, as the window shows it.
-            err << "文件" << FullPath(path) << ", 长度不对！" << '\n';
+            err << WrongLengthText(FullPath(path), CliLanguage()) << '\n';
             std::error_code ec;
             const auto size = std::filesystem::file_size(path, ec);
             if (!ec) {
@@ -77,7 +77,7 @@ bool LoadScheduleFile(const std::string& path, ProgramTable& table, std::ostream
         case FileStatus::WriteFailed:
             break;
     }
-    err << TEXT_OPEN_FILE_FAILED << '\n'
+    err << OpenFileFailedText(CliLanguage()) << '\n'
         << PREFIX << path << ": the file could not be read completely\n";
     return false;
 }
@@ -91,6 +91,7 @@ int RunShow(const CliOptions& options, std::ostream& out, std::ostream& err) {
     show.program = options.program;
     show.csv = options.csv;
     show.inUseOnly = options.inUseOnly;
+    show.language = CliLanguage();
     out << RenderSchedule(table, show);
     out.flush();
     return out ? EXIT_SUCCESS_CODE : EXIT_FILE_ERROR;

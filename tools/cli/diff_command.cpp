@@ -1,6 +1,7 @@
 #include <string>
 #include <vector>
 
+#include "cli_texts.h"
 #include "commands.h"
 #include "file_commands.h"
 #include "schedule/schedule_diff.h"
@@ -15,7 +16,7 @@ int RunDiff(const CliOptions& options, std::ostream& out, std::ostream& err) {
         return EXIT_FILE_ERROR;
     }
     const std::vector<EntryDiff> diffs = CompareTables(before, after);
-    out << DiffText(diffs);
+    out << DiffText(diffs, CliLanguage());
     out.flush();
     if (!out) {
         return EXIT_FILE_ERROR;

@@ -1,4 +1,5 @@
 #include "edit_command.h"
+#include "cli_texts.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -289,7 +290,7 @@ int RunEdit(const CliOptions& options, std::ostream& out, std::ostream& err) {
     }
     errno = 0;
     if (WriteScheduleFile(options.output, table) != FileStatus::Ok) {
-        err << "保存文件失败\n"
+        err << SaveFileFailedText(CliLanguage()) << '\n'
             << "tarvex-cli: " << options.output << ": "
             << (errno != 0 ? std::strerror(errno) : "it could not be written") << '\n';
         return EXIT_FILE_ERROR;

@@ -1,6 +1,7 @@
 #include <cerrno>
 #include <string>
 
+#include "cli_texts.h"
 #include "commands.h"
 #include "file_commands.h"
 #include "schedule/schedule_csv.h"
@@ -21,7 +22,7 @@ int RunExport(const CliOptions& options, std::ostream& out, std::ostream& err) {
     }
     errno = 0;
     if (WriteFileReplacing(options.output, csv.data(), csv.size()) != FileStatus::Ok) {
-        err << "保存文件失败\n"
+        err << SaveFileFailedText(CliLanguage()) << '\n'
             << "tarvex-cli: " << options.output << ": " << WriteFailureReason(options.output)
             << '\n';
         return EXIT_FILE_ERROR;

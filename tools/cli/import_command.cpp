@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "cli_texts.h"
 #include "commands.h"
 #include "file_commands.h"
 #include "schedule/schedule_csv.h"
@@ -122,7 +123,7 @@ int RunImport(const CliOptions& options, std::ostream& err) {
             return EXIT_FILE_ERROR;
         }
         case InputStatus::Unreadable:
-            err << "打开文件失败\n"
+            err << OpenFileFailedText(CliLanguage()) << '\n'
                 << "tarvex-cli: " << name << ": " << reason << '\n';
             return EXIT_FILE_ERROR;
     }
@@ -135,7 +136,7 @@ int RunImport(const CliOptions& options, std::ostream& err) {
     }
     errno = 0;
     if (WriteScheduleFile(options.output, table) != FileStatus::Ok) {
-        err << "保存文件失败\n"
+        err << SaveFileFailedText(CliLanguage()) << '\n'
             << "tarvex-cli: " << options.output << ": " << WriteFailureReason(options.output)
             << '\n';
         return EXIT_FILE_ERROR;

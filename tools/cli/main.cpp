@@ -8,6 +8,7 @@
 
 #include "check_command.h"
 #include "cli_options.h"
+#include "cli_texts.h"
 #include "commands.h"
 #include "edit_command.h"
 #include "file_commands.h"
@@ -36,6 +37,7 @@ int main(int argc, char** argv) {
         return EXIT_USAGE;
     }
     const CliOptions& options = parsed.options;
+    SetCliLanguage(options.language);
     if (options.help) {
         std::cout << HelpText(options.command);
         return EXIT_SUCCESS_CODE;

@@ -1,4 +1,5 @@
 #include "plan_command.h"
+#include "cli_texts.h"
 
 #include <cerrno>
 #include <cstring>
@@ -131,7 +132,7 @@ int RunPlan(const CliOptions& options, std::ostream& out, std::ostream& err) {
     }
     errno = 0;
     if (WriteScheduleFile(options.output, week.table) != FileStatus::Ok) {
-        err << "保存文件失败\n"
+        err << SaveFileFailedText(CliLanguage()) << '\n'
             << "tarvex-cli: " << options.output << ": "
             << (errno != 0 ? std::strerror(errno) : "it could not be written") << '\n';
         return EXIT_FILE_ERROR;

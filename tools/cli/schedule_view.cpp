@@ -11,6 +11,7 @@ namespace {
 
 constexpr std::size_t COLUMN_COUNT = LIST_HEADINGS.size();
 constexpr const char* CSV_PROGRAM_HEADING = "程序";
+constexpr const char* CSV_PROGRAM_HEADING_EN = "Program";
 constexpr std::size_t COLUMN_GAP = 2;
 
 using Row = std::array<std::string, COLUMN_COUNT>;
@@ -37,7 +38,7 @@ std::vector<ProgramRows> CollectRows(const ProgramTable& table, const ShowOption
             }
             Row row;
             row[0] = SequenceText(i);
-            const std::array<std::string, 7> columns = EntryColumns(entries[i]);
+            const std::array<std::string, 7> columns = EntryColumns(entries[i], options.language);
             std::copy(columns.begin(), columns.end(), row.begin() + 1);
             program.rows.push_back(row);
         }
@@ -59,11 +60,11 @@ void AppendLine(std::string& out, std::string line) {
     out += '\n';
 }
 
-std::string RenderText(const std::vector<ProgramRows>& programs) {
+std::string RenderText(const std::vector<ProgramRows>& programs, Language language) {
     // One set of widths for everything shown, so that programs line up under each other.
     std::array<std::size_t, COLUMN_COUNT> widths{};
     for (std::size_t c = 0; c < COLUMN_COUNT; ++c) {
-        widths[c] = DisplayWidth(LIST_HEADINGS[c]);
+        widths[c] = DisplayWidth(ListHeading(c, language));
     }
     for (const ProgramRows& program : programs) {
         for (const Row& row : program.rows) {
@@ -79,11 +80,11 @@ std::string RenderText(const std::vector<ProgramRows>& programs) {
             out += '\n';
         }
         first = false;
-        out += PROGRAM_NAMES[program.position];
+        out += ProgramName(program.position, language);
         out += '\n';
         std::string heading;
         for (std::size_t c = 0; c < COLUMN_COUNT; ++c) {
-            AppendPadded(heading, LIST_HEADINGS[c], widths[c]);
+            AppendPadded(heading, ListHeading(c, language), widths[c]);
         }
         AppendLine(out, heading);
         for (const Row& row : program.rows) {
@@ -97,16 +98,16 @@ std::string RenderText(const std::vector<ProgramRows>& programs) {
     return out;
 }
 
-std::string RenderCsv(const std::vector<ProgramRows>& programs) {
-    std::string out = CSV_PROGRAM_HEADING;
-    for (const char* heading : LIST_HEADINGS) {
+std::string RenderCsv(const std::vector<ProgramRows>& programs, Language language) {
+    std::string out = language == Language::English ? CSV_PROGRAM_HEADING_EN : CSV_PROGRAM_HEADING;
+    for (std::size_t c = 0; c < COLUMN_COUNT; ++c) {
         out += ',';
-        out += CsvField(heading);
+        out += CsvField(ListHeading(c, language));
     }
     out += '\n';
     for (const ProgramRows& program : programs) {
         for (const Row& row : program.rows) {
-            out += PROGRAM_NAMES[program.position];
+            out += ProgramName(program.position, language);
             for (const std::string& field : row) {
                 out += ',';
                 out += CsvField(field);
@@ -169,7 +170,8 @@ std::string CsvField(const std::string& text) {
 
 std::string RenderSchedule(const ProgramTable& table, const ShowOptions& options) {
     const std::vector<ProgramRows> programs = CollectRows(table, options);
-    return options.csv ? RenderCsv(programs) : RenderText(programs);
+    return options.csv ? RenderCsv(programs, options.language)
+                       : RenderText(programs, options.language);
 }
 
 }  // namespace tarvex

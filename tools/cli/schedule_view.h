@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "schedule/language.h"
 #include "schedule/program_table.h"
 
 namespace tarvex {
@@ -11,6 +12,7 @@ struct ShowOptions {
     unsigned program = 0;  // 1..4, or 0 for all four in order
     bool csv = false;
     bool inUseOnly = false;  // leave out the rows that show only their sequence number
+    Language language = Language::Chinese;  // of the names and headings
 };
 
 // Text: for each program its name, the eight list headings and one row per entry, the columns

@@ -1,4 +1,5 @@
 #include "transfer_report.h"
+#include "cli_texts.h"
 
 #include <csignal>
 
@@ -85,8 +86,7 @@ std::string BlockProgressLine(const TransferProgress& progress) {
         }
     } else if (progress.wentBack) {
         // The window's words, so that an operator who knows the one recognises the other.
-        line += ", going back: 重新从第" + std::to_string(progress.program) + "套程序 第" +
-                std::to_string(progress.block) + "块";
+        line += ", going back: " + BackStepText(progress.program, progress.block, CliLanguage());
     }
     return line;
 }
