@@ -1,4 +1,5 @@
 #include "ui/edit_actions.h"
+#include "app/translator.h"
 
 #include <cstring>
 
@@ -21,6 +22,19 @@
 using namespace tarvex;
 
 namespace {
+
+// The refusal in the window's language: the texts file words it in both.
+QString CsvRefusal(const tarvex::CsvError& error) {
+    return QString::fromStdString(WindowLanguage() == tarvex::Language::English
+                                      ? tarvex::CsvErrorTextEnglish(error)
+                                      : tarvex::CsvErrorText(error));
+}
+
+QString BulkRefusal(const tarvex::BulkResult& result) {
+    return QString::fromStdString(WindowLanguage() == tarvex::Language::English
+                                      ? tarvex::BulkResultTextEnglish(result)
+                                      : tarvex::BulkResultText(result));
+}
 
 constexpr const char* CSV_MIME_TYPE = "text/csv";
 constexpr std::string_view BOM = "\xEF\xBB\xBF";
@@ -182,14 +196,14 @@ void CEditActions::Refuse(const QString& text) {
 void CEditActions::RefuseNoEntry() {
     BulkResult none;
     none.problem = BulkProblem::NoEntry;
-    Refuse(QString::fromStdString(BulkResultText(none)));
+    Refuse(BulkRefusal(none));
 }
 
 void CEditActions::Apply(const std::function<BulkResult(ProgramTable&)>& edit) {
     ProgramTable edited = m_dlg.m_table;
     const BulkResult result = edit(edited);
     if (!result.Ok()) {
-        Refuse(QString::fromStdString(BulkResultText(result)));
+        Refuse(BulkRefusal(result));
         return;
     }
     m_dlg.m_table = edited;
@@ -250,7 +264,7 @@ void CEditActions::Paste() {
         }
         if (const std::optional<CsvError> error = RecordsFromText(
                 std::string_view(csv.constData(), static_cast<std::size_t>(csv.size())), records)) {
-            Refuse(QString::fromStdString(CsvErrorText(*error)));
+            Refuse(CsvRefusal(*error));
             return;
         }
     }

@@ -1,4 +1,5 @@
 #include "ui/file_group.h"
+#include "app/translator.h"
 
 #include <QDir>
 #include <QFile>
@@ -19,6 +20,13 @@
 using namespace tarvex;
 
 namespace {
+
+// The refusal in the window's language: the texts file words it in both.
+QString CsvRefusal(const tarvex::CsvError& error) {
+    return QString::fromStdString(WindowLanguage() == tarvex::Language::English
+                                      ? tarvex::CsvErrorTextEnglish(error)
+                                      : tarvex::CsvErrorText(error));
+}
 
 const char* const CSV_FILTER = "CSV (*.csv)";
 const char* const CSV_SUFFIX = "csv";
@@ -133,7 +141,7 @@ void CFileGroup::OnImport() {
         case FileStatus::WrongLength: {
             CsvError tooLarge;
             tooLarge.problem = CsvProblem::TooLarge;
-            m_dlg.ShowBox(QString::fromStdString(CsvErrorText(tooLarge)), MessageIcon::Warning);
+            m_dlg.ShowBox(CsvRefusal(tooLarge), MessageIcon::Warning);
             return;
         }
         default:
@@ -142,7 +150,7 @@ void CFileGroup::OnImport() {
     }
     ProgramTable imported;
     if (const std::optional<CsvError> error = ImportCsv(text, imported)) {
-        m_dlg.ShowBox(QString::fromStdString(CsvErrorText(*error)), MessageIcon::Warning);
+        m_dlg.ShowBox(CsvRefusal(*error), MessageIcon::Warning);
         return;
     }
     m_dlg.m_table = imported;

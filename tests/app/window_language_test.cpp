@@ -41,6 +41,7 @@ struct Words {
     QString checkCaption;
     QString sheetHeading;  // the printed sheet of program 1
     QString undo;          // the list's edit menu
+    QString emptyCsv;      // the refusal of an empty CSV file by 导入
 };
 
 Words WordsOf(Language language) {
@@ -56,7 +57,8 @@ Words WordsOf(Language language) {
             QStringLiteral("By zone"),
             QStringLiteral("Tarvex - Check"),
             QStringLiteral("Program 1 week view"),
-            QStringLiteral("Undo")};
+            QStringLiteral("Undo"),
+            QStringLiteral("the file is empty; it has no header row")};
     }
     return {{QStringLiteral("程序编辑"), QStringLiteral("时间设置"), QStringLiteral("串口设置")},
             QStringLiteral("下载"),
@@ -68,7 +70,8 @@ Words WordsOf(Language language) {
             QStringLiteral("按分区"),
             QStringLiteral("Tarvex - 检查"),
             QStringLiteral("第一套程序 周视图"),
-            QStringLiteral("撤销")};
+            QStringLiteral("撤销"),
+            QStringLiteral("文件是空的，没有标题行")};
 }
 
 QString PdfText(const QString& pdf) {
@@ -200,6 +203,17 @@ void WindowLanguageTest::everySurfaceSpeaksTheWindowsLanguage() {
     QTest::mouseClick(download, Qt::LeftButton);
     QVERIFY(!w.services.messages.empty());
     QCOMPARE(w.services.messages.back().text, words.openFailed);
+
+    QTemporaryDir csvDir;
+    const QString csv = csvDir.filePath(QStringLiteral("empty.csv"));
+    QFile empty(csv);
+    QVERIFY(empty.open(QIODevice::WriteOnly));
+    empty.close();
+    w.services.otherPaths.push_back(csv);
+    QTest::mouseClick(dlg.findChild<QPushButton*>(QStringLiteral("csvImport")), Qt::LeftButton);
+    QVERIFY(!w.services.messages.empty());
+    QVERIFY2(w.services.messages.back().text.contains(words.emptyCsv),
+             qPrintable(w.services.messages.back().text));
 
     QTest::mouseClick(dlg.findChild<QPushButton*>(QStringLiteral("weekButton")), Qt::LeftButton);
     auto* view = dlg.findChild<CWeekView*>();
