@@ -20,6 +20,7 @@
 #include "link/transfer.h"
 #include "schedule/program_table.h"
 #include "serial/port.h"
+#include "ui/schedule_window.h"
 
 class QSocketNotifier;
 class QTabWidget;
@@ -28,7 +29,10 @@ class CScheduleDocument;
 class CPage2;
 class CPage3;
 
-class CTarvexDlg : public QDialog, public tarvex::IPortOwner, public tarvex::ILinkHost {
+class CTarvexDlg : public QDialog,
+                   public tarvex::IPortOwner,
+                   public tarvex::ILinkHost,
+                   public IScheduleWindow {
     Q_OBJECT
 
   public:
@@ -56,30 +60,35 @@ class CTarvexDlg : public QDialog, public tarvex::IPortOwner, public tarvex::ILi
     bool TransfersHeld() const { return m_transfersHeld; }
 
     // The schedule file. 0 when the chosen file could not be opened, 1 otherwise.
-    int SaveScheduleFile();
+    int SaveScheduleFile() override;
     int OpenScheduleFile();
     // The save without its chooser, to `path`; the same message and result.
-    int SaveScheduleFileAt(const QString& path);
+    int SaveScheduleFileAt(const QString& path) override;
     // The open without its chooser; the same checks, messages and result.
     int OpenScheduleFileAt(const QString& path);
     // Reads a schedule file into `into` with the open's checks and messages; true when read.
     // `result`, when given, is set to 0 when the file could not be opened at all.
     bool ReadScheduleShowingFailures(const QString& path, tarvex::ProgramTable& into,
-                                     int* result = nullptr);
+                                     int* result = nullptr) override;
     // `tarvex FILE`: opens the file as "打开" would and shows the program page's program.
     void OpenAtStart(const QString& path);
 
     // A modal box owned by the window, captioned with the application's name.
-    void ShowBox(const QString& text, MessageIcon icon);
+    void ShowBox(const QString& text, MessageIcon icon) override;
 
-    IWindowServices& Services() { return m_services; }
+    IWindowServices& Services() override { return m_services; }
     // The schedule file last saved or opened; empty before either.
-    QString ScheduleFileName() const;
+    QString ScheduleFileName() const override;
     bool IsBusy() const { return m_link.Busy(); }
     const tarvex::LinkTransfer& Transfer() const { return m_link; }
     QTabWidget* Tabs() const { return m_tab; }
     // A fresh closed port of the window's kind, for a holder of its own (the unit finder).
     std::unique_ptr<tarvex::IPort> MakePort() const { return m_makePort(); }
+
+    // IScheduleWindow: the program page's rooms see the window through these.
+    tarvex::ProgramTable& Schedule() override { return m_table; }
+    CScheduleDocument& Document() override { return *m_document; }
+    QWidget& Window() override { return *this; }
 
     // tarvex::IPortOwner
     void PostToOwner(std::function<void()> task) override;

@@ -13,10 +13,10 @@
 #include <QPushButton>
 
 #include "app/schedule_document.h"
-#include "app/tarvex_dlg.h"
 #include "ui/edit_dialogs.h"
 #include "ui/page1.h"
 #include "ui/schedule_list.h"
+#include "ui/schedule_window.h"
 #include "ui/week_sheet.h"
 
 using namespace tarvex;
@@ -54,12 +54,12 @@ QString ClipboardCsv(const std::string& csv) {
 
 }  // namespace
 
-CEditActions::CEditActions(CTarvexDlg& dlg, CPage1& page, CScheduleList& list)
+CEditActions::CEditActions(IScheduleWindow& window, CPage1& page, CScheduleList& list)
     : QObject(&page),
-      m_dlg(dlg),
+      m_window(window),
       m_page(page),
       m_list(list),
-      m_history(std::make_unique<EditHistory>(dlg.m_table)) {
+      m_history(std::make_unique<EditHistory>(window.Schedule())) {
     // The list's own actions act only while it has the focus, so that the keys keep their
     // meaning in the page's edits and selectors; the rest act anywhere in the window.
     m_undo = AddAction(tr("撤销"), QStringLiteral("editUndo"), QKeySequence::Undo, false,
@@ -111,7 +111,7 @@ CEditActions::CEditActions(CTarvexDlg& dlg, CPage1& page, CScheduleList& list)
     m_list.setContextMenuPolicy(Qt::CustomContextMenu);
     connect(&m_list, &QWidget::customContextMenuRequested, this, &CEditActions::OnContextMenu);
     connect(&m_page, &CPage1::ListRefreshed, this, &CEditActions::OnListRefreshed);
-    connect(m_dlg.m_document, &CScheduleDocument::StateChanged, this,
+    connect(&m_window.Document(), &CScheduleDocument::StateChanged, this,
             &CEditActions::OnDocumentChanged);
     connect(QApplication::clipboard(), &QClipboard::dataChanged, this,
             &CEditActions::UpdateEnables);
@@ -122,7 +122,8 @@ CEditActions::~CEditActions() = default;
 
 QAction* CEditActions::AddAction(const QString& text, const QString& name, const QKeySequence& keys,
                                  bool listOnly, void (CEditActions::*run)()) {
-    QWidget* owner = listOnly ? static_cast<QWidget*>(&m_list) : static_cast<QWidget*>(&m_dlg);
+    QWidget* owner =
+        listOnly ? static_cast<QWidget*>(&m_list) : static_cast<QWidget*>(&m_window.Window());
     auto* action = new QAction(text, owner);
     action->setObjectName(name);
     action->setShortcut(keys);
@@ -137,21 +138,21 @@ QAction* CEditActions::AddAction(const QString& text, const QString& name, const
 // --- the history -----------------------------------------------------------------------------
 
 void CEditActions::OnListRefreshed() {
-    m_history->Record(m_dlg.m_table, LocalText(m_dlg.m_document->FilePath()));
+    m_history->Record(m_window.Schedule(), LocalText(m_window.Document().FilePath()));
     UpdateEnables();
 }
 
 // A save or an open told the document its file. A save leaves the table as the history has it;
 // an open has just replaced it, and the refresh that follows records the step with the new name.
 void CEditActions::OnDocumentChanged() {
-    const std::string path = LocalText(m_dlg.m_document->FilePath());
-    const ProgramTable& known = m_dlg.m_document->Known();
+    const std::string path = LocalText(m_window.Document().FilePath());
+    const ProgramTable& known = m_window.Document().Known();
     const ProgramTable* held = m_history->Known(path);
     if (path == m_history->Path() && held != nullptr &&
         std::memcmp(held->bytes, known.bytes, TABLE_SIZE) == 0) {
         return;  // only whether the table differs from its file changed
     }
-    if (std::memcmp(m_dlg.m_table.bytes, m_history->Current().bytes, TABLE_SIZE) == 0) {
+    if (std::memcmp(m_window.Schedule().bytes, m_history->Current().bytes, TABLE_SIZE) == 0) {
         m_history->Saved(path, known);
     } else {
         m_history->Read(path, known);
@@ -171,10 +172,10 @@ void CEditActions::Redo() {
 }
 
 void CEditActions::ShowState(const HistoryState& state) {
-    m_dlg.m_table = *state.table;
+    m_window.Schedule() = *state.table;
     const ProgramTable* known = m_history->Known(state.path);
-    m_dlg.m_document->Restore(QString::fromStdString(state.path),
-                              known != nullptr ? *known : m_dlg.m_table);
+    m_window.Document().Restore(QString::fromStdString(state.path),
+                                known != nullptr ? *known : m_window.Schedule());
     m_page.ShowTableEntries(state.focus.program, state.focus.entries, false);
     UpdateEnables();
 }
@@ -190,7 +191,7 @@ EntrySelection CEditActions::Selection() const {
 }
 
 void CEditActions::Refuse(const QString& text) {
-    m_dlg.ShowBox(text, MessageIcon::Warning);
+    m_window.ShowBox(text, MessageIcon::Warning);
 }
 
 void CEditActions::RefuseNoEntry() {
@@ -200,13 +201,13 @@ void CEditActions::RefuseNoEntry() {
 }
 
 void CEditActions::Apply(const std::function<BulkResult(ProgramTable&)>& edit) {
-    ProgramTable edited = m_dlg.m_table;
+    ProgramTable edited = m_window.Schedule();
     const BulkResult result = edit(edited);
     if (!result.Ok()) {
         Refuse(BulkRefusal(result));
         return;
     }
-    m_dlg.m_table = edited;
+    m_window.Schedule() = edited;
     m_page.ShowTableEntries(result.program, result.entries, true);
 }
 
@@ -217,13 +218,13 @@ void CEditActions::SelectAll() {
 void CEditActions::CopySelection() {
     const unsigned p = m_page.ShownProgramPosition();
     const EntrySelection selection = Selection();
-    const std::vector<DeviceEntry> records = SelectedRecords(m_dlg.m_table, p, selection);
+    const std::vector<DeviceEntry> records = SelectedRecords(m_window.Schedule(), p, selection);
     if (records.empty()) {
         RefuseNoEntry();
         return;
     }
     auto* mime = new QMimeData;
-    const QString csv = ClipboardCsv(SelectionCsv(m_dlg.m_table, p, selection));
+    const QString csv = ClipboardCsv(SelectionCsv(m_window.Schedule(), p, selection));
     mime->setText(csv);
     mime->setData(QString::fromLatin1(CSV_MIME_TYPE), csv.toUtf8());
     const std::string bytes = RecordsBytes(records);
@@ -236,7 +237,7 @@ void CEditActions::CopySelection() {
 void CEditActions::CutSelection() {
     const unsigned p = m_page.ShownProgramPosition();
     const EntrySelection selection = Selection();
-    if (SelectedRecords(m_dlg.m_table, p, selection).empty()) {
+    if (SelectedRecords(m_window.Schedule(), p, selection).empty()) {
         RefuseNoEntry();
         return;
     }
@@ -282,7 +283,7 @@ void CEditActions::ChangeSelection() {
     const unsigned p = m_page.ShownProgramPosition();
     const EntrySelection selection = Selection();
     std::vector<EditorEntry> entries;
-    for (const DeviceEntry& record : SelectedRecords(m_dlg.m_table, p, selection)) {
+    for (const DeviceEntry& record : SelectedRecords(m_window.Schedule(), p, selection)) {
         EditorEntry entry{};
         UnpackEntry(record, entry);
         entries.push_back(entry);
@@ -291,7 +292,7 @@ void CEditActions::ChangeSelection() {
         RefuseNoEntry();
         return;
     }
-    auto* dialog = new CChangeDialog(entries, &m_dlg);
+    auto* dialog = new CChangeDialog(entries, &m_window.Window());
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     connect(dialog, &QDialog::accepted, this, [this, dialog, p, selection] {
         bool valid = true;
@@ -311,7 +312,7 @@ void CEditActions::ChangeSelection() {
 void CEditActions::ShiftSelection() {
     const unsigned p = m_page.ShownProgramPosition();
     const EntrySelection selection = Selection();
-    auto* dialog = new CShiftDialog(&m_dlg);
+    auto* dialog = new CShiftDialog(&m_window.Window());
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     connect(dialog, &QDialog::accepted, this, [this, dialog, p, selection] {
         const int seconds = dialog->Seconds();
@@ -325,7 +326,7 @@ void CEditActions::ShiftSelection() {
 void CEditActions::CopySelectionTo() {
     const unsigned p = m_page.ShownProgramPosition();
     const EntrySelection selection = Selection();
-    auto* dialog = new CCopyToDialog(p, &m_dlg);
+    auto* dialog = new CCopyToDialog(p, &m_window.Window());
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     connect(dialog, &QDialog::accepted, this, [this, dialog, p, selection] {
         if (dialog->ToProgram()) {
@@ -345,16 +346,16 @@ void CEditActions::CopySelectionTo() {
 // --- the file shortcuts --------------------------------------------------------------------------
 
 void CEditActions::Save() {
-    const QString path = m_dlg.m_document->FilePath();
+    const QString path = m_window.Document().FilePath();
     if (path.isEmpty()) {
-        m_dlg.SaveScheduleFile();
+        m_window.SaveScheduleFile();
     } else {
-        m_dlg.SaveScheduleFileAt(path);
+        m_window.SaveScheduleFileAt(path);
     }
 }
 
 void CEditActions::SaveAs() {
-    m_dlg.SaveScheduleFile();
+    m_window.SaveScheduleFile();
 }
 
 void CEditActions::Open() {
@@ -367,11 +368,12 @@ void CEditActions::Open() {
 void CEditActions::Print() {
     QPrinter printer(QPrinter::HighResolution);
     PrepareSheetPrinter(printer);
-    if (!m_dlg.Services().ChoosePrinter(&m_dlg, printer)) {
+    if (!m_window.Services().ChoosePrinter(&m_window.Window(), printer)) {
         return;
     }
-    if (!PrintWeekSheets(printer, m_dlg.m_table, m_dlg.ScheduleFileName(), QDate::currentDate())) {
-        m_dlg.ShowBox(tr("打印失败"), MessageIcon::Warning);
+    if (!PrintWeekSheets(printer, m_window.Schedule(), m_window.ScheduleFileName(),
+                         QDate::currentDate())) {
+        m_window.ShowBox(tr("打印失败"), MessageIcon::Warning);
     }
 }
 

@@ -19,7 +19,7 @@
 
 class CPage1;
 class CScheduleList;
-class CTarvexDlg;
+class IScheduleWindow;
 class QAction;
 class QMenu;
 class QPoint;
@@ -32,7 +32,7 @@ class CEditActions : public QObject {
 
   public:
     // Made by the program page once its list exists; lives as long as the page.
-    CEditActions(CTarvexDlg& dlg, CPage1& page, CScheduleList& list);
+    CEditActions(IScheduleWindow& window, CPage1& page, CScheduleList& list);
     ~CEditActions() override;
 
     void Undo();
@@ -76,7 +76,7 @@ class CEditActions : public QObject {
     void RefuseNoEntry();
     void UpdateEnables();
 
-    CTarvexDlg& m_dlg;
+    IScheduleWindow& m_window;
     CPage1& m_page;
     CScheduleList& m_list;
     std::unique_ptr<tarvex::EditHistory> m_history;

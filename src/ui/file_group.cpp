@@ -9,12 +9,12 @@
 #include <QPushButton>
 
 #include "app/schedule_document.h"
-#include "app/tarvex_dlg.h"
 #include "schedule/file_identity.h"
 #include "schedule/schedule_csv.h"
 #include "schedule/schedule_diff.h"
 #include "schedule/schedule_file.h"
 #include "ui/compare_dialog.h"
+#include "ui/schedule_window.h"
 #include "ui/tab_page.h"
 
 using namespace tarvex;
@@ -44,8 +44,9 @@ QPushButton* MakeButton(const QString& caption, const char* name, QWidget* paren
 
 }  // namespace
 
-CFileGroup::CFileGroup(CTarvexDlg& dlg, QPushButton* save, QPushButton* open, QWidget* parent)
-    : QGroupBox(tr("文件操作"), parent), m_dlg(dlg) {
+CFileGroup::CFileGroup(IScheduleWindow& window, QPushButton* save, QPushButton* open,
+                       QWidget* parent)
+    : QGroupBox(tr("文件操作"), parent), m_window(window) {
     setAccessibleName(tr("文件操作"));
     m_export = MakeButton(tr("导出"), "csvExport", this);
     m_import = MakeButton(tr("导入"), "csvImport", this);
@@ -73,7 +74,8 @@ CFileGroup::CFileGroup(CTarvexDlg& dlg, QPushButton* save, QPushButton* open, QW
     connect(m_export, &QPushButton::clicked, this, &CFileGroup::OnExport);
     connect(m_import, &QPushButton::clicked, this, &CFileGroup::OnImport);
     connect(m_compare, &QPushButton::clicked, this, &CFileGroup::OnCompare);
-    connect(m_dlg.m_document, &CScheduleDocument::StateChanged, this, &CFileGroup::ShowFileState);
+    connect(&m_window.Document(), &CScheduleDocument::StateChanged, this,
+            &CFileGroup::ShowFileState);
     ShowFileState();
 }
 
@@ -83,7 +85,7 @@ QString CFileGroup::FileStateText(const QString& path, bool modified) {
 }
 
 void CFileGroup::ShowFileState() {
-    const CScheduleDocument& document = *m_dlg.m_document;
+    const CScheduleDocument& document = m_window.Document();
     const bool modified = document.Modified();
     // A long name is cut in the middle so that it keeps to the width of the button above it;
     // the whole path is in the tip.
@@ -97,7 +99,7 @@ void CFileGroup::ShowFileState() {
 }
 
 QString CFileGroup::CsvName() const {
-    const QString path = m_dlg.m_document->FilePath();
+    const QString path = m_window.Document().FilePath();
     return path.isEmpty() ? QString::fromLatin1(DEFAULT_NAME) : QFileInfo(path).completeBaseName();
 }
 
@@ -107,21 +109,22 @@ void CFileGroup::OnExport() {
     choice.filter = QString::fromLatin1(CSV_FILTER);
     choice.suffix = QString::fromLatin1(CSV_SUFFIX);
     choice.initialName = CsvName();
-    const std::optional<QString> path = m_dlg.Services().ChooseFile(&m_dlg, choice);
+    const std::optional<QString> path = m_window.Services().ChooseFile(&m_window.Window(), choice);
     if (!path) {
         return;
     }
     // The CSV over the window's own schedule file would destroy the schedule it was made from.
-    const QString own = m_dlg.m_document->FilePath();
+    const QString own = m_window.Document().FilePath();
     if (!own.isEmpty() && SameRegularFile(LocalPath(*path), LocalPath(own))) {
-        m_dlg.ShowBox(tr("%1 是当前打开的程序表文件，导出会用 CSV 覆盖它。没有导出，请另选文件名。")
-                          .arg(QDir::toNativeSeparators(*path)),
-                      MessageIcon::Warning);
+        m_window.ShowBox(
+            tr("%1 是当前打开的程序表文件，导出会用 CSV 覆盖它。没有导出，请另选文件名。")
+                .arg(QDir::toNativeSeparators(*path)),
+            MessageIcon::Warning);
         return;
     }
-    const std::string text = ExportCsv(m_dlg.m_table);
+    const std::string text = ExportCsv(m_window.Schedule());
     if (WriteFileReplacing(LocalPath(*path), text.data(), text.size()) != FileStatus::Ok) {
-        m_dlg.ShowBox(tr("保存文件失败"), MessageIcon::Plain);
+        m_window.ShowBox(tr("保存文件失败"), MessageIcon::Plain);
     }
 }
 
@@ -130,7 +133,7 @@ void CFileGroup::OnImport() {
     choice.filter = QString::fromLatin1(CSV_FILTER);
     choice.suffix = QString::fromLatin1(CSV_SUFFIX);
     choice.initialName = CsvName();
-    const std::optional<QString> path = m_dlg.Services().ChooseFile(&m_dlg, choice);
+    const std::optional<QString> path = m_window.Services().ChooseFile(&m_window.Window(), choice);
     if (!path) {
         return;
     }
@@ -141,35 +144,35 @@ void CFileGroup::OnImport() {
         case FileStatus::WrongLength: {
             CsvError tooLarge;
             tooLarge.problem = CsvProblem::TooLarge;
-            m_dlg.ShowBox(CsvRefusal(tooLarge), MessageIcon::Warning);
+            m_window.ShowBox(CsvRefusal(tooLarge), MessageIcon::Warning);
             return;
         }
         default:
-            m_dlg.ShowBox(tr("打开文件失败"), MessageIcon::Plain);
+            m_window.ShowBox(tr("打开文件失败"), MessageIcon::Plain);
             return;
     }
     ProgramTable imported;
     if (const std::optional<CsvError> error = ImportCsv(text, imported)) {
-        m_dlg.ShowBox(CsvRefusal(*error), MessageIcon::Warning);
+        m_window.ShowBox(CsvRefusal(*error), MessageIcon::Warning);
         return;
     }
-    m_dlg.m_table = imported;
+    m_window.Schedule() = imported;
     emit TableReplaced();
 }
 
 void CFileGroup::OnCompare() {
-    const std::optional<QString> path = m_dlg.Services().ChooseOpenFile(&m_dlg);
+    const std::optional<QString> path = m_window.Services().ChooseOpenFile(&m_window.Window());
     if (!path) {
         return;
     }
     ProgramTable other;
-    if (!m_dlg.ReadScheduleShowingFailures(*path, other)) {
+    if (!m_window.ReadScheduleShowingFailures(*path, other, nullptr)) {
         return;
     }
-    auto* dialog = new CCompareDialog(CompareTables(other, m_dlg.m_table),
-                                      QFileInfo(*path).fileName(), &m_dlg);
+    auto* dialog = new CCompareDialog(CompareTables(other, m_window.Schedule()),
+                                      QFileInfo(*path).fileName(), &m_window.Window());
     dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setFont(m_dlg.font());
+    dialog->setFont(m_window.Window().font());
     // Window-modal, but not blocking: the window goes on handling the line meanwhile.
     dialog->open();
 }

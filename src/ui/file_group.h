@@ -5,7 +5,7 @@
 
 #include <QGroupBox>
 
-class CTarvexDlg;
+class IScheduleWindow;
 class QLabel;
 class QPushButton;
 
@@ -13,7 +13,8 @@ class CFileGroup : public QGroupBox {
     Q_OBJECT
 
   public:
-    CFileGroup(CTarvexDlg& dlg, QPushButton* save, QPushButton* open, QWidget* parent = nullptr);
+    CFileGroup(IScheduleWindow& window, QPushButton* save, QPushButton* open,
+               QWidget* parent = nullptr);
 
     // What the name line shows for a file path and the modified state: "school.tvx", "未命名"
     // before any file, with " *" appended while modified.
@@ -31,7 +32,7 @@ class CFileGroup : public QGroupBox {
     // The name offered by the CSV choosers: the window file's own, else the schedule default.
     QString CsvName() const;
 
-    CTarvexDlg& m_dlg;
+    IScheduleWindow& m_window;
     QPushButton* m_export = nullptr;
     QPushButton* m_import = nullptr;
     QPushButton* m_compare = nullptr;

@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include "app/tarvex_dlg.h"
 #include "app/translator.h"
 #include "schedule/list_text.h"
 #include "ui/file_group.h"
