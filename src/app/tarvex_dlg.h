@@ -20,6 +20,7 @@
 #include "link/transfer.h"
 #include "schedule/program_table.h"
 #include "serial/port.h"
+#include "ui/finder_host.h"
 #include "ui/schedule_window.h"
 
 class QSocketNotifier;
@@ -32,7 +33,8 @@ class CPage3;
 class CTarvexDlg : public QDialog,
                    public tarvex::IPortOwner,
                    public tarvex::ILinkHost,
-                   public IScheduleWindow {
+                   public IScheduleWindow,
+                   public IFinderHost {
     Q_OBJECT
 
   public:
@@ -56,7 +58,7 @@ class CTarvexDlg : public QDialog,
     void CancelTransfer();
     // The serial page's find holds transfers while it sends its handshakes: a start meanwhile
     // does nothing, as one during a transfer does.
-    void HoldTransfers(bool held);
+    void HoldTransfers(bool held) override;
     bool TransfersHeld() const { return m_transfersHeld; }
 
     // The schedule file. 0 when the chosen file could not be opened, 1 otherwise.
@@ -79,11 +81,13 @@ class CTarvexDlg : public QDialog,
     IWindowServices& Services() override { return m_services; }
     // The schedule file last saved or opened; empty before either.
     QString ScheduleFileName() const override;
-    bool IsBusy() const { return m_link.Busy(); }
+    bool IsBusy() const override { return m_link.Busy(); }
     const tarvex::LinkTransfer& Transfer() const { return m_link; }
     QTabWidget* Tabs() const { return m_tab; }
     // A fresh closed port of the window's kind, for a holder of its own (the unit finder).
-    std::unique_ptr<tarvex::IPort> MakePort() const { return m_makePort(); }
+    std::unique_ptr<tarvex::IPort> MakePort() const override { return m_makePort(); }
+    const std::string& Address() const override { return m_address; }
+    std::int32_t BaudRate() const override { return m_baudRate; }
 
     // IScheduleWindow: the program page's rooms see the window through these.
     tarvex::ProgramTable& Schedule() override { return m_table; }

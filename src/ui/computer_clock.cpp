@@ -7,7 +7,7 @@
 #include <QSignalBlocker>
 #include <QTimeEdit>
 
-#include "ui/page2.h"
+#include "ui/tab_page.h"
 
 namespace {
 
@@ -16,7 +16,8 @@ constexpr int TICK_LATE_MS = 20;
 
 }  // namespace
 
-CComputerClock::CComputerClock(CPage2& page) : QObject(&page), m_page(page) {
+CComputerClock::CComputerClock(QDateEdit& datePicker, QTimeEdit& timePicker, QWidget& page)
+    : QObject(&page), m_datePicker(datePicker), m_timePicker(timePicker) {
     m_nowButton = CTabPage::NewButton(tr("现在"), QStringLiteral("buttonNow"), &page);
     m_useBox = new QCheckBox(tr("使用电脑时间"), &page);
     m_useBox->setObjectName(QStringLiteral("checkComputerTime"));
@@ -41,13 +42,13 @@ void CComputerClock::OnNowButton() {
     // As if the operator had picked the date and time: the date picker's own handler moves the
     // weekday indicator.
     const QDateTime now = QDateTime::currentDateTime();
-    m_page.DatePicker()->setDate(now.date());
-    m_page.TimePicker()->setTime(now.time());
+    m_datePicker.setDate(now.date());
+    m_timePicker.setTime(now.time());
 }
 
 void CComputerClock::OnUseToggled(bool ticked) {
-    m_page.DatePicker()->setEnabled(!ticked);
-    m_page.TimePicker()->setEnabled(!ticked);
+    m_datePicker.setEnabled(!ticked);
+    m_timePicker.setEnabled(!ticked);
     m_nowButton->setEnabled(!ticked);
     if (ticked) {
         ShowRunningTime();
@@ -69,13 +70,13 @@ void CComputerClock::OnTick() {
 void CComputerClock::ShowRunningTime() {
     const QDateTime now = QDateTime::currentDateTime();
     {
-        const QSignalBlocker dateBlocker(m_page.DatePicker());
-        const QSignalBlocker timeBlocker(m_page.TimePicker());
-        m_page.DatePicker()->setDate(now.date());
-        m_page.TimePicker()->setTime(now.time());
+        const QSignalBlocker dateBlocker(m_datePicker);
+        const QSignalBlocker timeBlocker(m_timePicker);
+        m_datePicker.setDate(now.date());
+        m_timePicker.setTime(now.time());
     }
     // The indicator mirrors the shown date, also across midnight.
-    m_page.SyncWeekday();
+    emit RunningTimeShown();
 }
 
 void CComputerClock::ScheduleNextTick() {

@@ -6,21 +6,29 @@
 #include <QObject>
 #include <QTimer>
 
-class CPage2;
 class QCheckBox;
+class QDateEdit;
 class QPushButton;
+class QTimeEdit;
+class QWidget;
 
 class CComputerClock : public QObject {
     Q_OBJECT
 
   public:
-    // Creates the two controls on `page`, which places them; the box starts unticked.
-    explicit CComputerClock(CPage2& page);
+    // Creates the two controls on `page`, which places them, for the page's date and time
+    // pickers; the box starts unticked.
+    CComputerClock(QDateEdit& datePicker, QTimeEdit& timePicker, QWidget& page);
 
     QPushButton* NowButton() const { return m_nowButton; }
     QCheckBox* UseComputerTimeBox() const { return m_useBox; }
     // True while "使用电脑时间" is ticked.
     bool InUse() const;
+
+  signals:
+    // The running time was written into the pickers with their signals held back: whatever
+    // follows the shown date (the weekday indicator) is the page's to update.
+    void RunningTimeShown();
 
   private:
     void ConnectSignals();
@@ -31,7 +39,8 @@ class CComputerClock : public QObject {
     void ShowRunningTime();
     void ScheduleNextTick();
 
-    CPage2& m_page;
+    QDateEdit& m_datePicker;
+    QTimeEdit& m_timePicker;
     QPushButton* m_nowButton = nullptr;
     QCheckBox* m_useBox = nullptr;
     QTimer m_tick;

@@ -152,7 +152,8 @@ void CPage2::CreateControls() {
 }
 
 void CPage2::PlaceComputerClock(const DialogBaseUnits& units) {
-    m_computerClock = new CComputerClock(*this);
+    m_computerClock = new CComputerClock(*m_datePicker, *m_timePicker, *this);
+    connect(m_computerClock, &CComputerClock::RunningTimeShown, this, &CPage2::SyncWeekday);
     QPushButton* now = m_computerClock->NowButton();
     QWidget* useBox = m_computerClock->UseComputerTimeBox();
     const QRect time = m_timePicker->geometry();

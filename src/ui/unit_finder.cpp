@@ -1,9 +1,7 @@
 #include "ui/unit_finder.h"
 
-#include "app/tarvex_dlg.h"
-
-CUnitFinder::CUnitFinder(CTarvexDlg& dlg, QObject* parent)
-    : QObject(parent), m_dlg(dlg), m_probe(*this) {
+CUnitFinder::CUnitFinder(IFinderHost& host, QObject* parent)
+    : QObject(parent), m_host(host), m_probe(*this) {
     m_replyTimer.setSingleShot(true);
     connect(&m_replyTimer, &QTimer::timeout, this, [this] { m_probe.OnReplyTimer(); });
 }
@@ -14,10 +12,10 @@ CUnitFinder::~CUnitFinder() {
 }
 
 bool CUnitFinder::Start(const std::vector<unsigned>& ports) {
-    if (m_probe.Running() || m_dlg.IsBusy()) {
+    if (m_probe.Running() || m_host.IsBusy()) {
         return false;
     }
-    m_dlg.HoldTransfers(true);
+    m_host.HoldTransfers(true);
     m_probe.Start(ports);
     return true;
 }
@@ -27,11 +25,11 @@ void CUnitFinder::Cancel() {
 }
 
 bool CUnitFinder::OpenProbePort(unsigned comNumber) {
-    m_port = m_dlg.MakePort();
+    m_port = m_host.MakePort();
     // NO_PORT: the line the serial page chose by its address.
     const int opened = comNumber == tarvex::NO_PORT
-                           ? m_port->InitialisePath(this, m_dlg.m_address, m_dlg.m_baudRate)
-                           : m_port->Initialise(this, comNumber, m_dlg.m_baudRate);
+                           ? m_port->InitialisePath(this, m_host.Address(), m_host.BaudRate())
+                           : m_port->Initialise(this, comNumber, m_host.BaudRate());
     if (opened != 1) {
         m_port.reset();
         return false;
@@ -61,13 +59,13 @@ void CUnitFinder::StopProbeTimer() {
 void CUnitFinder::OnProbeProgress(const tarvex::ProbeProgress& progress) {
     if (progress.event == tarvex::ProbeEvent::Finished ||
         progress.event == tarvex::ProbeEvent::Cancelled) {
-        m_dlg.HoldTransfers(false);
+        m_host.HoldTransfers(false);
     }
     emit Progressed(progress);
 }
 
 void CUnitFinder::PostToOwner(std::function<void()> task) {
-    m_dlg.PostToOwner(std::move(task));
+    m_host.PostToOwner(std::move(task));
 }
 
 void CUnitFinder::OnPortByte(std::uint8_t byte, unsigned /*comNumber*/) {

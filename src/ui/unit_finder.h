@@ -11,14 +11,13 @@
 
 #include "link/unit_probe.h"
 #include "serial/port.h"
-
-class CTarvexDlg;
+#include "ui/finder_host.h"
 
 class CUnitFinder : public QObject, public tarvex::IProbeHost, public tarvex::IPortOwner {
     Q_OBJECT
 
   public:
-    CUnitFinder(CTarvexDlg& dlg, QObject* parent);
+    CUnitFinder(IFinderHost& host, QObject* parent);
     ~CUnitFinder() override;
 
     // Sends the handshake to each of `ports` in turn at the window's baud rate. While it runs the
@@ -46,7 +45,7 @@ class CUnitFinder : public QObject, public tarvex::IProbeHost, public tarvex::IP
     void Progressed(const tarvex::ProbeProgress& progress);
 
   private:
-    CTarvexDlg& m_dlg;
+    IFinderHost& m_host;
     QTimer m_replyTimer;
     tarvex::CUnitProbe m_probe;
     std::unique_ptr<tarvex::IPort> m_port;
