@@ -481,11 +481,11 @@ int RunParent() {
     }
     const double windowMs = bench::Percentile(windowRuns.shownMs, 0.5);
     const double floorMs = bench::Percentile(floorRuns.shownMs, 0.5);
-    bench::PrintRow("Start-up: exec to main window shown (median of 7, ListPorts included)",
+    bench::PrintRow("Start-up: exec to main window shown (median of 15, ListPorts included)",
                     windowRuns.Summary(), "-", "-");
     bench::PrintRow(
         bench::Format("Start-up floor: exec to first paint of a bare QDialog whose three tabs hold "
-                      "the window's %.0f controls of the same kinds (median of 7, same runs)",
+                      "the window's %.0f controls of the same kinds (median of 15, same runs)",
                       static_cast<double>(controls)),
         floorRuns.Summary(), "-", "-");
     unlink(censusFile.c_str());
