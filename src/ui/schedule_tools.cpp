@@ -1,12 +1,13 @@
 #include "ui/schedule_tools.h"
 
 #include <QBoxLayout>
+#include <QComboBox>
 #include <QPushButton>
 
-#include "app/tarvex_dlg.h"
 #include "schedule/checks.h"
 #include "ui/findings_dialog.h"
-#include "ui/page1.h"
+#include "ui/schedule_window.h"
+#include "ui/tab_page.h"
 #include "ui/transfer_progress.h"
 #include "ui/week_view.h"
 
@@ -22,8 +23,9 @@ void Raise(QWidget* window) {
 
 }  // namespace
 
-CScheduleTools::CScheduleTools(CPage1& page, CTarvexDlg& dlg, QWidget* parent)
-    : QGroupBox(tr(GROUP), parent), m_page(page), m_dlg(dlg) {
+CScheduleTools::CScheduleTools(IScheduleWindow& window, const QComboBox& programSelector,
+                               QWidget* parent)
+    : QGroupBox(tr(GROUP), parent), m_window(window), m_programSelector(programSelector) {
     setObjectName(QStringLiteral("scheduleTools"));
     setAccessibleName(tr(GROUP));
     m_check = CTabPage::NewButton(tr("检查"), QStringLiteral("checkButton"), this);
@@ -38,7 +40,6 @@ CScheduleTools::CScheduleTools(CPage1& page, CTarvexDlg& dlg, QWidget* parent)
 
     connect(m_check, &QPushButton::clicked, this, &CScheduleTools::OnCheck);
     connect(m_weekButton, &QPushButton::clicked, this, &CScheduleTools::OnWeekView);
-    connect(&m_page, &CPage1::ListRefreshed, this, &CScheduleTools::OnScheduleChanged);
 }
 
 QString CScheduleTools::ReadyText(const tarvex::ProgramTable& table) {
@@ -51,8 +52,8 @@ QString CScheduleTools::ReadyText(const tarvex::ProgramTable& table) {
 void CScheduleTools::OnCheck() {
     if (m_findings == nullptr) {
         // A window of the main window's: it closes with it and stays above it.
-        m_findings = new CFindingsDialog(m_dlg.m_table, &m_dlg);
-        connect(m_findings, &CFindingsDialog::FindingChosen, &m_page, &CPage1::ShowEntry);
+        m_findings = new CFindingsDialog(m_window.Schedule(), &m_window.Window());
+        connect(m_findings, &CFindingsDialog::FindingChosen, this, &CScheduleTools::EntryChosen);
     }
     m_findings->Refresh();
     Raise(m_findings);
@@ -60,14 +61,14 @@ void CScheduleTools::OnCheck() {
 
 void CScheduleTools::OnWeekView() {
     if (m_week == nullptr) {
-        m_week = new CWeekView(m_dlg, &m_dlg);
-        connect(m_week, &CWeekView::EntryChosen, &m_page, &CPage1::ShowEntry);
+        m_week = new CWeekView(m_window, &m_window.Window());
+        connect(m_week, &CWeekView::EntryChosen, this, &CScheduleTools::EntryChosen);
     }
-    m_week->ScheduleChanged(m_page.ShownProgramPosition());
+    m_week->ScheduleChanged(static_cast<unsigned>(m_programSelector.currentIndex()));
     Raise(m_week);
 }
 
-void CScheduleTools::OnScheduleChanged(unsigned shownProgram) {
+void CScheduleTools::ScheduleChanged(unsigned shownProgram) {
     if (m_findings != nullptr && m_findings->isVisible()) {
         m_findings->Refresh();
     }

@@ -9,17 +9,19 @@
 #include "schedule/program_table.h"
 
 class CFindingsDialog;
-class CPage1;
-class CTarvexDlg;
 class CWeekView;
+class IScheduleWindow;
+class QComboBox;
 class QPushButton;
 
 class CScheduleTools : public QGroupBox {
     Q_OBJECT
 
   public:
-    // Created by the program page among its groups. Nothing opens until a button is pressed.
-    CScheduleTools(CPage1& page, CTarvexDlg& dlg, QWidget* parent = nullptr);
+    // Created by the program page among its groups, beside its program selector, whose choice the
+    // week view opens on. Nothing opens until a button is pressed.
+    CScheduleTools(IScheduleWindow& window, const QComboBox& programSelector,
+                   QWidget* parent = nullptr);
 
     // What the page shows beside "下载" while no transfer runs: "就绪", or "就绪 · 3 处提示" when
     // the checks find something anywhere in the schedule.
@@ -29,13 +31,20 @@ class CScheduleTools : public QGroupBox {
     CFindingsDialog* Findings() const { return m_findings; }
     CWeekView* WeekView() const { return m_week; }
 
+    // The schedule may have changed, `shownProgram` is the program the page shows: open windows
+    // draw anew.
+    void ScheduleChanged(unsigned shownProgram);
+
+  signals:
+    // The operator chose entry `entry` of program `program` in the findings or the week view.
+    void EntryChosen(unsigned program, unsigned entry);
+
   private:
     void OnCheck();
     void OnWeekView();
-    void OnScheduleChanged(unsigned shownProgram);
 
-    CPage1& m_page;
-    CTarvexDlg& m_dlg;
+    IScheduleWindow& m_window;
+    const QComboBox& m_programSelector;
     QPushButton* m_check = nullptr;
     QPushButton* m_weekButton = nullptr;
     CFindingsDialog* m_findings = nullptr;

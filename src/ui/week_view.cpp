@@ -19,10 +19,10 @@
 #include <QScreen>
 #include <QWheelEvent>
 
-#include "app/tarvex_dlg.h"
 #include "app/window_fit.h"
 #include "schedule/list_text.h"
 #include "ui/schedule_list.h"
+#include "ui/schedule_window.h"
 #include "ui/tab_page.h"
 #include "ui/week_sheet.h"
 
@@ -93,8 +93,8 @@ void CWeekGraphics::resizeEvent(QResizeEvent* event) {
 
 // --- the window ----------------------------------------------------------------------------------
 
-CWeekView::CWeekView(CTarvexDlg& dlg, QWidget* parent)
-    : QWidget(parent, Qt::Window), m_dlg(dlg), m_scene(this) {
+CWeekView::CWeekView(IScheduleWindow& window, QWidget* parent)
+    : QWidget(parent, Qt::Window), m_window(window), m_scene(this) {
     static const bool announcedAsWindow = [] {
         QAccessible::installFactory(WeekViewAccessible);
         return true;
@@ -199,14 +199,14 @@ void CWeekView::showEvent(QShowEvent* event) {
         // Once, before the window first appears; later it stays where the operator left it.
         m_placed = true;
         // The view gets the frame the main window got; until one is known, a title bar's room.
-        const QRect owner = m_dlg.frameGeometry();
-        const QRect inner = m_dlg.geometry();
+        const QRect owner = m_window.Window().frameGeometry();
+        const QRect inner = m_window.Window().geometry();
         QMargins frame(inner.left() - owner.left(), inner.top() - owner.top(),
                        owner.right() - inner.right(), owner.bottom() - inner.bottom());
         if (frame.isNull()) {
             frame = DECORATION_ALLOWANCE;
         }
-        const QScreen* screen = m_dlg.screen();
+        const QScreen* screen = m_window.Window().screen();
         setGeometry(PlaceBeside(owner, WANTED_SIZE, minimumSizeHint(),
                                 screen != nullptr ? screen->availableGeometry() : QRect(), frame));
     }
@@ -222,7 +222,7 @@ void CWeekView::changeEvent(QEvent* event) {
 }
 
 void CWeekView::Redraw() {
-    m_findings = CheckSchedule(m_dlg.m_table);
+    m_findings = CheckSchedule(m_window.Schedule());
     WeekSceneOptions options;
     options.program = Program();
     options.layout = m_zones->isChecked() ? WeekLayout::Zones : WeekLayout::Times;
@@ -232,7 +232,7 @@ void CWeekView::Redraw() {
     options.font = CScheduleList::ListFont();
     options.font.setPixelSize(12);
     options.palette = palette();
-    m_scene.Build(m_dlg.m_table, m_findings, options);
+    m_scene.Build(m_window.Schedule(), m_findings, options);
 }
 
 void CWeekView::OnZoom(int steps, double sceneY) {
@@ -266,27 +266,28 @@ bool CWeekView::PrintSheets(QPrinter& printer) {
     // The grid spans the hours the view shows.
     const SheetHours hours{m_from->currentData().toUInt() * 3600,
                            m_to->currentData().toUInt() * 3600};
-    return PrintWeekSheets(printer, m_dlg.m_table, m_dlg.ScheduleFileName(), QDate::currentDate(),
-                           hours);
+    return PrintWeekSheets(printer, m_window.Schedule(), m_window.ScheduleFileName(),
+                           QDate::currentDate(), hours);
 }
 
 void CWeekView::OnPrint() {
     QPrinter printer(QPrinter::HighResolution);
     PrepareSheetPrinter(printer);
-    if (!m_dlg.Services().ChoosePrinter(this, printer)) {
+    if (!m_window.Services().ChoosePrinter(this, printer)) {
         return;
     }
     if (!PrintSheets(printer)) {
-        m_dlg.Services().ShowMessage(this, ApplicationName(), tr("打印失败"), MessageIcon::Warning);
+        m_window.Services().ShowMessage(this, ApplicationName(), tr("打印失败"),
+                                        MessageIcon::Warning);
     }
 }
 
 void CWeekView::OnExportPdf() {
-    const QString base = m_dlg.ScheduleFileName().isEmpty()
+    const QString base = m_window.ScheduleFileName().isEmpty()
                              ? QStringLiteral("veksystem")
-                             : QFileInfo(m_dlg.ScheduleFileName()).completeBaseName();
+                             : QFileInfo(m_window.ScheduleFileName()).completeBaseName();
     // The chooser confirms overwriting; a name typed without ".pdf" gets it.
-    const std::optional<QString> path = m_dlg.Services().ChooseFile(
+    const std::optional<QString> path = m_window.Services().ChooseFile(
         this, FileChoice{true, QStringLiteral("PDF Files(*.pdf)"), QStringLiteral("pdf"), base});
     if (!path) {
         return;
@@ -296,7 +297,7 @@ void CWeekView::OnExportPdf() {
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setOutputFileName(*path);
     if (!PrintSheets(printer)) {
-        m_dlg.Services().ShowMessage(this, ApplicationName(), tr("导出PDF失败"),
-                                     MessageIcon::Warning);
+        m_window.Services().ShowMessage(this, ApplicationName(), tr("导出PDF失败"),
+                                        MessageIcon::Warning);
     }
 }

@@ -13,7 +13,7 @@
 #include "schedule/checks.h"
 #include "ui/week_scene.h"
 
-class CTarvexDlg;
+class IScheduleWindow;
 class QComboBox;
 class QPrinter;
 class QPushButton;
@@ -45,7 +45,7 @@ class CWeekView : public QWidget {
   public:
     // Created hidden by the program page's "周视图" button, owned by the main window, which it
     // follows. Its drawing reads the window's table and file name.
-    explicit CWeekView(CTarvexDlg& dlg, QWidget* parent = nullptr);
+    explicit CWeekView(IScheduleWindow& window, QWidget* parent = nullptr);
 
     // Draws anew after a change of the schedule; `pageProgram` is the program the page shows,
     // which the view's selector follows whenever the page's choice changes.
@@ -77,7 +77,7 @@ class CWeekView : public QWidget {
     void OnPrint();
     void OnExportPdf();
 
-    CTarvexDlg& m_dlg;
+    IScheduleWindow& m_window;
     CWeekScene m_scene;
     CWeekGraphics* m_graphics = nullptr;
     QComboBox* m_program = nullptr;
