@@ -6,15 +6,14 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QComboBox>
 #include <QDate>
 #include <QMenu>
 #include <QMimeData>
 #include <QPrinter>
-#include <QPushButton>
 
 #include "app/schedule_document.h"
 #include "ui/edit_dialogs.h"
-#include "ui/page1.h"
 #include "ui/schedule_list.h"
 #include "ui/schedule_window.h"
 #include "ui/week_sheet.h"
@@ -54,10 +53,11 @@ QString ClipboardCsv(const std::string& csv) {
 
 }  // namespace
 
-CEditActions::CEditActions(IScheduleWindow& window, CPage1& page, CScheduleList& list)
-    : QObject(&page),
+CEditActions::CEditActions(IScheduleWindow& window, const QComboBox& programSelector,
+                           CScheduleList& list, QObject* page)
+    : QObject(page),
       m_window(window),
-      m_page(page),
+      m_programSelector(programSelector),
       m_list(list),
       m_history(std::make_unique<EditHistory>(window.Schedule())) {
     // The list's own actions act only while it has the focus, so that the keys keep their
@@ -110,7 +110,6 @@ CEditActions::CEditActions(IScheduleWindow& window, CPage1& page, CScheduleList&
     }
     m_list.setContextMenuPolicy(Qt::CustomContextMenu);
     connect(&m_list, &QWidget::customContextMenuRequested, this, &CEditActions::OnContextMenu);
-    connect(&m_page, &CPage1::ListRefreshed, this, &CEditActions::OnListRefreshed);
     connect(&m_window.Document(), &CScheduleDocument::StateChanged, this,
             &CEditActions::OnDocumentChanged);
     connect(QApplication::clipboard(), &QClipboard::dataChanged, this,
@@ -137,7 +136,11 @@ QAction* CEditActions::AddAction(const QString& text, const QString& name, const
 
 // --- the history -----------------------------------------------------------------------------
 
-void CEditActions::OnListRefreshed() {
+unsigned CEditActions::ShownProgram() const {
+    return static_cast<unsigned>(m_programSelector.currentIndex());
+}
+
+void CEditActions::ListRefreshed() {
     m_history->Record(m_window.Schedule(), LocalText(m_window.Document().FilePath()));
     UpdateEnables();
 }
@@ -160,13 +163,13 @@ void CEditActions::OnDocumentChanged() {
 }
 
 void CEditActions::Undo() {
-    if (const std::optional<HistoryState> state = m_history->Undo(m_page.ShownProgramPosition())) {
+    if (const std::optional<HistoryState> state = m_history->Undo(ShownProgram())) {
         ShowState(*state);
     }
 }
 
 void CEditActions::Redo() {
-    if (const std::optional<HistoryState> state = m_history->Redo(m_page.ShownProgramPosition())) {
+    if (const std::optional<HistoryState> state = m_history->Redo(ShownProgram())) {
         ShowState(*state);
     }
 }
@@ -176,7 +179,7 @@ void CEditActions::ShowState(const HistoryState& state) {
     const ProgramTable* known = m_history->Known(state.path);
     m_window.Document().Restore(QString::fromStdString(state.path),
                                 known != nullptr ? *known : m_window.Schedule());
-    m_page.ShowTableEntries(state.focus.program, state.focus.entries, false);
+    emit ShowEntries(state.focus.program, state.focus.entries, false);
     UpdateEnables();
 }
 
@@ -208,7 +211,7 @@ void CEditActions::Apply(const std::function<BulkResult(ProgramTable&)>& edit) {
         return;
     }
     m_window.Schedule() = edited;
-    m_page.ShowTableEntries(result.program, result.entries, true);
+    emit ShowEntries(result.program, result.entries, true);
 }
 
 void CEditActions::SelectAll() {
@@ -216,7 +219,7 @@ void CEditActions::SelectAll() {
 }
 
 void CEditActions::CopySelection() {
-    const unsigned p = m_page.ShownProgramPosition();
+    const unsigned p = ShownProgram();
     const EntrySelection selection = Selection();
     const std::vector<DeviceEntry> records = SelectedRecords(m_window.Schedule(), p, selection);
     if (records.empty()) {
@@ -235,7 +238,7 @@ void CEditActions::CopySelection() {
 }
 
 void CEditActions::CutSelection() {
-    const unsigned p = m_page.ShownProgramPosition();
+    const unsigned p = ShownProgram();
     const EntrySelection selection = Selection();
     if (SelectedRecords(m_window.Schedule(), p, selection).empty()) {
         RefuseNoEntry();
@@ -269,18 +272,18 @@ void CEditActions::Paste() {
             return;
         }
     }
-    const unsigned p = m_page.ShownProgramPosition();
+    const unsigned p = ShownProgram();
     Apply([p, records](ProgramTable& t) { return PlaceEntries(t, p, records); });
 }
 
 void CEditActions::DeleteSelection() {
-    const unsigned p = m_page.ShownProgramPosition();
+    const unsigned p = ShownProgram();
     const EntrySelection selection = Selection();
     Apply([p, selection](ProgramTable& t) { return DeleteEntries(t, p, selection); });
 }
 
 void CEditActions::ChangeSelection() {
-    const unsigned p = m_page.ShownProgramPosition();
+    const unsigned p = ShownProgram();
     const EntrySelection selection = Selection();
     std::vector<EditorEntry> entries;
     for (const DeviceEntry& record : SelectedRecords(m_window.Schedule(), p, selection)) {
@@ -310,7 +313,7 @@ void CEditActions::ChangeSelection() {
 }
 
 void CEditActions::ShiftSelection() {
-    const unsigned p = m_page.ShownProgramPosition();
+    const unsigned p = ShownProgram();
     const EntrySelection selection = Selection();
     auto* dialog = new CShiftDialog(&m_window.Window());
     dialog->setAttribute(Qt::WA_DeleteOnClose);
@@ -324,7 +327,7 @@ void CEditActions::ShiftSelection() {
 }
 
 void CEditActions::CopySelectionTo() {
-    const unsigned p = m_page.ShownProgramPosition();
+    const unsigned p = ShownProgram();
     const EntrySelection selection = Selection();
     auto* dialog = new CCopyToDialog(p, &m_window.Window());
     dialog->setAttribute(Qt::WA_DeleteOnClose);
@@ -360,9 +363,7 @@ void CEditActions::SaveAs() {
 
 void CEditActions::Open() {
     // As "打开" itself, with the page's reload after it.
-    if (auto* open = m_page.findChild<QPushButton*>(QStringLiteral("1101"))) {
-        open->click();
-    }
+    emit OpenAsked();
 }
 
 void CEditActions::Print() {

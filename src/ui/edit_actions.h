@@ -17,10 +17,10 @@
 #include "schedule/bulk_edit.h"
 #include "schedule/edit_history.h"
 
-class CPage1;
 class CScheduleList;
 class IScheduleWindow;
 class QAction;
+class QComboBox;
 class QMenu;
 class QPoint;
 
@@ -32,7 +32,9 @@ class CEditActions : public QObject {
 
   public:
     // Made by the program page once its list exists; lives as long as the page.
-    CEditActions(IScheduleWindow& window, CPage1& page, CScheduleList& list);
+    // `programSelector` is the page's, whose choice is the program the actions work on.
+    CEditActions(IScheduleWindow& window, const QComboBox& programSelector, CScheduleList& list,
+                 QObject* page);
     ~CEditActions() override;
 
     void Undo();
@@ -62,11 +64,20 @@ class CEditActions : public QObject {
     // the actions above once their dialogs have answered.
     void Apply(const std::function<tarvex::BulkResult(tarvex::ProgramTable&)>& edit);
 
+    // After every refresh of the page's list: the schedule may have changed.
+    void ListRefreshed();
+
+  signals:
+    // The page shows program `program` with `entries` selected, after the table changed under it;
+    // `storeBack` when the page writes its list into the table again.
+    void ShowEntries(unsigned program, const std::vector<unsigned>& entries, bool storeBack);
+    // Ctrl+O: the page opens a file as its "打开" does.
+    void OpenAsked();
+
   private:
     QAction* AddAction(const QString& text, const QString& name, const QKeySequence& keys,
                        bool listOnly, void (CEditActions::*run)());
     void OnContextMenu(const QPoint& at);
-    void OnListRefreshed();
     void OnDocumentChanged();
     // Restores a state of the history into the window and the page.
     void ShowState(const tarvex::HistoryState& state);
@@ -75,9 +86,10 @@ class CEditActions : public QObject {
     // "所选的行中没有条目": the selection holds no entry in use.
     void RefuseNoEntry();
     void UpdateEnables();
+    unsigned ShownProgram() const;
 
     IScheduleWindow& m_window;
-    CPage1& m_page;
+    const QComboBox& m_programSelector;
     CScheduleList& m_list;
     std::unique_ptr<tarvex::EditHistory> m_history;
     std::vector<QAction*> m_actions;

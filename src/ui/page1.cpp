@@ -40,7 +40,10 @@ CPage1::CPage1(CTarvexDlg& dlg, QWidget* parent) : CTabPage(parent), m_dlg(dlg) 
     LayOutControls();
     InitialiseControls();
     WireHandlers();
-    m_editActions = new CEditActions(m_dlg, *this, *m_list);
+    m_editActions = new CEditActions(m_dlg, *m_program, *m_list, this);
+    connect(this, &CPage1::ListRefreshed, m_editActions, &CEditActions::ListRefreshed);
+    connect(m_editActions, &CEditActions::ShowEntries, this, &CPage1::ShowTableEntries);
+    connect(m_editActions, &CEditActions::OpenAsked, m_open, &QPushButton::click);
 }
 
 CPage1::~CPage1() = default;
