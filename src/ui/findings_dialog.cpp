@@ -26,8 +26,9 @@ QTableWidgetItem* Cell(const QString& text) {
 
 }  // namespace
 
-CFindingsDialog::CFindingsDialog(const ProgramTable& table, QWidget* parent)
-    : QDialog(parent), m_table(table) {
+CFindingsDialog::CFindingsDialog(const ProgramTable& table, ClockChanges clockChanges,
+                                 QWidget* parent)
+    : QDialog(parent), m_table(table), m_clockChanges(std::move(clockChanges)) {
     setObjectName(QStringLiteral("findingsDialog"));
     // Assistive technology names the window by its caption.
     setWindowTitle(WindowCaption(tr(CAPTION)));
@@ -67,8 +68,11 @@ CFindingsDialog::CFindingsDialog(const ProgramTable& table, QWidget* parent)
 
 void CFindingsDialog::Refresh() {
     m_findings = CheckSchedule(m_table);
+    const std::vector<calendar::ClockChange> changes =
+        m_clockChanges ? m_clockChanges() : std::vector<calendar::ClockChange>{};
     const int keep = m_list->currentRow();
-    m_list->setRowCount(static_cast<int>(m_findings.size()));
+    const int rows = static_cast<int>(m_findings.size() + changes.size());
+    m_list->setRowCount(rows);
     for (int row = 0; row < static_cast<int>(m_findings.size()); ++row) {
         const Finding& f = m_findings[static_cast<std::size_t>(row)];
         m_list->setItem(row, 0, Cell(QString::fromUtf8(ProgramName(f.program, WindowLanguage()))));
@@ -77,12 +81,22 @@ void CFindingsDialog::Refresh() {
         m_list->setItem(row, 2, Cell(QString::fromStdString(FindingReason(f, WindowLanguage()))));
         m_list->item(row, 2)->setToolTip(QString::fromStdString(FindingText(f, WindowLanguage())));
     }
+    // Not about an entry: the unit's clock, which the next clock set puts right.
+    for (std::size_t k = 0; k < changes.size(); ++k) {
+        const int row = static_cast<int>(m_findings.size() + k);
+        const QString text =
+            QString::fromStdString(calendar::ClockChangeText(changes[k], WindowLanguage()));
+        m_list->setItem(row, 0, Cell(tr("时钟")));
+        m_list->setItem(row, 1, Cell(QString()));
+        m_list->setItem(row, 2, Cell(text));
+        m_list->item(row, 2)->setToolTip(text);
+    }
     if (keep >= 0 && keep < m_list->rowCount()) {
         m_list->setCurrentCell(keep, 0);
     }
-    m_summary->setText(m_findings.empty() ? tr("没有发现问题。")
-                                          : tr("共 %n 处提示。选择一行，在程序编辑页上显示该条目。",
-                                               nullptr, static_cast<int>(m_findings.size())));
+    m_summary->setText(
+        rows == 0 ? tr("没有发现问题。")
+                  : tr("共 %n 处提示。选择一行，在程序编辑页上显示该条目。", nullptr, rows));
 }
 
 void CFindingsDialog::OnRowChosen(int row) {

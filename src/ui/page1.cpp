@@ -189,7 +189,7 @@ void CPage1::RefreshList() {
         m_list->SetRowTexts(static_cast<int>(i), EntryColumns(entry, WindowLanguage()));
     }
     m_dlg.m_document->TableTouched();
-    m_progress->SetIdleText(CScheduleTools::ReadyText(m_dlg.m_table), !m_dlg.IsBusy());
+    m_progress->SetIdleText(m_tools->ReadyText(), !m_dlg.IsBusy());
     emit ListRefreshed(ShownProgram());
 }
 

@@ -28,6 +28,7 @@ struct TransferProgress;
 
 class CTarvexDlg;
 class CScheduleList;
+class CScheduleTools;
 class CFileGroup;
 class CEditActions;
 class QCheckBox;
@@ -171,4 +172,5 @@ class CPage1 : public CTabPage {
     std::unique_ptr<CTransferProgress> m_progress;   // beside 1104: step and blocks out of 40
     CScheduleList* m_list = nullptr;                 // 1107
     CEditActions* m_editActions = nullptr;
+    CScheduleTools* m_tools = nullptr;  // "查看": 检查, 周视图
 };

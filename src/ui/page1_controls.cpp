@@ -176,10 +176,10 @@ void CPage1::LayOutControls() {
     top->addWidget(MakeGroup(tr("程序拷贝操作"),
                              Row({m_copyFrom, MakeLabel(tr("到"), m_copyTo), m_copyTo, m_copy})));
     top->addWidget(MakeGroup(tr("程序删除操作"), Row({m_clearWhich, m_clear})));
-    auto* tools = new CScheduleTools(m_dlg, *m_program, this);
-    connect(this, &CPage1::ListRefreshed, tools, &CScheduleTools::ScheduleChanged);
-    connect(tools, &CScheduleTools::EntryChosen, this, &CPage1::ShowEntry);
-    top->addWidget(tools);
+    m_tools = new CScheduleTools(m_dlg, *m_program, this);
+    connect(this, &CPage1::ListRefreshed, m_tools, &CScheduleTools::ScheduleChanged);
+    connect(m_tools, &CScheduleTools::EntryChosen, this, &CPage1::ShowEntry);
+    top->addWidget(m_tools);
     top->addStretch(1);
 
     auto* time = Row({m_hour, MakeLabel(tr("时"), m_hour), m_minute, MakeLabel(tr("分"), m_minute),

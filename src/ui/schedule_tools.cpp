@@ -4,6 +4,9 @@
 #include <QComboBox>
 #include <QPushButton>
 
+#include <QDate>
+
+#include "calendar/clock_change.h"
 #include "schedule/checks.h"
 #include "ui/findings_dialog.h"
 #include "ui/schedule_window.h"
@@ -14,6 +17,13 @@
 namespace {
 
 constexpr const char* GROUP = QT_TRANSLATE_NOOP("CScheduleTools", "查看");
+
+tarvex::calendar::Date Today() {
+    const QDate today = QDate::currentDate();
+    return tarvex::calendar::Date{std::chrono::year(today.year()),
+                                  std::chrono::month(static_cast<unsigned>(today.month())),
+                                  std::chrono::day(static_cast<unsigned>(today.day()))};
+}
 
 void Raise(QWidget* window) {
     window->show();
@@ -42,8 +52,9 @@ CScheduleTools::CScheduleTools(IScheduleWindow& window, const QComboBox& program
     connect(m_weekButton, &QPushButton::clicked, this, &CScheduleTools::OnWeekView);
 }
 
-QString CScheduleTools::ReadyText(const tarvex::ProgramTable& table) {
-    const std::size_t count = tarvex::CheckSchedule(table).size();
+QString CScheduleTools::ReadyText() const {
+    const std::size_t count = tarvex::CheckSchedule(m_window.Schedule()).size() +
+                              tarvex::calendar::ClockChangesAhead(Today(), m_offsetAt).size();
     // The progress display's own idle word, with the count beside it.
     const QString ready = CTransferProgress::IdleText();
     return count == 0 ? ready : tr("%1 · %n 处提示", nullptr, static_cast<int>(count)).arg(ready);
@@ -52,11 +63,18 @@ QString CScheduleTools::ReadyText(const tarvex::ProgramTable& table) {
 void CScheduleTools::OnCheck() {
     if (m_findings == nullptr) {
         // A window of the main window's: it closes with it and stays above it.
-        m_findings = new CFindingsDialog(m_window.Schedule(), &m_window.Window());
+        m_findings = new CFindingsDialog(
+            m_window.Schedule(),
+            [this] { return tarvex::calendar::ClockChangesAhead(Today(), m_offsetAt); },
+            &m_window.Window());
         connect(m_findings, &CFindingsDialog::FindingChosen, this, &CScheduleTools::EntryChosen);
     }
     m_findings->Refresh();
     Raise(m_findings);
+}
+
+void CScheduleTools::SetUtcOffsetAt(tarvex::calendar::UtcOffsetAt offsetAt) {
+    m_offsetAt = std::move(offsetAt);
 }
 
 void CScheduleTools::OnWeekView() {

@@ -6,6 +6,7 @@
 #include <QGroupBox>
 #include <QString>
 
+#include "calendar/week_compile.h"
 #include "schedule/program_table.h"
 
 class CFindingsDialog;
@@ -24,8 +25,13 @@ class CScheduleTools : public QGroupBox {
                    QWidget* parent = nullptr);
 
     // What the page shows beside "下载" while no transfer runs: "就绪", or "就绪 · 3 处提示" when
-    // the checks find something anywhere in the schedule.
-    static QString ReadyText(const tarvex::ProgramTable& table);
+    // the checks find something anywhere in the schedule or local time changes its hour in the
+    // coming week.
+    QString ReadyText() const;
+
+    // Local time's offset to UTC by date, which the clock-change warning reads; the system's time
+    // zone unless a test gives its own. Takes effect at the next refresh.
+    void SetUtcOffsetAt(tarvex::calendar::UtcOffsetAt offsetAt);
 
     // Opened on first use and kept for the window's lifetime; null before.
     CFindingsDialog* Findings() const { return m_findings; }
@@ -49,4 +55,5 @@ class CScheduleTools : public QGroupBox {
     QPushButton* m_weekButton = nullptr;
     CFindingsDialog* m_findings = nullptr;
     CWeekView* m_week = nullptr;
+    tarvex::calendar::UtcOffsetAt m_offsetAt = tarvex::calendar::LocalUtcOffsetAtNoon;
 };

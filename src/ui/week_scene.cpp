@@ -17,6 +17,7 @@
 
 #include <memory>
 
+#include "calendar/calendar.h"
 #include "schedule/list_text.h"
 #include "ui/palette_colours.h"
 
@@ -135,7 +136,8 @@ double CWeekScene::TimeY(unsigned secondOfDay) const {
 
 QRectF CWeekScene::DayColumn(unsigned day) const {
     const double width = m_grid.width() / WEEK_DAYS;
-    return QRectF(m_grid.left() + day * width, m_grid.top(), width, m_grid.height());
+    const unsigned column = (day % WEEK_DAYS + WEEK_DAYS - m_firstDay) % WEEK_DAYS;
+    return QRectF(m_grid.left() + column * width, m_grid.top(), width, m_grid.height());
 }
 
 QRectF CWeekScene::Lane(unsigned day, unsigned lane) const {
@@ -174,13 +176,19 @@ void CWeekScene::Build(const ProgramTable& table, const std::vector<Finding>& fi
     setSceneRect(QRectF(QPointF(0, 0), m_options.size));
     const QFontMetricsF metrics(m_options.font);
     const double hourWidth = metrics.horizontalAdvance(QStringLiteral("00:00")) + 8;
-    const double header = m_options.layout == WeekLayout::Zones ? ZonesHeader(m_options.font)
-                                                                : metrics.height() * 1.4;
+    const bool dated = m_options.dated != nullptr && !m_options.dated->days.empty();
+    // The page's weekday index (Sunday 0) of the clock's weekday (Monday 1 .. Sunday 7).
+    m_firstDay = dated ? m_options.dated->days.front().weekday % WEEK_DAYS : 0;
+    m_dateRow = dated ? metrics.height() : 0;
+    const double header =
+        m_dateRow + (m_options.layout == WeekLayout::Zones ? ZonesHeader(m_options.font)
+                                                           : metrics.height() * 1.4);
     // Below the grid there is room for a box that starts at the last time shown.
     m_grid = QRectF(hourWidth, header, m_options.size.width() - hourWidth - 1,
                     m_options.size.height() - header - LabelHeight(m_options.font));
     DrawGrid();
-    const std::vector<WeekOccurrence> plan = PlanWeek(table, m_options.program, findings);
+    const std::vector<WeekOccurrence> plan =
+        PlanWeek(dated ? m_options.dated->table : table, m_options.program, findings);
     EditorEntries entries;
     LoadProgram(table, m_options.program, entries);
     std::array<QString, ENTRIES_PER_PROGRAM> tips;
@@ -206,13 +214,8 @@ void CWeekScene::DrawGrid() {
         ->setZValue(-10);
     for (unsigned day = 0; day < WEEK_DAYS; ++day) {
         const QRectF column = DayColumn(day);
-        auto* name =
-            addSimpleText(QString::fromUtf8(WeekdayName(day, WindowLanguage())), m_options.font);
-        name->setBrush(colours.text);
-        name->setPos(column.center().x() - name->boundingRect().width() / 2, 1);
-        name->setData(week_item::KIND, week_item::DayHeader);
-        name->setData(week_item::DAY, day);
-        if (day % 2 == 1) {
+        DrawDayHeader(day);
+        if ((day + WEEK_DAYS - m_firstDay) % WEEK_DAYS % 2 == 1) {
             addRect(column, Qt::NoPen, QBrush(colours.stripe))->setZValue(-5);
         }
         addLine(QLineF(column.topLeft(), column.bottomLeft()), frame);
@@ -245,6 +248,78 @@ void CWeekScene::DrawGrid() {
     }
 }
 
+QString DatedDayHeader(const calendar::CompiledDay& day) {
+    QString text =
+        QCoreApplication::translate("CWeekScene", "%1 %2月%3日")
+            .arg(QString::fromUtf8(WeekdayName(day.weekday % WEEK_DAYS, WindowLanguage())))
+            .arg(static_cast<unsigned>(day.date.month()))
+            .arg(static_cast<unsigned>(day.date.day()));
+    if (day.item != nullptr) {
+        text += QStringLiteral(" · ") + QString::fromStdString(day.item->name);
+        text += day.item->rule == calendar::DayRule::Silent
+                    ? QCoreApplication::translate("CWeekScene", "（不响铃）")
+                    : QCoreApplication::translate("CWeekScene", "（按%1）")
+                          .arg(QString::fromUtf8(
+                              WeekdayName(day.item->playAs % WEEK_DAYS, WindowLanguage())));
+    }
+    return text;
+}
+
+void CWeekScene::DrawDayHeader(unsigned day) {
+    const QRectF column = DayColumn(day);
+    const calendar::CompiledDay* dated = nullptr;
+    if (m_options.dated != nullptr) {
+        for (const calendar::CompiledDay& d : m_options.dated->days) {
+            if (d.weekday % WEEK_DAYS == day) {
+                dated = &d;
+            }
+        }
+    }
+    const WeekColours colours(m_options.palette);
+    if (dated == nullptr) {
+        auto* name =
+            addSimpleText(QString::fromUtf8(WeekdayName(day, WindowLanguage())), m_options.font);
+        name->setBrush(colours.text);
+        name->setPos(column.center().x() - name->boundingRect().width() / 2, 1);
+        name->setData(week_item::KIND, week_item::DayHeader);
+        name->setData(week_item::DAY, day);
+        return;
+    }
+    // The weekday and date on the first line, what the calendar says of it below, cut to the
+    // column; the whole text is the tooltip.
+    const QString whole = DatedDayHeader(*dated);
+    const qsizetype dot = whole.indexOf(QStringLiteral(" · "));
+    const QFontMetricsF metrics(m_options.font);
+    QString text = dot < 0 ? whole : whole.left(dot);
+    if (dot >= 0) {
+        text += QChar(u'\n') + metrics.elidedText(whole.mid(dot + 3), Qt::ElideRight,
+                                                  std::max(0.0, column.width() - 4));
+    }
+    auto* name = addSimpleText(text, m_options.font);
+    name->setBrush(colours.text);
+    name->setPos(column.center().x() - name->boundingRect().width() / 2, 1);
+    name->setData(week_item::KIND, week_item::DayHeader);
+    name->setData(week_item::DAY, day);
+    name->setData(week_item::CAPTION, whole);
+    name->setData(week_item::DATE, QString::fromStdString(calendar::DateText(dated->date)));
+    name->setToolTip(whole);
+    if (dated->item != nullptr) {
+        // The whole column, header and grid, tinted: a silent day grey, a day playing as another
+        // weekday amber.
+        const QRectF shade(column.left(), 0, column.width(), m_grid.bottom());
+        // Tints of the picture's own ground, so that a dark week gets dark ones.
+        const QColor tintColour = dated->item->rule == calendar::DayRule::Silent
+                                      ? Mix(colours.ground, colours.text, 0.12)
+                                      : Mix(colours.ground, QColor(0xe8, 0xa3, 0x17), 0.22);
+        auto* tint = addRect(shade, Qt::NoPen, QBrush(tintColour));
+        tint->setZValue(-4);
+        tint->setData(week_item::KIND, week_item::DayShade);
+        tint->setData(week_item::DAY, day);
+        tint->setData(week_item::DATE, QString::fromStdString(calendar::DateText(dated->date)));
+        tint->setToolTip(whole);
+    }
+}
+
 void CWeekScene::DrawLaneHeader(unsigned day) {
     const QColor ink = WeekColours(m_options.palette).text;
     const QFont small = GroupFont(m_options.font);
@@ -255,7 +330,7 @@ void CWeekScene::DrawLaneHeader(unsigned day) {
         auto* label = addSimpleText(text, small);
         label->setBrush(ink);
         label->setPos(area.center().x() - label->boundingRect().width() / 2,
-                      QFontMetricsF(m_options.font).height() * GROUP_ROW);
+                      m_dateRow + QFontMetricsF(m_options.font).height() * GROUP_ROW);
     }
     // Each number is centred over its lane and may take two lanes' width, its neighbours being
     // in the other row; the font shrinks until "16" fits there.
@@ -283,7 +358,7 @@ void CWeekScene::DrawLaneHeader(unsigned day) {
         text->setBrush(ink);
         const QRectF r = Lane(day, lane);
         text->setPos(r.center().x() - text->boundingRect().width() / 2,
-                     NumbersTop(m_options.font) + (number % 2 == 1 ? 0 : rowHeight));
+                     m_dateRow + NumbersTop(m_options.font) + (number % 2 == 1 ? 0 : rowHeight));
         text->setData(week_item::KIND, week_item::LaneNumber);
         text->setData(week_item::DAY, day);
         text->setData(week_item::LANE, lane);

@@ -195,9 +195,14 @@ class CSheetTable {
     std::array<bool, ENTRIES_PER_PROGRAM> m_flagged{};
 };
 
-// The program's name, the date and the file's name; returns where the body starts.
+QString DateOf(const calendar::Date& date) {
+    return QString::fromStdString(calendar::DateText(date));
+}
+
+// The program's name, the date and the file's name, and of a dated week its dates, the
+// calendar's name and the days it names; returns where the body starts.
 double DrawHead(QPainter& painter, const QRectF& page, unsigned p, bool continued,
-                const QString& fileName, const QDate& date) {
+                const QString& fileName, const QDate& date, const SheetWeek& week) {
     const QFont title = [] {
         QFont f = SheetFont(TITLE_POINTS);
         f.setBold(true);
@@ -210,6 +215,11 @@ double DrawHead(QPainter& painter, const QRectF& page, unsigned p, bool continue
     painter.setFont(title);
     QString heading = Utf8(ProgramName(p, WindowLanguage())) +
                       QCoreApplication::translate("CWeekSheet", " 周视图");
+    if (week.compiled != nullptr && !week.compiled->days.empty()) {
+        heading += QCoreApplication::translate("CWeekSheet", " %1 至 %2")
+                       .arg(DateOf(week.compiled->days.front().date),
+                            DateOf(week.compiled->days.back().date));
+    }
     if (continued) {
         heading += QCoreApplication::translate("CWeekSheet", "（续）");
     }
@@ -221,10 +231,28 @@ double DrawHead(QPainter& painter, const QRectF& page, unsigned p, bool continue
                              page.top() + titleMetrics.ascent()),
                      printed);
     double top = page.top() + titleMetrics.lineSpacing();
+    QStringList line;
     if (!fileName.isEmpty()) {
-        painter.drawText(
-            QPointF(page.left(), top + textMetrics.ascent()),
-            QCoreApplication::translate("CWeekSheet", "文件：") + QFileInfo(fileName).fileName());
+        line << QCoreApplication::translate("CWeekSheet", "文件：") +
+                    QFileInfo(fileName).fileName();
+    }
+    if (week.compiled != nullptr) {
+        QStringList days;
+        for (const calendar::CompiledDay& day : week.compiled->days) {
+            if (day.item != nullptr) {
+                days << DatedDayHeader(day);
+            }
+        }
+        line << QCoreApplication::translate("CWeekSheet", "日历：%1（%2）")
+                    .arg(week.calendarName,
+                         days.isEmpty()
+                             ? QCoreApplication::translate("CWeekSheet", "本周没有特殊日期")
+                             : days.join(QCoreApplication::translate("CWeekSheet", "；")));
+    }
+    if (!line.isEmpty()) {
+        painter.drawText(QPointF(page.left(), top + textMetrics.ascent()),
+                         textMetrics.elidedText(line.join(QStringLiteral("    ")), Qt::ElideRight,
+                                                page.width()));
     }
     return top + textMetrics.lineSpacing() * 1.4;
 }
@@ -233,8 +261,9 @@ double DrawHead(QPainter& painter, const QRectF& page, unsigned p, bool continue
 // as the table needs, two columns of rows on each. False when the printer refused a new page.
 bool DrawProgram(QPrinter& printer, QPainter& painter, const QRectF& page,
                  const ProgramTable& table, unsigned p, const std::vector<Finding>& findings,
-                 const QString& fileName, const QDate& date, const SheetHours& hours) {
-    const double top = DrawHead(painter, page, p, false, fileName, date);
+                 const QString& fileName, const QDate& date, const SheetHours& hours,
+                 const SheetWeek& week) {
+    const double top = DrawHead(painter, page, p, false, fileName, date, week);
     const QRectF body(page.left(), top, page.width(), page.bottom() - top);
     const QRectF gridArea(body.left(), body.top(), body.width() * GRID_SHARE, body.height());
     const double gap = QFontMetricsF(SheetFont(TEXT_POINTS), painter.device())
@@ -251,7 +280,10 @@ bool DrawProgram(QPrinter& printer, QPainter& painter, const QRectF& page,
     options.font = CScheduleList::ListFont();
     options.font.setPixelSize(SCENE_FONT_PIXELS);
     options.palette = PaperPalette();
-    scene.Build(table, findings, options);
+    options.dated = week.compiled;
+    // The grid marks what the week it shows plays; the list the schedule's own entries.
+    scene.Build(table, week.compiled != nullptr ? CheckSchedule(week.compiled->table) : findings,
+                options);
     scene.render(&painter, gridArea, scene.sceneRect(), Qt::KeepAspectRatio);
 
     std::vector<Row> rows = EntryRows(table, p);
@@ -269,7 +301,7 @@ bool DrawProgram(QPrinter& printer, QPainter& painter, const QRectF& page,
         if (!printer.newPage()) {
             return false;
         }
-        const double nextTop = DrawHead(painter, page, p, true, fileName, date);
+        const double nextTop = DrawHead(painter, page, p, true, fileName, date, week);
         const double half = (page.width() - gap) / 2;
         for (const double left : {page.left(), page.left() + half + gap}) {
             if (!list.Done()) {
@@ -292,7 +324,7 @@ void PrepareSheetPrinter(QPrinter& printer) {
 }
 
 bool PrintWeekSheets(QPrinter& printer, const ProgramTable& table, const QString& fileName,
-                     const QDate& date, const SheetHours& hours) {
+                     const QDate& date, const SheetHours& hours, const SheetWeek& week) {
     std::vector<unsigned> programs;
     for (unsigned p = 0; p < PROGRAM_COUNT; ++p) {
         if (ProgramInUse(table, p)) {
@@ -315,7 +347,7 @@ bool PrintWeekSheets(QPrinter& printer, const ProgramTable& table, const QString
             return false;
         }
         if (!DrawProgram(printer, painter, area, table, programs[k], findings, fileName, date,
-                         hours)) {
+                         hours, week)) {
             painter.end();
             return false;
         }

@@ -5,9 +5,12 @@
 // goes on over further sheets. Used by the week view for "打印…" and "导出PDF…".
 #pragma once
 
+#include <memory>
+
 #include <QDate>
 #include <QString>
 
+#include "calendar/week_compile.h"
 #include "schedule/program_table.h"
 #include "schedule/week_plan.h"
 
@@ -19,6 +22,13 @@ struct SheetHours {
     unsigned toSecond = tarvex::DAY_SECONDS;
 };
 
+// A dated week to print instead of the weekdays: the grid shows its dates and the entries it
+// plays, the head its dates and the calendar's name and days. None: the weekdays.
+struct SheetWeek {
+    std::shared_ptr<const tarvex::calendar::CompiledWeek> compiled;
+    QString calendarName;
+};
+
 // The table's type size, in points: never smaller.
 inline constexpr double SHEET_TABLE_POINTS = 9;
 
@@ -28,4 +38,4 @@ void PrepareSheetPrinter(QPrinter& printer);
 // Prints the sheets onto `printer` as it stands. A schedule with no program in use still gives one
 // sheet, of the first program, saying so. False when the printer could not be started.
 bool PrintWeekSheets(QPrinter& printer, const tarvex::ProgramTable& table, const QString& fileName,
-                     const QDate& date, const SheetHours& hours = {});
+                     const QDate& date, const SheetHours& hours = {}, const SheetWeek& week = {});

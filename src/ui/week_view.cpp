@@ -2,12 +2,15 @@
 #include "app/translator.h"
 
 #include <algorithm>
+#include <array>
 
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QBoxLayout>
+#include <QCalendarWidget>
 #include <QComboBox>
 #include <QDate>
+#include <QDateEdit>
 #include <QEvent>
 #include <QFileInfo>
 #include <QGraphicsItem>
@@ -20,6 +23,7 @@
 #include <QWheelEvent>
 
 #include "app/window_fit.h"
+#include "calendar/calendar_file.h"
 #include "schedule/list_text.h"
 #include "ui/schedule_list.h"
 #include "ui/schedule_window.h"
@@ -34,6 +38,52 @@ constexpr const char* CAPTION = QT_TRANSLATE_NOOP("CWeekView", "周视图");
 constexpr int WHEEL_STEP = 120;  // one notch of an ordinary mouse wheel
 constexpr unsigned LAST_HOUR = 24;
 constexpr QSize WANTED_SIZE(1060, 760);
+QDate MondayOf(const QDate& date) {
+    return date.addDays(1 - date.dayOfWeek());
+}
+
+// The weeks a dated view can show: all seven days lie in the years the unit's clock can hold.
+const QDate FIRST_MONDAY(2000, 1, 3);
+const QDate LAST_MONDAY = [] {
+    const QDate last(tarvex::calendar::LAST_YEAR, 12, 31);
+    const QDate monday = MondayOf(last);
+    return monday.addDays(6) <= last ? monday : monday.addDays(-7);
+}();
+
+// "5月8日 补课日按周一，但周一没有条目：这天不响铃。" for each day of the week that plays as a
+// weekday no program has an entry on.
+QString EmptyPlayAsNote(const ProgramTable& table, const calendar::CompiledWeek& week) {
+    std::array<bool, WEEKDAY_COUNT> used{};
+    for (unsigned p = 0; p < PROGRAM_COUNT; ++p) {
+        EditorEntries entries;
+        LoadProgram(table, p, entries);
+        for (const EditorEntry& e : entries) {
+            for (unsigned d = 0; d < WEEKDAY_COUNT; ++d) {
+                used[d] = used[d] || (e.inUse != 0 && e.weekdays[d] == 1);
+            }
+        }
+    }
+    QStringList notes;
+    for (const calendar::CompiledDay& day : week.days) {
+        if (day.item == nullptr || day.item->rule != calendar::DayRule::PlayAs ||
+            used[day.item->playAs % WEEKDAY_COUNT]) {
+            continue;
+        }
+        const QString weekday =
+            QString::fromUtf8(WeekdayName(day.item->playAs % WEEKDAY_COUNT, WindowLanguage()));
+        notes << CWeekView::tr("%1月%2日 %3按%4，但%4没有条目：这天不响铃。")
+                     .arg(static_cast<unsigned>(day.date.month()))
+                     .arg(static_cast<unsigned>(day.date.day()))
+                     .arg(QString::fromStdString(day.item->name), weekday);
+    }
+    return notes.join(u' ');
+}
+
+calendar::Date ToDate(const QDate& date) {
+    return calendar::Date{std::chrono::year(date.year()),
+                          std::chrono::month(static_cast<unsigned>(date.month())),
+                          std::chrono::day(static_cast<unsigned>(date.day()))};
+}
 
 // Assistive technology is told that the view is a window of its own, as the dialogs are; a plain
 // widget would pass for a part of some other window.
@@ -120,6 +170,23 @@ CWeekView::CWeekView(IScheduleWindow& window, QWidget* parent)
     m_print = CTabPage::NewButton(tr("打印…"), QStringLiteral("weekPrint"), this);
     m_pdf = CTabPage::NewButton(tr("导出PDF…"), QStringLiteral("weekPdf"), this);
 
+    m_calendarButton = CTabPage::NewButton(tr("日历…"), QStringLiteral("weekCalendar"), this);
+    m_calendarName = new QLabel(tr("（没有日历）"), this);
+    m_calendarName->setObjectName(QStringLiteral("weekCalendarName"));
+    m_dated = CTabPage::NewButton(tr("按日期"), QStringLiteral("weekDated"), this);
+    m_dated->setCheckable(true);
+    m_previous = CTabPage::NewButton(tr("上一周"), QStringLiteral("weekPrevious"), this);
+    m_next = CTabPage::NewButton(tr("下一周"), QStringLiteral("weekNext"), this);
+    m_week = new QDateEdit(MondayOf(QDate::currentDate()), this);
+    m_week->setObjectName(QStringLiteral("weekDate"));
+    m_week->setAccessibleName(tr("周"));
+    m_week->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    m_week->setDateRange(FIRST_MONDAY, LAST_MONDAY.addDays(6));
+    m_week->setCalendarPopup(true);
+    m_week->calendarWidget()->setFirstDayOfWeek(Qt::Monday);
+    m_weekNote = new QLabel(this);
+    m_weekNote->setObjectName(QStringLiteral("weekNote"));
+
     m_graphics = new CWeekGraphics(&m_scene, this);
     m_graphics->setObjectName(QStringLiteral("weekGraphics"));
     m_graphics->setAccessibleName(tr("周视图"));
@@ -141,9 +208,20 @@ CWeekView::CWeekView(IScheduleWindow& window, QWidget* parent)
     bar->addStretch(1);
     bar->addWidget(m_print);
     bar->addWidget(m_pdf);
+    auto* dates = new QHBoxLayout;
+    dates->addWidget(m_calendarButton);
+    dates->addWidget(m_calendarName);
+    dates->addSpacing(12);
+    dates->addWidget(m_dated);
+    dates->addWidget(m_previous);
+    dates->addWidget(m_week);
+    dates->addWidget(m_next);
+    dates->addSpacing(12);
+    dates->addWidget(m_weekNote, 1);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(6, 6, 6, 6);
     layout->addLayout(bar);
+    layout->addLayout(dates);
     layout->addWidget(m_graphics, 1);
     resize(WANTED_SIZE);
 
@@ -167,6 +245,23 @@ CWeekView::CWeekView(IScheduleWindow& window, QWidget* parent)
             [this](unsigned entry) { emit EntryChosen(Program(), entry); });
     connect(m_graphics, &CWeekGraphics::ZoomAsked, this, &CWeekView::OnZoom);
     connect(m_graphics, &CWeekGraphics::Resized, this, &CWeekView::Redraw);
+    connect(m_calendarButton, &QPushButton::clicked, this, &CWeekView::OnChooseCalendar);
+    connect(m_dated, &QPushButton::toggled, this, [this] {
+        ShowCalendarState();
+        Redraw();
+    });
+    connect(m_previous, &QPushButton::clicked, this, [this] { OnWeekStep(-1); });
+    connect(m_next, &QPushButton::clicked, this, [this] { OnWeekStep(1); });
+    connect(m_week, &QDateEdit::dateChanged, this, &CWeekView::Redraw);
+    // A date typed or picked stands for its week; once the picker is left it shows the Monday.
+    connect(m_week, &QDateEdit::editingFinished, this, [this] { SetWeek(m_week->date()); });
+    ShowCalendarState();
+}
+
+CWeekView::~CWeekView() {
+    // The picker loses its focus while the children go, and its editingFinished must not reach
+    // a view whose members are gone.
+    m_week->disconnect(this);
 }
 
 unsigned CWeekView::Program() const {
@@ -192,6 +287,72 @@ void CWeekView::SetHours(unsigned fromHour, unsigned toHour) {
     m_from->setCurrentIndex(static_cast<int>(fromHour));
     m_to->setCurrentIndex(static_cast<int>(toHour - 1));
     Redraw();
+}
+
+bool CWeekView::Dated() const {
+    return m_calendar.has_value() && m_dated->isChecked();
+}
+
+QDate CWeekView::WeekStart() const {
+    return MondayOf(m_week->date());
+}
+
+void CWeekView::SetWeek(const QDate& date) {
+    const QDate monday = MondayOf(date);
+    if (m_week->date() != monday) {
+        m_week->setDate(std::clamp(monday, FIRST_MONDAY, LAST_MONDAY));
+    }
+}
+
+void CWeekView::OnWeekStep(int weeks) {
+    SetWeek(WeekStart().addDays(7 * weeks));
+}
+
+void CWeekView::ShowCalendarState() {
+    m_dated->setEnabled(m_calendar.has_value());
+    for (QWidget* control : {static_cast<QWidget*>(m_previous), static_cast<QWidget*>(m_week),
+                             static_cast<QWidget*>(m_next)}) {
+        control->setEnabled(Dated());
+    }
+}
+
+void CWeekView::OnChooseCalendar() {
+    const std::optional<QString> path = m_window.Services().ChooseFile(
+        this,
+        FileChoice{false, QStringLiteral("Calendar Files(*.ics *.toml)"), QString(), QString()});
+    if (!path) {
+        return;
+    }
+    const calendar::CalendarFileRead read = calendar::ReadCalendarFile(path->toStdString());
+    const QString name = QFileInfo(*path).fileName();
+    QStringList warnings;
+    for (const std::string& warning : read.warnings) {
+        warnings << QString::fromStdString(warning);
+    }
+    if (!read.calendar) {
+        // The view keeps the calendar it had.
+        m_window.Services().ShowMessage(
+            this, ApplicationName(),
+            tr("无法使用日历文件 %1：\n%2").arg(name, QString::fromStdString(read.error)),
+            MessageIcon::Warning);
+        return;
+    }
+    m_calendar = read.calendar;
+    m_calendarFile = *path;
+    m_calendarName->setText(name);
+    m_calendarName->setToolTip(*path);
+    {
+        const QSignalBlocker quiet(m_dated);
+        m_dated->setChecked(true);
+    }
+    ShowCalendarState();
+    Redraw();
+    if (!warnings.isEmpty()) {
+        m_window.Services().ShowMessage(
+            this, ApplicationName(),
+            tr("日历文件 %1 已读入，但有以下提示：\n%2").arg(name, warnings.join(u'\n')),
+            MessageIcon::Warning);
+    }
 }
 
 void CWeekView::showEvent(QShowEvent* event) {
@@ -222,7 +383,18 @@ void CWeekView::changeEvent(QEvent* event) {
 }
 
 void CWeekView::Redraw() {
-    m_findings = CheckSchedule(m_window.Schedule());
+    if (Dated()) {
+        m_compiled = std::make_shared<const calendar::CompiledWeek>(
+            calendar::CompileWeek(m_window.Schedule(), *m_calendar, ToDate(WeekStart())));
+        // What the compiled week plays is what is checked: a clash a make-up day takes over is
+        // marked there too.
+        m_findings = CheckSchedule(m_compiled->table);
+        m_weekNote->setText(EmptyPlayAsNote(m_window.Schedule(), *m_compiled));
+    } else {
+        m_compiled.reset();
+        m_findings = CheckSchedule(m_window.Schedule());
+        m_weekNote->clear();
+    }
     WeekSceneOptions options;
     options.program = Program();
     options.layout = m_zones->isChecked() ? WeekLayout::Zones : WeekLayout::Times;
@@ -232,6 +404,7 @@ void CWeekView::Redraw() {
     options.font = CScheduleList::ListFont();
     options.font.setPixelSize(12);
     options.palette = palette();
+    options.dated = m_compiled;
     m_scene.Build(m_window.Schedule(), m_findings, options);
 }
 
@@ -266,8 +439,15 @@ bool CWeekView::PrintSheets(QPrinter& printer) {
     // The grid spans the hours the view shows.
     const SheetHours hours{m_from->currentData().toUInt() * 3600,
                            m_to->currentData().toUInt() * 3600};
+    SheetWeek week;
+    if (Dated()) {
+        // The schedule as it stands now, whether or not the view has been drawn since.
+        week.compiled = std::make_shared<const calendar::CompiledWeek>(
+            calendar::CompileWeek(m_window.Schedule(), *m_calendar, ToDate(WeekStart())));
+        week.calendarName = QFileInfo(m_calendarFile).fileName();
+    }
     return PrintWeekSheets(printer, m_window.Schedule(), m_window.ScheduleFileName(),
-                           QDate::currentDate(), hours);
+                           QDate::currentDate(), hours, week);
 }
 
 void CWeekView::OnPrint() {

@@ -1,6 +1,7 @@
 // The schedule checks on the program page: the count beside "下载" after each kind of change, the
 // "检查" dialog and its way back to the page, the group that holds the two new buttons, and a
-// download started with findings present, which sends the table as it stands.
+// download started with findings present, which sends the table as it stands; the warning of a
+// change of local time's hour in the coming week, with the offset of local time given by the test.
 #include <QFile>
 #include <QGroupBox>
 #include <QLabel>
@@ -17,6 +18,7 @@
 #include "support/event_loop_wait.h"
 #include "support/unit_process.h"
 #include "ui/findings_dialog.h"
+#include "ui/schedule_tools.h"
 
 using namespace tarvex;
 
@@ -84,7 +86,67 @@ class ScheduleChecksTest : public QObject {
     void checkDialogListsFindingsAndChoosingSelects();
     void checkDialogListsEveryClashingPair();
     void downloadWithFindingsSendsTheTableAsItStands();
+    void clockChangeInTheComingWeekIsWarnedOf();
 };
+
+void ScheduleChecksTest::clockChangeInTheComingWeekIsWarnedOf() {
+    Fixture f;
+    auto* tools = f.page->findChild<CScheduleTools*>();
+    QVERIFY(tools != nullptr);
+    // Clocks go forward an hour `ahead` days from today (counted from the day the offset function
+    // is asked about, so a run over midnight still finds the same date).
+    const QDate today = QDate::currentDate();
+    const auto forwardOn = [](const QDate& date) {
+        const calendar::Date change{std::chrono::year(date.year()),
+                                    std::chrono::month(static_cast<unsigned>(date.month())),
+                                    std::chrono::day(static_cast<unsigned>(date.day()))};
+        return [change](calendar::Date d) {
+            return std::chrono::sys_days(d) >= std::chrono::sys_days(change) ? 7200L : 3600L;
+        };
+    };
+    const QString weekdays[] = {"周一", "周二", "周三", "周四", "周五", "周六", "周日"};
+    const QDate change = today.addDays(3);
+    const QString warning =
+        QStringLiteral(
+            "%1（%2）本地时间拨快 1 小时（夏令时）：设备的时钟在下次校时前与本地时间相差 1 "
+            "小时。")
+            .arg(change.toString(Qt::ISODate), weekdays[change.dayOfWeek() - 1]);
+
+    tools->SetUtcOffsetAt(forwardOn(change));
+    f.Click(1097);  // an entry that switches no zone: a finding of its own
+    QCOMPARE(f.Shown(), Ready(2));
+    f.Open(WithFindings({}));
+    QCOMPARE(f.Shown(), Ready(1));
+    CFindingsDialog* dialog = f.OpenChecks();
+    auto* list = dialog->findChild<QTableWidget*>(QStringLiteral("findingsList"));
+    QCOMPARE(list->rowCount(), 1);
+    QCOMPARE(list->item(0, 0)->text(), QStringLiteral("时钟"));
+    QCOMPARE(list->item(0, 1)->text(), QString());
+    QCOMPARE(list->item(0, 2)->text(), warning);
+    QCOMPARE(dialog->findChild<QLabel*>(QStringLiteral("findingsSummary"))->text(),
+             QStringLiteral("共 1 处提示。选择一行，在程序编辑页上显示该条目。"));
+    // Choosing it names no entry: the page stays as it was.
+    f.Choose(1001, QStringLiteral("第三套程序"));
+    list->cellClicked(0, 2);
+    QCOMPARE(f.Chosen(1001), QStringLiteral("第三套程序"));
+
+    // A change more than the week ahead is not warned of yet; today's, in the night before, is.
+    tools->SetUtcOffsetAt(forwardOn(today.addDays(7)));
+    f.Open(WithFindings({{1, 4}}));
+    QCOMPARE(f.Shown(), Ready(1));
+    QCOMPARE(list->rowCount(), 1);
+    QCOMPARE(list->item(0, 1)->text(), QStringLiteral("005"));
+    tools->SetUtcOffsetAt(forwardOn(today));
+    f.Open(WithFindings({{1, 4}}));
+    QCOMPARE(f.Shown(), Ready(2));
+    QCOMPARE(list->rowCount(), 2);
+    QVERIFY(list->item(1, 2)->text().startsWith(today.toString(Qt::ISODate)));
+    // A zone without summer time: nothing more than the schedule's own.
+    tools->SetUtcOffsetAt([](calendar::Date) { return 28800L; });
+    f.Open(WithFindings({}));
+    QCOMPARE(f.Shown(), Ready(0));
+    QCOMPARE(list->rowCount(), 0);
+}
 
 void ScheduleChecksTest::countFollowsEachKindOfChange() {
     Fixture f;

@@ -1,12 +1,15 @@
 // The week view opened from the program page's "周视图": what it drew (item positions, read back
 // from its scene, checked against its own hour lines and day headers), how it follows the page,
 // the zone lanes, the zoom, the double-click back to the page, and the printed sheets read back
-// with pdftotext.
+// with pdftotext; the dated week of a calendar file the operator chooses, its week picker and its
+// sheet.
 #include <QAccessible>
+#include <QDateEdit>
 #include <QGraphicsItem>
 #include <QGraphicsLineItem>
 #include <QGraphicsSimpleTextItem>
 #include <QGraphicsView>
+#include <QLabel>
 #include <QPrinter>
 #include <QProcess>
 #include <QRegularExpression>
@@ -14,6 +17,7 @@
 #include <QWheelEvent>
 
 #include <algorithm>
+#include <fstream>
 #include <map>
 #include <set>
 #include <utility>
@@ -230,6 +234,64 @@ std::vector<PdfWord> PdfWords(const QString& pdf) {
     return words;
 }
 
+// The school's calendar around the week of 2027-05-03: a holiday on the Wednesday, a make-up
+// Saturday that runs Monday's bells, and the next week's Friday off.
+const char* const SCHOOL_CALENDAR = R"([[day]]
+name = "劳动节"
+date = 2027-05-05
+what = "silent"
+
+[[day]]
+name = "补课日"
+date = 2027-05-08
+what = "play-as monday"
+
+[[day]]
+name = "Sports day"
+date = 2027-05-14
+what = "silent"
+)";
+
+std::string WriteText(const unittest::TempDir& dir, const std::string& name,
+                      const std::string& text) {
+    const std::string path = dir.File(name);
+    std::ofstream(path, std::ios::binary) << text;
+    return path;
+}
+
+// The day headers from left to right: the whole header of a dated day, else its text.
+QStringList Headers(const CWeekView* view) {
+    std::vector<QGraphicsItem*> headers = Items(view, week_item::DayHeader);
+    std::sort(headers.begin(), headers.end(), [](QGraphicsItem* a, QGraphicsItem* b) {
+        return a->sceneBoundingRect().left() < b->sceneBoundingRect().left();
+    });
+    QStringList texts;
+    for (QGraphicsItem* item : headers) {
+        const QString whole = item->data(week_item::CAPTION).toString();
+        texts << (whole.isEmpty() ? static_cast<QGraphicsSimpleTextItem*>(item)->text() : whole);
+    }
+    return texts;
+}
+
+// The entries drawn on each day (0 Sunday .. 6 Saturday), as labelled boxes.
+std::map<unsigned, std::set<unsigned>> BoxesByDay(const CWeekView* view) {
+    std::map<unsigned, std::set<unsigned>> boxes;
+    for (QGraphicsItem* item : Items(view, week_item::Label)) {
+        boxes[item->data(week_item::DAY).toUInt()].insert(item->data(week_item::ENTRY).toUInt());
+    }
+    return boxes;
+}
+
+std::set<unsigned> EntriesOn(const std::vector<EntryRow>& rows, unsigned program, int day) {
+    std::set<unsigned> entries;
+    for (const EntryRow& s : rows) {
+        if (s.program == program && std::count(s.days.begin(), s.days.end(), day) == 1) {
+            entries.insert(s.index);
+        }
+    }
+    return entries;
+}
+
 }  // namespace
 
 class WeekViewTest : public QObject {
@@ -251,6 +313,10 @@ class WeekViewTest : public QObject {
     void pdfHasOnePagePerProgramInUse();
     void sheetSpansTheViewsHoursWithAListToReadOnAWall();
     void printGoesThroughThePrintDialog();
+    void datedWeekOfAChosenCalendar();
+    void weekPickerStepsAndSnapsToMonday();
+    void calendarRefusedOrWarnedInABox();
+    void datedSheetNamesTheDates();
 };
 
 void WeekViewTest::opensFromThePageAsAWindowOfItsOwn() {
@@ -885,6 +951,249 @@ void WeekViewTest::printGoesThroughThePrintDialog() {
     QTest::mouseClick(view->findChild<QPushButton*>(QStringLiteral("weekPrint")), Qt::LeftButton);
     QCOMPARE(f.services.printDialogs, 2);
     QVERIFY(!QFile::exists(pdf));
+}
+
+void WeekViewTest::datedWeekOfAChosenCalendar() {
+    Fixture f;
+    const std::vector<EntryRow> rows = School();
+    f.Open(TableOf(rows));
+    CWeekView* view = f.OpenView();
+    QVERIFY(QTest::qWaitForWindowExposed(view));
+    auto* dated = view->findChild<QPushButton*>(QStringLiteral("weekDated"));
+    auto* picker = view->findChild<QDateEdit*>(QStringLiteral("weekDate"));
+    QVERIFY(dated != nullptr && picker != nullptr);
+    // Without a calendar the view is the weekdays' and the picker is out of reach.
+    QVERIFY(!dated->isEnabled() && !picker->isEnabled());
+    QVERIFY(!view->Dated());
+    const std::map<unsigned, std::set<unsigned>> plain = BoxesByDay(view);
+
+    f.services.otherPaths.push_back(
+        QString::fromStdString(WriteText(f.dir, "school.toml", SCHOOL_CALENDAR)));
+    QTest::mouseClick(view->findChild<QPushButton*>(QStringLiteral("weekCalendar")),
+                      Qt::LeftButton);
+    QCOMPARE(f.services.choices.size(), 1u);
+    QVERIFY(!f.services.choices[0].save);
+    QCOMPARE(f.services.choices[0].filter, QStringLiteral("Calendar Files(*.ics *.toml)"));
+    QVERIFY(f.services.messages.empty());
+    QVERIFY(view->Dated() && dated->isChecked() && picker->isEnabled());
+    QCOMPARE(view->findChild<QLabel*>(QStringLiteral("weekCalendarName"))->text(),
+             QStringLiteral("school.toml"));
+
+    // The operator picks Thursday 2027-05-06 in the picker: its week, Monday to Sunday.
+    picker->setFocus();
+    picker->setDate(QDate(2027, 5, 6));
+    QCOMPARE(view->WeekStart(), QDate(2027, 5, 3));
+    QCOMPARE(
+        Headers(view),
+        (QStringList{"周一 5月3日", "周二 5月4日", "周三 5月5日 · 劳动节（不响铃）", "周四 5月6日",
+                     "周五 5月7日", "周六 5月8日 · 补课日（按周一）", "周日 5月9日"}));
+    for (QGraphicsItem* item : Items(view, week_item::DayHeader)) {
+        const unsigned day = item->data(week_item::DAY).toUInt();
+        QCOMPARE(item->data(week_item::DATE).toString(),
+                 QDate(2027, 5, 3).addDays((day + 6) % 7).toString(Qt::ISODate));
+    }
+    const std::map<unsigned, std::set<unsigned>> boxes = BoxesByDay(view);
+    // The silent Wednesday draws no boxes; the make-up Saturday draws Monday's entries and not
+    // its own; the other days as the schedule stands.
+    QVERIFY(boxes.count(3) == 0);
+    QCOMPARE(boxes.at(6), EntriesOn(rows, 0, 1));
+    QVERIFY(boxes.at(6) != plain.at(6));
+    for (unsigned day : {0u, 1u, 2u, 4u, 5u}) {
+        QCOMPARE(boxes.at(day), plain.at(day));
+    }
+    // The boxes stand in their day's column, which runs Monday first: Saturday's is the sixth.
+    const QRectF saturday = view->Scene().DayColumn(6);
+    QVERIFY(saturday.left() > view->Scene().DayColumn(5).left());
+    QVERIFY(saturday.left() < view->Scene().DayColumn(0).left());
+    for (QGraphicsItem* item : Items(view, week_item::Label)) {
+        const QRectF column = view->Scene().DayColumn(item->data(week_item::DAY).toUInt());
+        QVERIFY(column.contains(item->sceneBoundingRect().center()));
+    }
+    // Both days the calendar names are tinted, and say what they are when pointed at.
+    std::set<QString> shaded;
+    for (QGraphicsItem* item : Items(view, week_item::DayShade)) {
+        shaded.insert(item->data(week_item::DATE).toString());
+    }
+    QCOMPARE(shaded, (std::set<QString>{"2027-05-05", "2027-05-08"}));
+    // What was drawn is the compiled week of the window's table.
+    QVERIFY(view->Compiled() != nullptr);
+    QCOMPARE(calendar::DateText(view->Compiled()->days.front().date), std::string("2027-05-03"));
+
+    // An edit on the page follows into the dated week: a Monday entry now rings on Saturday too.
+    f.Choose(1013, QStringLiteral("010"));
+    if (!f.Box(1018)->isChecked()) {
+        f.Tick(1018);  // Monday
+    }
+    f.Click(1097);
+    QVERIFY(BoxesByDay(view).at(1).count(9) == 1);
+    QCOMPARE(BoxesByDay(view).at(6), BoxesByDay(view).at(1));
+    QVERIFY(BoxesByDay(view).count(3) == 0);
+
+    // Unticked, the view is the weekdays' again, Sunday first.
+    QTest::mouseClick(dated, Qt::LeftButton);
+    QVERIFY(!view->Dated() && !picker->isEnabled());
+    QCOMPARE(Headers(view).first(), QStringLiteral("周日"));
+    QCOMPARE(BoxesByDay(view).at(6), EntriesOn(rows, 0, 6));
+    QVERIFY(view->Compiled() == nullptr);
+}
+
+void WeekViewTest::weekPickerStepsAndSnapsToMonday() {
+    Fixture f;
+    const std::vector<EntryRow> rows = School();
+    f.Open(TableOf(rows));
+    CWeekView* view = f.OpenView();
+    QVERIFY(QTest::qWaitForWindowExposed(view));
+    f.services.otherPaths.push_back(
+        QString::fromStdString(WriteText(f.dir, "school.toml", SCHOOL_CALENDAR)));
+    QTest::mouseClick(view->findChild<QPushButton*>(QStringLiteral("weekCalendar")),
+                      Qt::LeftButton);
+    auto* picker = view->findChild<QDateEdit*>(QStringLiteral("weekDate"));
+    // A calendar chosen shows the week of today at first.
+    QCOMPARE(view->WeekStart().dayOfWeek(), 1);
+    QVERIFY(view->WeekStart() <= QDate::currentDate() &&
+            QDate::currentDate() < view->WeekStart().addDays(7));
+
+    // A date typed into the picker: once the picker is left it shows its week's Monday.
+    picker->setFocus();
+    picker->setSelectedSection(QDateTimeEdit::YearSection);
+    QTest::keyClicks(picker, QStringLiteral("2027"));
+    picker->setSelectedSection(QDateTimeEdit::MonthSection);
+    QTest::keyClicks(picker, QStringLiteral("05"));
+    picker->setSelectedSection(QDateTimeEdit::DaySection);
+    QTest::keyClicks(picker, QStringLiteral("13"));
+    QTest::keyClick(picker, Qt::Key_Return);
+    QCOMPARE(picker->date(), QDate(2027, 5, 10));
+    QCOMPARE(Headers(view).at(4), QStringLiteral("周五 5月14日 · Sports day（不响铃）"));
+    QVERIFY(BoxesByDay(view).count(5) == 0);
+    QCOMPARE(BoxesByDay(view).at(3), EntriesOn(rows, 0, 3));
+
+    // 上一周 and 下一周 go a week at a time.
+    QTest::mouseClick(view->findChild<QPushButton*>(QStringLiteral("weekPrevious")),
+                      Qt::LeftButton);
+    QCOMPARE(picker->date(), QDate(2027, 5, 3));
+    QCOMPARE(Headers(view).at(2), QStringLiteral("周三 5月5日 · 劳动节（不响铃）"));
+    for (int k = 0; k < 2; ++k) {
+        QTest::mouseClick(view->findChild<QPushButton*>(QStringLiteral("weekNext")),
+                          Qt::LeftButton);
+    }
+    QCOMPARE(picker->date(), QDate(2027, 5, 17));
+    // A week the calendar says nothing of: dated, as the schedule stands.
+    QCOMPARE(Headers(view),
+             (QStringList{"周一 5月17日", "周二 5月18日", "周三 5月19日", "周四 5月20日",
+                          "周五 5月21日", "周六 5月22日", "周日 5月23日"}));
+    QVERIFY(Items(view, week_item::DayShade).empty());
+    for (int day = 0; day < 7; ++day) {
+        const std::set<unsigned> expected = EntriesOn(rows, 0, day);
+        const auto boxes = BoxesByDay(view);
+        QCOMPARE(boxes.count(static_cast<unsigned>(day)) == 1 ? boxes.at(static_cast<unsigned>(day))
+                                                              : std::set<unsigned>{},
+                 expected);
+    }
+    // The first and last weeks the unit's years hold.
+    view->SetWeek(QDate(2000, 1, 1));
+    QCOMPARE(view->WeekStart(), QDate(2000, 1, 3));
+    QTest::mouseClick(view->findChild<QPushButton*>(QStringLiteral("weekPrevious")),
+                      Qt::LeftButton);
+    QCOMPARE(view->WeekStart(), QDate(2000, 1, 3));
+    view->SetWeek(QDate(2255, 12, 31));
+    QCOMPARE(view->WeekStart(), QDate(2255, 12, 24));
+    QCOMPARE(Headers(view).last(), QStringLiteral("周日 12月30日"));
+}
+
+void WeekViewTest::calendarRefusedOrWarnedInABox() {
+    Fixture f;
+    f.Open(TableOf(School()));
+    CWeekView* view = f.OpenView();
+    auto* button = view->findChild<QPushButton*>(QStringLiteral("weekCalendar"));
+    // Two items on one date: refused naming both, and no calendar is taken.
+    f.services.otherPaths.push_back(QString::fromStdString(
+        WriteText(f.dir, "twice.toml",
+                  "[[day]]\nname = \"A\"\ndate = 2027-05-05\nwhat = \"silent\"\n"
+                  "[[day]]\nname = \"B\"\ndate = 2027-05-05\nwhat = \"silent\"\n")));
+    QTest::mouseClick(button, Qt::LeftButton);
+    QCOMPARE(f.services.messages.size(), 1u);
+    QCOMPARE(f.services.messages[0].icon, MessageIcon::Warning);
+    QCOMPARE(f.services.messages[0].caption, QStringLiteral("Tarvex"));
+    const QString refusal = f.services.messages[0].text;
+    QVERIFY2(refusal.startsWith(QStringLiteral("无法使用日历文件 twice.toml：")),
+             qPrintable(refusal));
+    QVERIFY2(refusal.contains(QStringLiteral("2027-05-05")) &&
+                 refusal.contains(QStringLiteral("line 1")) &&
+                 refusal.contains(QStringLiteral("line 5")),
+             qPrintable(refusal));
+    QVERIFY(!view->Dated());
+    QVERIFY(!view->findChild<QPushButton*>(QStringLiteral("weekDated"))->isEnabled());
+
+    // An iCalendar file with a timed event: taken, the event passed over and named in a box.
+    f.services.otherPaths.push_back(QString::fromStdString(WriteText(
+        f.dir, "office.ics",
+        "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//School office//EN\r\n"
+        "BEGIN:VEVENT\r\nUID:1@school\r\nDTSTAMP:20260901T000000Z\r\nSUMMARY:Labour Day\r\n"
+        "DTSTART;VALUE=DATE:20270505\r\nEND:VEVENT\r\n"
+        "BEGIN:VEVENT\r\nUID:2@school\r\nDTSTAMP:20260901T000000Z\r\nSUMMARY:Staff meeting\r\n"
+        "DTSTART:20270506T150000\r\nDTEND:20270506T160000\r\nEND:VEVENT\r\n"
+        "BEGIN:VEVENT\r\nUID:3@school\r\nDTSTAMP:20260901T000000Z\r\nSUMMARY:Open day\r\n"
+        "DTSTART;VALUE=DATE:20270508\r\nX-TARVEX-PLAY-AS:tuesday\r\nEND:VEVENT\r\n"
+        "END:VCALENDAR\r\n")));
+    QTest::mouseClick(button, Qt::LeftButton);
+    QCOMPARE(f.services.messages.size(), 2u);
+    QVERIFY2(f.services.messages[1].text.contains(QStringLiteral("Staff meeting")),
+             qPrintable(f.services.messages[1].text));
+    QVERIFY(view->Dated());
+    view->SetWeek(QDate(2027, 5, 5));
+    QCOMPARE(Headers(view).at(2), QStringLiteral("周三 5月5日 · Labour Day（不响铃）"));
+    // Saturday plays as Tuesday, which has entries; a play-as onto a weekday without entries
+    // says so beside the picker.
+    auto* note = view->findChild<QLabel*>(QStringLiteral("weekNote"));
+    QVERIFY(note->text().isEmpty());
+    QVERIFY(BoxesByDay(view).at(6) == EntriesOn(School(), 0, 2));
+    f.Open(TableOf({{0, 0, 8, 0, 0, {1, 3}}}));  // nothing on Tuesday now
+    QCOMPARE(note->text(), QStringLiteral("5月8日 Open day按周二，但周二没有条目：这天不响铃。"));
+    QVERIFY(BoxesByDay(view).count(6) == 0);
+}
+
+void WeekViewTest::datedSheetNamesTheDates() {
+    Fixture f;
+    f.Open(TableOf(School()), "校园.tvx");
+    CWeekView* view = f.OpenView();
+    f.services.otherPaths.push_back(
+        QString::fromStdString(WriteText(f.dir, "school.toml", SCHOOL_CALENDAR)));
+    QTest::mouseClick(view->findChild<QPushButton*>(QStringLiteral("weekCalendar")),
+                      Qt::LeftButton);
+    view->SetWeek(QDate(2027, 5, 3));
+    const QString pdf = QString::fromStdString(f.dir.File("dated.pdf"));
+    f.services.otherPaths.push_back(pdf);
+    QTest::mouseClick(view->findChild<QPushButton*>(QStringLiteral("weekPdf")), Qt::LeftButton);
+    QVERIFY(f.services.messages.empty());
+    QCOMPARE(PdfPages(pdf), 2);
+    const QString first = PdfText(pdf, 1);
+    for (const char* text :
+         {"第一套程序 周视图 2027-05-03 至 2027-05-09", "school.toml", "校园.tvx", "5月3日",
+          "5月9日", "劳动节（不响铃）", "补课日（按周一）"}) {
+        QVERIFY2(first.contains(QString::fromUtf8(text)),
+                 qPrintable(QString::fromUtf8(text) + "\n" + first));
+    }
+    // The grid draws the compiled week: the Saturday FM entry 005 at 12:00 gives way to Monday's,
+    // and only Sunday's box is left of it; its row in the list keeps the schedule's weekdays.
+    const std::vector<PdfWord> words = PdfWords(pdf);
+    const auto count = [&](const QString& text) {
+        return std::count_if(words.begin(), words.end(),
+                             [&](const PdfWord& w) { return w.page == 1 && w.text == text; });
+    };
+    QCOMPARE(count(QStringLiteral("周六、周日")), 1);
+    // The second program's sheet carries the week too; the week without a calendar day says so.
+    QVERIFY(PdfText(pdf, 2).contains(QStringLiteral("第二套程序 周视图 2027-05-03 至 2027-05-09")));
+    QTest::mouseClick(view->findChild<QPushButton*>(QStringLiteral("weekNext")), Qt::LeftButton);
+    QTest::mouseClick(view->findChild<QPushButton*>(QStringLiteral("weekNext")), Qt::LeftButton);
+    f.services.otherPaths.push_back(pdf);
+    QTest::mouseClick(view->findChild<QPushButton*>(QStringLiteral("weekPdf")), Qt::LeftButton);
+    QVERIFY(PdfText(pdf, 1).contains(QStringLiteral("本周没有特殊日期")));
+    // Unticked, the sheet is the weekdays' again.
+    QTest::mouseClick(view->findChild<QPushButton*>(QStringLiteral("weekDated")), Qt::LeftButton);
+    f.services.otherPaths.push_back(pdf);
+    QTest::mouseClick(view->findChild<QPushButton*>(QStringLiteral("weekPdf")), Qt::LeftButton);
+    const QString plain = PdfText(pdf, 1);
+    QVERIFY(!plain.contains(QStringLiteral(" 至 ")) && !plain.contains(QStringLiteral("日历")));
 }
 
 QTEST_MAIN(WeekViewTest)

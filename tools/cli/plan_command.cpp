@@ -7,8 +7,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "calendar/calendar_ics.h"
-#include "calendar/calendar_toml.h"
+#include "calendar/calendar_file.h"
 #include "calendar/week_compile.h"
 #include "commands.h"
 #include "schedule/list_text.h"
@@ -16,22 +15,6 @@
 
 namespace tarvex {
 namespace {
-
-// The calendar file's size limit, far beyond any school's year (a feed of many years is small).
-constexpr std::streamsize CALENDAR_SIZE_LIMIT = 4 * 1024 * 1024;
-
-bool EndsWith(const std::string& text, const std::string& end) {
-    if (text.size() < end.size()) {
-        return false;
-    }
-    for (std::size_t k = 0; k < end.size(); ++k) {
-        const char c = text[text.size() - end.size() + k];
-        if (std::tolower(static_cast<unsigned char>(c)) != end[k]) {
-            return false;
-        }
-    }
-    return true;
-}
 
 calendar::Date Today() {
     const std::time_t now = std::time(nullptr);
@@ -75,27 +58,12 @@ void Explain(const calendar::CompiledWeek& week, std::ostream& out) {
 }  // namespace
 
 std::optional<calendar::Calendar> LoadCalendarFile(const std::string& path, std::ostream& err) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        err << "tarvex-cli: " << path << ": " << std::strerror(errno) << '\n';
-        return std::nullopt;
-    }
-    std::string text;
-    char buffer[65536];
-    while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
-        text.append(buffer, static_cast<std::size_t>(in.gcount()));
-        if (static_cast<std::streamsize>(text.size()) > CALENDAR_SIZE_LIMIT) {
-            err << "tarvex-cli: " << path << ": larger than 4 MiB, not a calendar\n";
-            return std::nullopt;
-        }
-    }
-    const calendar::CalendarRead read =
-        EndsWith(path, ".ics") ? calendar::ReadCalendarIcs(text) : calendar::ReadCalendarToml(text);
+    const calendar::CalendarFileRead read = calendar::ReadCalendarFile(path);
     for (const std::string& warning : read.warnings) {
         err << "tarvex-cli: warning: " << path << ": " << warning << '\n';
     }
-    if (read.error) {
-        err << "tarvex-cli: " << path << ": " << calendar::CalendarErrorText(*read.error) << '\n';
+    if (!read.calendar) {
+        err << "tarvex-cli: " << path << ": " << read.error << '\n';
         return std::nullopt;
     }
     return read.calendar;
