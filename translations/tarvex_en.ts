@@ -428,6 +428,10 @@
             <numerusform>%n findings. Choose a row to show its entry on the program page.</numerusform>
         </translation>
     </message>
+    <message>
+        <source>时钟</source>
+        <translation>Clock</translation>
+    </message>
 </context>
 <context>
     <name>CPage1</name>
@@ -1003,6 +1007,18 @@
         <source>电源 %1</source>
         <translation>Power %1</translation>
     </message>
+    <message>
+        <source>%1 %2月%3日</source>
+        <translation>%1 %2/%3</translation>
+    </message>
+    <message>
+        <source>（不响铃）</source>
+        <translation> (silent)</translation>
+    </message>
+    <message>
+        <source>（按%1）</source>
+        <translation> (as %1)</translation>
+    </message>
 </context>
 <context>
     <name>CWeekSheet</name>
@@ -1029,6 +1045,22 @@
     <message>
         <source>周视图</source>
         <translation>Week view</translation>
+    </message>
+    <message>
+        <source> %1 至 %2</source>
+        <translation> %1 to %2</translation>
+    </message>
+    <message>
+        <source>日历：%1（%2）</source>
+        <translation>Calendar: %1 (%2)</translation>
+    </message>
+    <message>
+        <source>本周没有特殊日期</source>
+        <translation>no special days this week</translation>
+    </message>
+    <message>
+        <source>；</source>
+        <translation>; </translation>
     </message>
 </context>
 <context>
@@ -1076,6 +1108,46 @@
     <message>
         <source>导出PDF失败</source>
         <translation>Exporting the PDF failed</translation>
+    </message>
+    <message>
+        <source>%1月%2日 %3按%4，但%4没有条目：这天不响铃。</source>
+        <translation>%1/%2 %3 plays as %4, but %4 has no entries: nothing plays that day.</translation>
+    </message>
+    <message>
+        <source>日历…</source>
+        <translation>Calendar…</translation>
+    </message>
+    <message>
+        <source>（没有日历）</source>
+        <translation>(no calendar)</translation>
+    </message>
+    <message>
+        <source>按日期</source>
+        <translation>By date</translation>
+    </message>
+    <message>
+        <source>上一周</source>
+        <translation>Previous week</translation>
+    </message>
+    <message>
+        <source>下一周</source>
+        <translation>Next week</translation>
+    </message>
+    <message>
+        <source>周</source>
+        <translation>Week</translation>
+    </message>
+    <message>
+        <source>无法使用日历文件 %1：
+%2</source>
+        <translation>The calendar file %1 cannot be used:
+%2</translation>
+    </message>
+    <message>
+        <source>日历文件 %1 已读入，但有以下提示：
+%2</source>
+        <translation>The calendar file %1 was read, with these warnings:
+%2</translation>
     </message>
 </context>
 </TS>
