@@ -12,6 +12,7 @@
 #include <cstring>
 #include <ctime>
 #include <fstream>
+#include <functional>
 #include <nlohmann/json.hpp>
 
 #include "link/frame.h"
@@ -349,9 +350,28 @@ bool CRecord::Append(const RecordEntry& entry, const ProgramTable* table,
 
 std::vector<RecordEntry> CRecord::Read(std::vector<std::string>& warnings) const {
     std::vector<RecordEntry> entries;
+    EachEntry(warnings, [&entries](RecordEntry&& entry) { entries.push_back(std::move(entry)); });
+    return entries;
+}
+
+std::optional<RecordEntry> CRecord::FindLastCompleted(const std::string& unit,
+                                                      const std::string& address, RecordKind kind,
+                                                      std::vector<std::string>& warnings) const {
+    std::optional<RecordEntry> last;
+    EachEntry(warnings, [&](RecordEntry&& entry) {
+        const std::vector<RecordEntry> one{std::move(entry)};
+        if (LastCompleted(one, unit, address, kind) != nullptr) {
+            last = one.front();
+        }
+    });
+    return last;
+}
+
+void CRecord::EachEntry(std::vector<std::string>& warnings,
+                        const std::function<void(RecordEntry&&)>& take) const {
     std::ifstream in(JournalPath(), std::ios::binary);
     if (!in) {
-        return entries;
+        return;
     }
     std::string line;
     unsigned number = 0;
@@ -369,13 +389,12 @@ std::vector<RecordEntry> CRecord::Read(std::vector<std::string>& warnings) const
         }
         std::string why;
         if (std::optional<RecordEntry> entry = ParseRecordLine(line, why)) {
-            entries.push_back(std::move(*entry));
+            take(std::move(*entry));
         } else {
             warnings.push_back(JournalPath() + ":" + std::to_string(number) +
                                ": a damaged line, left out (" + why + ")");
         }
     }
-    return entries;
 }
 
 bool CRecord::ReadTable(const std::string& sha256, ProgramTable& table) const {

@@ -4,6 +4,7 @@
 // history: nothing in it steers how anything starts.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -79,6 +80,12 @@ class CRecord {
     // with a warning naming its line number. A missing journal is an empty record.
     std::vector<RecordEntry> Read(std::vector<std::string>& warnings) const;
 
+    // The last completed entry of `kind` for the unit (as LastCompleted matches it), read line
+    // by line without keeping the others: what a caller asking often about one unit needs.
+    std::optional<RecordEntry> FindLastCompleted(const std::string& unit,
+                                                 const std::string& address, RecordKind kind,
+                                                 std::vector<std::string>& warnings) const;
+
     // The table kept under `sha256`; false when it is not there or not 9504 bytes matching it.
     bool ReadTable(const std::string& sha256, ProgramTable& table) const;
 
@@ -87,6 +94,9 @@ class CRecord {
     std::string TablePath(const std::string& sha256) const;
 
   private:
+    void EachEntry(std::vector<std::string>& warnings,
+                   const std::function<void(RecordEntry&&)>& take) const;
+
     std::string m_directory;
 };
 

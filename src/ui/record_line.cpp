@@ -129,10 +129,10 @@ void CRecordLine::Refresh() {
     m_tableSha = TableSha256(m_dlg.m_table);
     m_journalStamp = JournalStamp(record);
     std::vector<std::string> warnings;  // a damaged line is only left out here
-    const std::vector<RecordEntry> entries = record.Read(warnings);
+    const std::optional<RecordEntry> last =
+        record.FindLastCompleted("", m_address, RecordKind::Download, warnings);
     const QString unit = QString::fromStdString(m_address);
-    const RecordEntry* last = LastCompleted(entries, "", m_address, RecordKind::Download);
-    if (last == nullptr) {
+    if (!last) {
         Say(tr("%1：记录中没有完成的下载").arg(unit));
         return;
     }
