@@ -1,8 +1,9 @@
 // Takes the README's screenshots of the program page with a school week and of the week view:
 // the week, its zone lanes, and a printed sheet of the school day's hours as a PDF (which
-// scripts/screenshots turns into a picture with pdftoppm); with --beside, instead the whole
-// screen with the week view where it opens beside the window (scripts/screenshots runs that on a
-// 1366 x 768 screen). Run on a real X server (Xvfb) so that the fonts are the desktop's own:
+// scripts/screenshots turns into a picture with pdftoppm), then the dated week of a school
+// calendar (a holiday and a make-up Saturday) and its printed sheet; with --beside, instead the
+// whole screen with the week view where it opens beside the window (scripts/screenshots runs that
+// on a 1366 x 768 screen). Run on a real X server (Xvfb) so that the fonts are the desktop's own:
 //   tarvex-week-shots OUTPUT_FOLDER [--beside]
 #include <cstdio>
 #include <cstring>
@@ -32,8 +33,11 @@ class ShotServices : public CQtWindowServices {
   public:
     QString pdf;
     QString open;
+    QString calendar;
     std::optional<QString> ChooseOpenFile(QWidget*) override { return open; }
-    std::optional<QString> ChooseFile(QWidget*, const FileChoice&) override { return pdf; }
+    std::optional<QString> ChooseFile(QWidget*, const FileChoice& choice) override {
+        return choice.save ? pdf : calendar;
+    }
     void ShowMessage(QWidget*, const QString&, const QString& text, MessageIcon) override {
         std::fprintf(stderr, "message: %s\n", qPrintable(text));
     }
@@ -103,6 +107,16 @@ int main(int argc, char** argv) {
     if (WriteScheduleFile(services.open.toStdString(), SchoolWeek()) != FileStatus::Ok) {
         return 1;
     }
+    services.calendar = out.filePath(QStringLiteral("school.toml"));
+    {
+        QFile calendar(services.calendar);
+        if (!calendar.open(QIODevice::WriteOnly)) {
+            return 1;
+        }
+        calendar.write(
+            "[[day]]\nname = \"劳动节\"\ndate = 2027-05-05\nwhat = \"silent\"\n\n"
+            "[[day]]\nname = \"补课日\"\ndate = 2027-05-08\nwhat = \"play-as monday\"\n");
+    }
     CTarvexDlg dlg(services);
     dlg.show();
     dlg.m_page1->findChild<QPushButton*>(QStringLiteral("1101"))->click();  // 打开
@@ -135,7 +149,18 @@ int main(int argc, char** argv) {
                 SaveShot(view->grab(), out.filePath(QStringLiteral("week-zones.png"))) ? 0 : 1;
             view->findChild<QPushButton*>(QStringLiteral("weekPdf"))->click();
             status |= QFile::exists(services.pdf) ? 0 : 1;
-            app.quit();
+            // The dated week of 2027-05-03: Labour Day silent, the Saturday a make-up day.
+            view->SetLayout(WeekLayout::Times);
+            view->findChild<QPushButton*>(QStringLiteral("weekCalendar"))->click();
+            view->SetWeek(QDate(2027, 5, 3));
+            QTimer::singleShot(400, [&] {
+                status |=
+                    SaveShot(view->grab(), out.filePath(QStringLiteral("week-dated.png"))) ? 0 : 1;
+                services.pdf = out.filePath(QStringLiteral("week-dated-sheet.pdf"));
+                view->findChild<QPushButton*>(QStringLiteral("weekPdf"))->click();
+                status |= QFile::exists(services.pdf) ? 0 : 1;
+                app.quit();
+            });
         });
     });
     app.exec();
