@@ -194,40 +194,67 @@ void LinkTransfer::HandleFrame(const std::uint8_t* frame, std::int32_t length) {
     const std::uint8_t status = frame[FRAME_OFFSET_DATA];
 
     if (cmd == CMD_CONTROL) {
-        if (status != STATUS_ACCEPTED) {
-            return;
-        }
-        if (sub == SUB_HANDSHAKE) {
-            if (m_mode == ClockSet) {
-                const unsigned wait = m_host.ClockFrameWaitMs();
-                if (wait == 0) {
-                    SendClock();
-                    return;
-                }
-                // The retry timer, restarted with the wait, sends the frame when it runs out; the
-                // handshake's resends have no reason to go on meanwhile.
-                m_clockDue = true;
-                m_clockOnTheSecond = true;
-                m_host.StopRetryTimer();
-                m_host.StartRetryTimer(wait);
-            } else {
-                SendBlock(1, 1, false);
-            }
-        } else if (sub == SUB_CLOCK || sub == SUB_END) {
-            const bool wasBusy = m_busy != 0;
-            const bool accepted = m_mode == ClockSet && sub == SUB_CLOCK && m_clockSent;
-            m_busy = 0;
-            ClosePort();
-            m_host.StopRetryTimer();
-            if (wasBusy) {
-                Report(accepted ? TransferEvent::Completed : TransferEvent::EndedEarly);
-            }
-        }
+        HandleControlReply(sub, status);
         return;
     }
     if (cmd > 4 || sub < 1 || sub > BLOCKS_PER_PROGRAM) {
         return;
     }
+    HandleBlockReply(cmd, sub, status);
+}
+
+void LinkTransfer::HandleControlReply(std::uint8_t sub, std::uint8_t status) {
+    if (status != STATUS_ACCEPTED) {
+        return;
+    }
+    if (sub == SUB_HANDSHAKE) {
+        switch (Mode()) {
+            case ClockSet:
+                AnswerClockSetHandshake();
+                return;
+            case Download:
+                SendBlock(1, 1, false);
+                return;
+        }
+        return;
+    }
+    if (sub != SUB_CLOCK && sub != SUB_END) {
+        return;
+    }
+    bool accepted = false;
+    switch (Mode()) {
+        case ClockSet:
+            accepted = sub == SUB_CLOCK && m_clockSent;
+            break;
+        case Download:
+            // A download ends with the unit's acceptance of its last block; a clock or end reply
+            // before that ends it early.
+            break;
+    }
+    const bool wasBusy = m_busy != 0;
+    m_busy = 0;
+    ClosePort();
+    m_host.StopRetryTimer();
+    if (wasBusy) {
+        Report(accepted ? TransferEvent::Completed : TransferEvent::EndedEarly);
+    }
+}
+
+void LinkTransfer::AnswerClockSetHandshake() {
+    const unsigned wait = m_host.ClockFrameWaitMs();
+    if (wait == 0) {
+        SendClock();
+        return;
+    }
+    // The retry timer, restarted with the wait, sends the frame when it runs out; the handshake's
+    // resends have no reason to go on meanwhile.
+    m_clockDue = true;
+    m_clockOnTheSecond = true;
+    m_host.StopRetryTimer();
+    m_host.StartRetryTimer(wait);
+}
+
+void LinkTransfer::HandleBlockReply(std::uint8_t cmd, std::uint8_t sub, std::uint8_t status) {
     if (status == STATUS_ACCEPTED && (m_blocksSent & BlockBit(cmd, sub)) != 0) {
         m_blocksAccepted |= BlockBit(cmd, sub);
     }
@@ -261,7 +288,14 @@ void LinkTransfer::HandleFrame(const std::uint8_t* frame, std::int32_t length) {
         }
         // The rules answer the last block's acceptance the same way in a clock set; the clock
         // was not set by it, so only a download completes here.
-        Report(m_mode == Download ? TransferEvent::Completed : TransferEvent::EndedEarly);
+        switch (Mode()) {
+            case Download:
+                Report(TransferEvent::Completed);
+                break;
+            case ClockSet:
+                Report(TransferEvent::EndedEarly);
+                break;
+        }
         m_host.ShowLinkMessage(LinkMessage::DownloadComplete);
         return;
     } else {

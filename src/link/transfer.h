@@ -113,6 +113,12 @@ class LinkTransfer {
 
   private:
     void Start(TransferMode mode);
+    // HandleFrame's two halves: replies to the handshake, the clock and the end frame (CMD 0),
+    // and replies to the blocks (CMD 1 to 4, SUB 1 to 10).
+    void HandleControlReply(std::uint8_t sub, std::uint8_t status);
+    void HandleBlockReply(std::uint8_t cmd, std::uint8_t sub, std::uint8_t status);
+    // The handshake's acceptance in a clock set: the clock frame, now or on the next second.
+    void AnswerClockSetHandshake();
     // The clock frame with the host's bytes of this moment, armed.
     void SendClock();
     // A resend of a clock frame on the second carries the host's bytes of the resend's moment.

@@ -289,7 +289,15 @@ QLabel* CPage2::ClockStatus() const {
 }
 
 void CPage2::OnTransferProgressed(const tarvex::TransferProgress& progress) {
-    m_cancelButton->setVisible(m_dlg.IsBusy() && progress.mode == tarvex::ClockSet);
+    bool clockSet = false;
+    switch (progress.mode) {
+        case tarvex::ClockSet:
+            clockSet = true;
+            break;
+        case tarvex::Download:
+            break;
+    }
+    m_cancelButton->setVisible(m_dlg.IsBusy() && clockSet);
     m_status->Follow(progress);
 }
 

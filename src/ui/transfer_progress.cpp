@@ -159,7 +159,14 @@ void CTransferProgress::ShowUnfinished(const char* how) {
 }
 
 void CTransferProgress::Follow(const TransferProgress& progress) {
-    const bool download = progress.mode == Download;
+    bool download = false;
+    switch (progress.mode) {
+        case Download:
+            download = true;
+            break;
+        case ClockSet:
+            break;
+    }
     switch (progress.event) {
         case TransferEvent::Started:
             m_resends = 0;

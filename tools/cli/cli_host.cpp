@@ -70,10 +70,13 @@ int CCliHost::Run(TransferMode mode) {
         m_loop.Post([this, number] { StopBySignal(number); });
     });
     const auto started = std::chrono::steady_clock::now();
-    if (mode == Download) {
-        m_transfer.StartDownload();
-    } else {
-        m_transfer.StartClockSet();
+    switch (mode) {
+        case Download:
+            m_transfer.StartDownload();
+            break;
+        case ClockSet:
+            m_transfer.StartClockSet();
+            break;
     }
     if (m_openFailed) {
         return EXIT_PORT_ERROR;
@@ -243,7 +246,14 @@ unsigned CCliHost::ClockFrameWaitMs() {
 }
 
 void CCliHost::OnTransferProgress(const TransferProgress& progress) {
-    const bool download = progress.mode == Download;
+    bool clockSet = false;
+    switch (progress.mode) {
+        case ClockSet:
+            clockSet = true;
+            break;
+        case Download:
+            break;
+    }
     if (!m_quiet) {
         switch (progress.event) {
             case TransferEvent::Started:
@@ -262,7 +272,7 @@ void CCliHost::OnTransferProgress(const TransferProgress& progress) {
                 m_err << PREFIX << "clock frame sent: " << ClockBytesText(m_clock) << '\n';
                 break;
             case TransferEvent::Completed:
-                if (!download) {
+                if (clockSet) {
                     m_err << PREFIX << "the unit accepted the clock\n";
                 }
                 break;

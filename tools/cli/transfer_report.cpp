@@ -9,7 +9,13 @@ namespace tarvex {
 namespace {
 
 const char* TransferName(TransferMode mode) {
-    return mode == Download ? "download" : "clock set";
+    switch (mode) {
+        case Download:
+            return "download";
+        case ClockSet:
+            return "clock set";
+    }
+    return "transfer";
 }
 
 std::string BlockPlace(unsigned program, unsigned block) {
@@ -60,11 +66,15 @@ void CTransferTally::Follow(const TransferProgress& progress) {
 }
 
 std::string CTransferTally::Position() const {
-    if (m_mode == ClockSet) {
-        return m_clockSent ? "after the clock frame went out" : "before the clock frame went out";
+    switch (m_mode) {
+        case ClockSet:
+            return m_clockSent ? "after the clock frame went out"
+                               : "before the clock frame went out";
+        case Download:
+            return m_block == 0 ? "before the first block went out"
+                                : "at " + BlockPlace(m_program, m_block);
     }
-    return m_block == 0 ? "before the first block went out"
-                        : "at " + BlockPlace(m_program, m_block);
+    return "";
 }
 
 std::string CTransferTally::HowFar() const {
@@ -92,10 +102,17 @@ std::string BlockProgressLine(const TransferProgress& progress) {
 }
 
 std::string EndedEarlyText(const CTransferTally& tally) {
-    const bool download = tally.Mode() == Download;
+    const char* consequence = "";
+    switch (tally.Mode()) {
+        case Download:
+            consequence = ": it does not hold the schedule";
+            break;
+        case ClockSet:
+            consequence = ": its clock was not set";
+            break;
+    }
     return std::string("the unit ended the ") + TransferName(tally.Mode()) + " early, " +
-           tally.Position() +
-           (download ? ": it does not hold the schedule" : ": its clock was not set");
+           tally.Position() + consequence;
 }
 
 std::string TimedOutText(unsigned seconds, const CTransferTally& tally) {
