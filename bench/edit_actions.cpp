@@ -17,9 +17,9 @@
 #include "bench_support.h"
 #include "schedule/bulk_edit.h"
 #include "schedule/schedule_file.h"
-#include "ui/edit_actions.h"
-#include "ui/page1.h"
-#include "ui/schedule_list.h"
+#include "ui/program/edit_actions.h"
+#include "ui/program/page1.h"
+#include "ui/program/schedule_list.h"
 
 namespace {
 

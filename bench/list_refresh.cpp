@@ -14,7 +14,7 @@
 #include "app/tarvex_dlg.h"
 #include "bench_support.h"
 #include "schedule/schedule_file.h"
-#include "ui/page1.h"
+#include "ui/program/page1.h"
 
 namespace {
 

@@ -49,9 +49,9 @@
 #include "app/window_services.h"
 #include "bench_support.h"
 #include "serial/serial_port.h"
-#include "ui/page1.h"
-#include "ui/page2.h"
-#include "ui/page3.h"
+#include "ui/clock/page2.h"
+#include "ui/program/page1.h"
+#include "ui/serial/page3.h"
 
 namespace {
 

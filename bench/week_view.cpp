@@ -20,8 +20,8 @@
 #include "app/tarvex_dlg.h"
 #include "bench_support.h"
 #include "schedule/schedule_file.h"
-#include "ui/week_sheet.h"
-#include "ui/week_view.h"
+#include "ui/week/week_sheet.h"
+#include "ui/week/week_view.h"
 
 namespace {
 

@@ -19,11 +19,11 @@
 #include "link/messages.h"
 #include "schedule/schedule_file.h"
 #include "serial/port_address.h"
-#include "ui/dialog_units.h"
-#include "ui/page1.h"
-#include "ui/page2.h"
-#include "ui/page3.h"
-#include "ui/record_line.h"
+#include "ui/clock/page2.h"
+#include "ui/common/dialog_units.h"
+#include "ui/program/page1.h"
+#include "ui/program/record_line.h"
+#include "ui/serial/page3.h"
 
 // The shell is a static library: its resources are registered by hand, before the icon loads.
 static void InitShellResources() {

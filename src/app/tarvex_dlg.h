@@ -20,8 +20,8 @@
 #include "link/transfer.h"
 #include "schedule/program_table.h"
 #include "serial/port.h"
-#include "ui/finder_host.h"
-#include "ui/schedule_window.h"
+#include "ui/common/schedule_window.h"
+#include "ui/serial/finder_host.h"
 
 class QSocketNotifier;
 class QTabWidget;

@@ -11,9 +11,9 @@
 
 #include "schedule/program_table.h"
 #include "support/test_window.h"
-#include "ui/page1.h"
-#include "ui/page2.h"
-#include "ui/page3.h"
+#include "ui/clock/page2.h"
+#include "ui/program/page1.h"
+#include "ui/serial/page3.h"
 
 class TarvexDlgTest : public QObject {
     Q_OBJECT

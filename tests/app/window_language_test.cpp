@@ -18,9 +18,9 @@
 #include "app/translator.h"
 #include "schedule/program_table.h"
 #include "support/test_window.h"
-#include "ui/findings_dialog.h"
-#include "ui/week_sheet.h"
-#include "ui/week_view.h"
+#include "ui/dialogs/findings_dialog.h"
+#include "ui/week/week_sheet.h"
+#include "ui/week/week_view.h"
 
 using tarvex::Language;
 

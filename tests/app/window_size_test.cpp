@@ -32,8 +32,8 @@
 #include "app/window_fit.h"
 #include "schedule/week_plan.h"
 #include "support/test_window.h"
-#include "ui/page1.h"
-#include "ui/week_view.h"
+#include "ui/program/page1.h"
+#include "ui/week/week_view.h"
 
 namespace {
 

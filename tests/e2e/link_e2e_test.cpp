@@ -18,8 +18,8 @@
 #include "support/test_window.h"
 #include "support/unit_process.h"
 #include "support/unit_test_case.h"
-#include "ui/computer_clock.h"
-#include "ui/page2.h"
+#include "ui/clock/computer_clock.h"
+#include "ui/clock/page2.h"
 
 namespace {
 

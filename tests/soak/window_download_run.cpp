@@ -39,8 +39,8 @@
 #include "schedule/program_table.h"
 #include "schedule/schedule_file.h"
 #include "serial/com_ports.h"
-#include "ui/page1.h"
-#include "ui/page3.h"
+#include "ui/program/page1.h"
+#include "ui/serial/page3.h"
 
 namespace {
 

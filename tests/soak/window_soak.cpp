@@ -20,7 +20,7 @@
 #include "support/event_loop_wait.h"
 #include "support/recording_services.h"
 #include "support/unit_process.h"
-#include "ui/page2.h"
+#include "ui/clock/page2.h"
 
 namespace {
 

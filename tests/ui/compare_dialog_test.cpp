@@ -6,7 +6,7 @@
 
 #include "schedule/program_table.h"
 #include "schedule/schedule_diff.h"
-#include "ui/compare_dialog.h"
+#include "ui/dialogs/compare_dialog.h"
 
 using namespace tarvex;
 

@@ -16,11 +16,11 @@
 #include "schedule/schedule_diff.h"
 #include "schedule/schedule_file.h"
 #include "support/unit_process.h"
-#include "ui/compare_dialog.h"
-#include "ui/palette_colours.h"
-#include "ui/schedule_list.h"
-#include "ui/week_scene.h"
-#include "ui/week_view.h"
+#include "ui/common/palette_colours.h"
+#include "ui/dialogs/compare_dialog.h"
+#include "ui/program/schedule_list.h"
+#include "ui/week/week_scene.h"
+#include "ui/week/week_view.h"
 
 using namespace tarvex;
 

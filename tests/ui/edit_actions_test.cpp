@@ -21,7 +21,7 @@
 #include "schedule/schedule_csv.h"
 #include "schedule/schedule_file.h"
 #include "support/file_bytes.h"
-#include "ui/edit_actions.h"
+#include "ui/program/edit_actions.h"
 
 using namespace tarvex;
 

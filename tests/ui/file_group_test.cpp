@@ -14,8 +14,8 @@
 #include "schedule/list_text.h"
 #include "schedule/schedule_csv.h"
 #include "support/file_bytes.h"
-#include "ui/compare_dialog.h"
-#include "ui/file_group.h"
+#include "ui/dialogs/compare_dialog.h"
+#include "ui/program/file_group.h"
 
 using namespace tarvex;
 

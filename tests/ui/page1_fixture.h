@@ -17,7 +17,7 @@
 
 #include "schedule/program_table.h"
 #include "support/test_window.h"
-#include "ui/page1.h"
+#include "ui/program/page1.h"
 
 struct PageFixture : TestWindow {
     CPage1* page = nullptr;

@@ -14,7 +14,7 @@
 
 #include "support/test_window.h"
 #include "support/unit_process.h"
-#include "ui/page2.h"
+#include "ui/clock/page2.h"
 
 class Page2Test : public QObject {
     Q_OBJECT

@@ -17,9 +17,9 @@
 #include "support/ser2net_process.h"
 #include "support/test_window.h"
 #include "support/unit_process.h"
-#include "ui/address_chooser.h"
-#include "ui/page3.h"
-#include "ui/unit_finder.h"
+#include "ui/serial/address_chooser.h"
+#include "ui/serial/page3.h"
+#include "ui/serial/unit_finder.h"
 
 namespace {
 

@@ -15,10 +15,10 @@
 #include "support/event_loop_wait.h"
 #include "support/test_window.h"
 #include "support/unit_process.h"
-#include "ui/page1.h"
-#include "ui/page2.h"
-#include "ui/page3.h"
-#include "ui/unit_finder.h"
+#include "ui/clock/page2.h"
+#include "ui/program/page1.h"
+#include "ui/serial/page3.h"
+#include "ui/serial/unit_finder.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include "support/file_bytes.h"
 #include "support/test_window.h"
 #include "support/unit_process.h"
-#include "ui/page3.h"
+#include "ui/serial/page3.h"
 
 namespace {
 

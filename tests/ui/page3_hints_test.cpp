@@ -29,7 +29,7 @@
 #include "app/tarvex_dlg.h"
 #include "support/recording_services.h"
 #include "support/virtual_ports.h"
-#include "ui/page3.h"
+#include "ui/serial/page3.h"
 
 extern char** environ;
 

@@ -13,8 +13,8 @@
 
 #include "serial/adapter_description.h"
 #include "support/test_window.h"
-#include "ui/page2.h"
-#include "ui/page3.h"
+#include "ui/clock/page2.h"
+#include "ui/serial/page3.h"
 
 using ComList = QList<int>;
 

@@ -13,7 +13,7 @@
 #include "support/file_bytes.h"
 #include "support/unit_process.h"
 #include "support/unit_test_case.h"
-#include "ui/record_line.h"
+#include "ui/program/record_line.h"
 
 using namespace tarvex;
 

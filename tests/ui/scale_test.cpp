@@ -12,7 +12,7 @@
 #include "page1_fixture.h"
 #include "schedule/schedule_file.h"
 #include "support/unit_process.h"
-#include "ui/week_view.h"
+#include "ui/week/week_view.h"
 
 using namespace tarvex;
 

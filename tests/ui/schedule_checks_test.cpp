@@ -17,8 +17,8 @@
 #include "schedule/schedule_file.h"
 #include "support/event_loop_wait.h"
 #include "support/unit_process.h"
-#include "ui/findings_dialog.h"
-#include "ui/schedule_tools.h"
+#include "ui/dialogs/findings_dialog.h"
+#include "ui/program/schedule_tools.h"
 
 using namespace tarvex;
 

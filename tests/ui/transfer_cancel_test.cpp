@@ -11,7 +11,7 @@
 #include "support/event_loop_wait.h"
 #include "support/unit_process.h"
 #include "support/unit_test_case.h"
-#include "ui/page2.h"
+#include "ui/clock/page2.h"
 
 using namespace tarvex;
 

@@ -10,8 +10,8 @@
 #include "support/event_loop_wait.h"
 #include "support/memory_port.h"
 #include "support/test_window.h"
-#include "ui/page1.h"
-#include "ui/page2.h"
+#include "ui/clock/page2.h"
+#include "ui/program/page1.h"
 
 using namespace tarvex;
 using namespace tarvex::test;

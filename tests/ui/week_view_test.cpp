@@ -28,7 +28,7 @@
 #include "schedule/schedule_file.h"
 #include "schedule/week_plan.h"
 #include "support/unit_process.h"
-#include "ui/week_view.h"
+#include "ui/week/week_view.h"
 
 using namespace tarvex;
 

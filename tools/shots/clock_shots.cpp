@@ -12,8 +12,8 @@
 
 #include "app/tarvex_dlg.h"
 #include "app/window_services.h"
-#include "ui/computer_clock.h"
-#include "ui/page2.h"
+#include "ui/clock/computer_clock.h"
+#include "ui/clock/page2.h"
 
 namespace {
 

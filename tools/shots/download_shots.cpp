@@ -23,7 +23,7 @@
 #include "save_shot.h"
 #include "schedule/program_table.h"
 #include "schedule/schedule_file.h"
-#include "ui/page1.h"
+#include "ui/program/page1.h"
 
 using namespace tarvex;
 

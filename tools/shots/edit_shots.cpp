@@ -17,7 +17,7 @@
 #include "app/tarvex_dlg.h"
 #include "app/window_services.h"
 #include "save_shot.h"
-#include "ui/schedule_list.h"
+#include "ui/program/schedule_list.h"
 
 namespace {
 

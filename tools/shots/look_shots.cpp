@@ -17,8 +17,8 @@
 #include "app/tarvex_dlg.h"
 #include "app/window_services.h"
 #include "save_shot.h"
-#include "ui/page1.h"
-#include "ui/week_view.h"
+#include "ui/program/page1.h"
+#include "ui/week/week_view.h"
 
 namespace {
 

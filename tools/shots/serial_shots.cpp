@@ -25,8 +25,8 @@
 #include "save_shot.h"
 #include "serial/adapter_description.h"
 #include "serial/com_ports.h"
-#include "ui/page3.h"
-#include "ui/unit_finder.h"
+#include "ui/serial/page3.h"
+#include "ui/serial/unit_finder.h"
 
 using namespace tarvex;
 

@@ -21,8 +21,8 @@
 #include "save_shot.h"
 #include "schedule/program_table.h"
 #include "schedule/schedule_file.h"
-#include "ui/page1.h"
-#include "ui/week_view.h"
+#include "ui/program/page1.h"
+#include "ui/week/week_view.h"
 
 using namespace tarvex;
 

@@ -19,7 +19,7 @@
 #include "app/window_services.h"
 #include "schedule/schedule_csv.h"
 #include "schedule/schedule_file.h"
-#include "ui/page1.h"
+#include "ui/program/page1.h"
 
 using namespace tarvex;
 

@@ -1,0 +1,141 @@
+#include "ui/program/record_line.h"
+
+#include <sys/stat.h>
+
+#include <QFile>
+
+#include "app/tarvex_dlg.h"
+
+using namespace tarvex;
+
+namespace {
+
+constexpr int POLL_MS = 1000;
+
+// The journal's size and time of change together, to see that someone appended to it.
+long long JournalStamp(const CRecord& record) {
+    struct stat st {};
+    if (::stat(record.JournalPath().c_str(), &st) != 0) {
+        return 0;
+    }
+    return static_cast<long long>(st.st_size) * 1000003LL + st.st_mtim.tv_sec * 1000LL +
+           st.st_mtim.tv_nsec / 1000000;
+}
+
+// "2026-12-31T04:30:00+01:00" as "2026-12-31 04:30:00".
+QString ShownTime(const std::string& time) {
+    QString text = QString::fromStdString(time.substr(0, 19));
+    return text.replace(QLatin1Char('T'), QLatin1Char(' '));
+}
+
+}  // namespace
+
+std::string WindowAddress(const CTarvexDlg& dlg) {
+    return "COM" + std::to_string(dlg.m_portNumber);
+}
+
+CTransferRecorder::CTransferRecorder(CTarvexDlg& dlg) : QObject(&dlg), m_dlg(dlg) {
+    connect(&m_dlg, &CTarvexDlg::TransferProgressed, this, &CTransferRecorder::OnProgress);
+}
+
+void CTransferRecorder::OnProgress(const TransferProgress& progress) {
+    m_count.Follow(progress);
+    RecordOutcome outcome = RecordOutcome::Failed;
+    switch (progress.event) {
+        case TransferEvent::Started:
+            // What goes out is the table as it stands now; an edit during the transfer is not
+            // what the unit gets.
+            m_sent = m_dlg.m_table;
+            m_address = WindowAddress(m_dlg);
+            m_file = QFile::encodeName(m_dlg.ScheduleFileName()).toStdString();
+            return;
+        case TransferEvent::BlockSent:
+        case TransferEvent::BlockResent:
+        case TransferEvent::ControlResent:
+        case TransferEvent::ClockSent:
+            return;
+        case TransferEvent::Completed:
+            outcome = RecordOutcome::Completed;
+            break;
+        case TransferEvent::EndedEarly:
+        case TransferEvent::Failed:
+            outcome = RecordOutcome::Failed;
+            break;
+        case TransferEvent::Cancelled:
+            outcome = RecordOutcome::Cancelled;
+            break;
+    }
+    RecordEntry entry;
+    entry.time = RecordTimeNow();
+    entry.host = RecordHostName();
+    entry.address = m_address;
+    entry.kind = m_count.Mode() == Download ? RecordKind::Download : RecordKind::ClockSet;
+    entry.outcome = outcome;
+    entry.blocks = m_count.Blocks();
+    entry.resends = m_count.Resends();
+    if (entry.kind == RecordKind::Download) {
+        entry.file = m_file;
+        entry.sha256 = TableSha256(m_sent);
+    }
+    std::string error;
+    const CRecord record(DefaultRecordDirectory());
+    record.Append(entry, &m_sent, error);
+    emit Recorded(QString::fromStdString(error));
+}
+
+CRecordLine::CRecordLine(CTarvexDlg& dlg, QWidget* parent) : QLabel(parent), m_dlg(dlg) {
+    setObjectName(QStringLiteral("recordLine"));
+    setAccessibleName(tr("下载记录"));
+    setTextFormat(Qt::PlainText);
+    // The line takes the room the page has; it never widens the page.
+    setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    m_poll.setInterval(POLL_MS);
+    connect(&m_poll, &QTimer::timeout, this, &CRecordLine::RefreshIfChanged);
+}
+
+void CRecordLine::showEvent(QShowEvent* event) {
+    QLabel::showEvent(event);
+    Refresh();
+    m_poll.start();
+}
+
+void CRecordLine::hideEvent(QHideEvent* event) {
+    QLabel::hideEvent(event);
+    m_poll.stop();
+}
+
+void CRecordLine::resizeEvent(QResizeEvent* event) {
+    QLabel::resizeEvent(event);
+    Say(m_full);
+}
+
+void CRecordLine::Say(const QString& text) {
+    m_full = text;
+    setToolTip(text);
+    setText(fontMetrics().elidedText(text, Qt::ElideRight, width()));
+}
+
+void CRecordLine::RefreshIfChanged() {
+    const CRecord record(DefaultRecordDirectory());
+    if (WindowAddress(m_dlg) != m_address || TableSha256(m_dlg.m_table) != m_tableSha ||
+        JournalStamp(record) != m_journalStamp) {
+        Refresh();
+    }
+}
+
+void CRecordLine::Refresh() {
+    const CRecord record(DefaultRecordDirectory());
+    m_address = WindowAddress(m_dlg);
+    m_tableSha = TableSha256(m_dlg.m_table);
+    m_journalStamp = JournalStamp(record);
+    std::vector<std::string> warnings;  // a damaged line is only left out here
+    const std::optional<RecordEntry> last =
+        record.FindLastCompleted("", m_address, RecordKind::Download, warnings);
+    const QString unit = QString::fromStdString(m_address);
+    if (!last) {
+        Say(tr("%1：记录中没有完成的下载").arg(unit));
+        return;
+    }
+    const QString same = last->sha256 == m_tableSha ? tr("与当前程序相同") : tr("与当前程序不同");
+    Say(tr("%1 上次完成的下载：%2，%3").arg(unit, ShownTime(last->time), same));
+}
