@@ -61,7 +61,8 @@ CTarvexDlg::CTarvexDlg(IWindowServices& services, QWidget* parent, PortFactory m
     m_baudRate = 0;
     InitProgramTable(m_table);
     m_document = new CScheduleDocument(m_table, this);
-    new CTransferRecorder(*this);
+    auto* recorder = new CTransferRecorder(*this, this);
+    connect(this, &CTarvexDlg::TransferProgressed, recorder, &CTransferRecorder::OnProgress);
     m_clock.fill(0);
     m_port = m_makePort();
 
@@ -348,6 +349,10 @@ void CTarvexDlg::OnTransferProgress(const TransferProgress& progress) {
 }
 
 // --- the schedule file ---------------------------------------------------------------------------
+
+std::string CTarvexDlg::UnitAddress() const {
+    return "COM" + std::to_string(m_portNumber);
+}
 
 QString CTarvexDlg::ScheduleFileName() const {
     return m_document->FilePath();

@@ -81,6 +81,7 @@ class CTarvexDlg : public QDialog,
     IWindowServices& Services() override { return m_services; }
     // The schedule file last saved or opened; empty before either.
     QString ScheduleFileName() const override;
+    std::string UnitAddress() const override;
     bool IsBusy() const override { return m_link.Busy(); }
     const tarvex::LinkTransfer& Transfer() const { return m_link; }
     QTabWidget* Tabs() const { return m_tab; }

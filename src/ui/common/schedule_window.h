@@ -4,6 +4,8 @@
 // so a room sees these and nothing else of the window.
 #pragma once
 
+#include <string>
+
 #include <QString>
 
 #include "app/window_services.h"
@@ -24,6 +26,8 @@ class IScheduleWindow {
     virtual void ShowBox(const QString& text, MessageIcon icon) = 0;
     // The schedule file last saved or opened; empty before either.
     virtual QString ScheduleFileName() const = 0;
+    // How the window names the unit it reaches, as the record keeps it: "COM3".
+    virtual std::string UnitAddress() const = 0;
     // "保存" with its chooser, and without it to `path`; 0 when the file could not be written.
     virtual int SaveScheduleFile() = 0;
     virtual int SaveScheduleFileAt(const QString& path) = 0;

@@ -4,7 +4,7 @@
 
 #include <QFile>
 
-#include "app/tarvex_dlg.h"
+#include "ui/common/schedule_window.h"
 
 using namespace tarvex;
 
@@ -30,13 +30,8 @@ QString ShownTime(const std::string& time) {
 
 }  // namespace
 
-std::string WindowAddress(const CTarvexDlg& dlg) {
-    return "COM" + std::to_string(dlg.m_portNumber);
-}
-
-CTransferRecorder::CTransferRecorder(CTarvexDlg& dlg) : QObject(&dlg), m_dlg(dlg) {
-    connect(&m_dlg, &CTarvexDlg::TransferProgressed, this, &CTransferRecorder::OnProgress);
-}
+CTransferRecorder::CTransferRecorder(IScheduleWindow& window, QObject* parent)
+    : QObject(parent), m_window(window) {}
 
 void CTransferRecorder::OnProgress(const TransferProgress& progress) {
     m_count.Follow(progress);
@@ -45,9 +40,9 @@ void CTransferRecorder::OnProgress(const TransferProgress& progress) {
         case TransferEvent::Started:
             // What goes out is the table as it stands now; an edit during the transfer is not
             // what the unit gets.
-            m_sent = m_dlg.m_table;
-            m_address = WindowAddress(m_dlg);
-            m_file = QFile::encodeName(m_dlg.ScheduleFileName()).toStdString();
+            m_sent = m_window.Schedule();
+            m_address = m_window.UnitAddress();
+            m_file = QFile::encodeName(m_window.ScheduleFileName()).toStdString();
             return;
         case TransferEvent::BlockSent:
         case TransferEvent::BlockResent:
@@ -83,7 +78,8 @@ void CTransferRecorder::OnProgress(const TransferProgress& progress) {
     emit Recorded(QString::fromStdString(error));
 }
 
-CRecordLine::CRecordLine(CTarvexDlg& dlg, QWidget* parent) : QLabel(parent), m_dlg(dlg) {
+CRecordLine::CRecordLine(IScheduleWindow& window, QWidget* parent)
+    : QLabel(parent), m_window(window) {
     setObjectName(QStringLiteral("recordLine"));
     setAccessibleName(tr("下载记录"));
     setTextFormat(Qt::PlainText);
@@ -117,7 +113,7 @@ void CRecordLine::Say(const QString& text) {
 
 void CRecordLine::RefreshIfChanged() {
     const CRecord record(DefaultRecordDirectory());
-    if (WindowAddress(m_dlg) != m_address || TableSha256(m_dlg.m_table) != m_tableSha ||
+    if (m_window.UnitAddress() != m_address || TableSha256(m_window.Schedule()) != m_tableSha ||
         JournalStamp(record) != m_journalStamp) {
         Refresh();
     }
@@ -125,8 +121,8 @@ void CRecordLine::RefreshIfChanged() {
 
 void CRecordLine::Refresh() {
     const CRecord record(DefaultRecordDirectory());
-    m_address = WindowAddress(m_dlg);
-    m_tableSha = TableSha256(m_dlg.m_table);
+    m_address = m_window.UnitAddress();
+    m_tableSha = TableSha256(m_window.Schedule());
     m_journalStamp = JournalStamp(record);
     std::vector<std::string> warnings;  // a damaged line is only left out here
     const std::optional<RecordEntry> last =

@@ -12,27 +12,24 @@
 #include "schedule/program_table.h"
 #include "site/record.h"
 
-class CTarvexDlg;
-
-// How the window names the unit it reaches: "COM3".
-std::string WindowAddress(const CTarvexDlg& dlg);
+class IScheduleWindow;
 
 // Follows the window's transfers and writes one record line as each ends. Made once by the
-// window; it outlives no transfer of it.
+// window, which hands it every step of its transfers; it outlives no transfer of it.
 class CTransferRecorder : public QObject {
     Q_OBJECT
 
   public:
-    explicit CTransferRecorder(CTarvexDlg& dlg);
+    CTransferRecorder(IScheduleWindow& window, QObject* parent);
+
+    void OnProgress(const tarvex::TransferProgress& progress);
 
   signals:
     // A line was written (or could not be: then `error` says why).
     void Recorded(const QString& error);
 
   private:
-    void OnProgress(const tarvex::TransferProgress& progress);
-
-    CTarvexDlg& m_dlg;
+    IScheduleWindow& m_window;
     tarvex::CTransferCount m_count;
     tarvex::ProgramTable m_sent{};
     std::string m_address;
@@ -44,7 +41,7 @@ class CRecordLine : public QLabel {
     Q_OBJECT
 
   public:
-    CRecordLine(CTarvexDlg& dlg, QWidget* parent);
+    CRecordLine(IScheduleWindow& window, QWidget* parent);
     // Reads the record again and says what it holds for the chosen unit.
     void Refresh();
     // The whole line; what is shown is cut to the room the page gives it.
@@ -60,7 +57,7 @@ class CRecordLine : public QLabel {
     void RefreshIfChanged();
     void Say(const QString& text);
 
-    CTarvexDlg& m_dlg;
+    IScheduleWindow& m_window;
     QTimer m_poll;
     QString m_full;
     std::string m_address;
