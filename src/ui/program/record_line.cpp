@@ -64,7 +64,14 @@ void CTransferRecorder::OnProgress(const TransferProgress& progress) {
     entry.time = RecordTimeNow();
     entry.host = RecordHostName();
     entry.address = m_address;
-    entry.kind = m_count.Mode() == Download ? RecordKind::Download : RecordKind::ClockSet;
+    switch (m_count.Mode()) {
+        case Download:
+            entry.kind = RecordKind::Download;
+            break;
+        case ClockSet:
+            entry.kind = RecordKind::ClockSet;
+            break;
+    }
     entry.outcome = outcome;
     entry.blocks = m_count.Blocks();
     entry.resends = m_count.Resends();
