@@ -26,38 +26,6 @@ using namespace tarvex;
 
 namespace {
 
-// Qt's Fusion style in the dark colours a dark desktop theme gives it.
-QPalette DarkPalette() {
-    QPalette dark;
-    const QColor window(53, 53, 53);
-    const QColor base(42, 42, 42);
-    const QColor text(Qt::white);
-    const QColor disabled(127, 127, 127);
-    dark.setColor(QPalette::Window, window);
-    dark.setColor(QPalette::WindowText, text);
-    dark.setColor(QPalette::Base, base);
-    dark.setColor(QPalette::AlternateBase, QColor(66, 66, 66));
-    dark.setColor(QPalette::ToolTipBase, window);
-    dark.setColor(QPalette::ToolTipText, text);
-    dark.setColor(QPalette::PlaceholderText, disabled);
-    dark.setColor(QPalette::Text, text);
-    dark.setColor(QPalette::Button, window);
-    dark.setColor(QPalette::ButtonText, text);
-    dark.setColor(QPalette::BrightText, Qt::red);
-    dark.setColor(QPalette::Link, QColor(42, 130, 218));
-    dark.setColor(QPalette::Highlight, QColor(42, 130, 218));
-    dark.setColor(QPalette::HighlightedText, Qt::black);
-    dark.setColor(QPalette::Light, QColor(80, 80, 80));
-    dark.setColor(QPalette::Midlight, QColor(66, 66, 66));
-    dark.setColor(QPalette::Mid, QColor(40, 40, 40));
-    dark.setColor(QPalette::Dark, QColor(25, 25, 25));
-    dark.setColor(QPalette::Shadow, Qt::black);
-    for (const auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText}) {
-        dark.setColor(QPalette::Disabled, role, disabled);
-    }
-    return dark;
-}
-
 // Sets the application's palette for one test and puts the style's own back afterwards.
 class PaletteScope {
   public:
@@ -244,7 +212,7 @@ void DarkPaletteTest::weekFollowsThePaletteLegibly_data() {
 void DarkPaletteTest::weekFollowsThePaletteLegibly() {
     QFETCH(bool, dark);
     QFETCH(int, layout);
-    const QPalette palette = dark ? DarkPalette() : QApplication::style()->standardPalette();
+    const QPalette palette = dark ? DarkFusionPalette() : QApplication::style()->standardPalette();
     const PaletteScope scope(palette);
     Window w;
     CWeekView* view = w.OpenView(static_cast<WeekLayout>(layout));
@@ -311,10 +279,10 @@ void DarkPaletteTest::weekFollowsAPaletteSetWhileOpen() {
     QWidget* viewport = view->findChild<QGraphicsView*>(QStringLiteral("weekGraphics"))->viewport();
     const QColor light = Measure(viewport->grab().toImage(), viewport->rect()).ground;
     QCOMPARE(light.name(), QApplication::palette().color(QPalette::Base).name());
-    QApplication::setPalette(DarkPalette());
+    QApplication::setPalette(DarkFusionPalette());
     QApplication::processEvents();
     const QColor dark = Measure(viewport->grab().toImage(), viewport->rect()).ground;
-    QCOMPARE(dark.name(), DarkPalette().color(QPalette::Base).name());
+    QCOMPARE(dark.name(), DarkFusionPalette().color(QPalette::Base).name());
 }
 
 void DarkPaletteTest::listTextsStandOut_data() {
@@ -325,7 +293,7 @@ void DarkPaletteTest::listTextsStandOut_data() {
 
 void DarkPaletteTest::listTextsStandOut() {
     QFETCH(bool, dark);
-    const PaletteScope scope(dark ? DarkPalette() : QApplication::style()->standardPalette());
+    const PaletteScope scope(dark ? DarkFusionPalette() : QApplication::style()->standardPalette());
     Window w;
     QTableWidget* list = w.List();
     QVERIFY(QTest::qWaitForWindowExposed(w.dlg.get()));
@@ -364,7 +332,7 @@ void DarkPaletteTest::compareDialogTextsStandOut_data() {
 
 void DarkPaletteTest::compareDialogTextsStandOut() {
     QFETCH(bool, dark);
-    const PaletteScope scope(dark ? DarkPalette() : QApplication::style()->standardPalette());
+    const PaletteScope scope(dark ? DarkFusionPalette() : QApplication::style()->standardPalette());
     ProgramTable later = Week();
     ProgramTable earlier = Week();
     DeviceEntry record{};
@@ -400,7 +368,7 @@ void DarkPaletteTest::compareDialogTextsStandOut() {
 
 // The printed week is drawn black on white whatever the screen's palette.
 void DarkPaletteTest::sheetStaysOnPaper() {
-    const PaletteScope scope(DarkPalette());
+    const PaletteScope scope(DarkFusionPalette());
     CWeekScene scene;
     WeekSceneOptions options;
     options.palette = PaperPalette();

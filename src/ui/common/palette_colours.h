@@ -43,6 +43,10 @@ void KeepSelectionLegible(QWidget* view);
 // Black on white, for the printed sheet whatever the screen shows.
 QPalette PaperPalette();
 
+// Qt's Fusion style in the dark colours a dark desktop theme gives it: what the dark-palette
+// tests and screenshots set.
+QPalette DarkFusionPalette();
+
 // The colours of the week's picture, for one palette.
 struct WeekColours {
     QColor ground;      // the picture's background
