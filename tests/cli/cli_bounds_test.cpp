@@ -3,28 +3,23 @@
 // and the progress says when a download went back. The real binaries over a pseudo-terminal.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <optional>
-#include <random>
 #include <regex>
-#include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
+#include "random_schedule.h"
 #include "run_cli.h"
 #include "schedule/program_table.h"
 #include "schedule/schedule_file.h"
 #include "serial/com_ports.h"
+#include "support/child_process.h"
 #include "support/unit_process.h"
 
 namespace tarvex {
@@ -35,39 +30,32 @@ using Clock = std::chrono::steady_clock;
 using test::Lines;
 using test::RunProgram;
 using test::RunResult;
+using unittest::BackgroundProgram;
 using unittest::TempDir;
 using unittest::UnitProcess;
 
 using test::CLI;
+using test::LastLine;
+using test::WriteRandomSchedule;
 // From a signal, or from the time limit, to the end of the process: the cancel's settle pause
 // and the process's own end.
 constexpr std::chrono::milliseconds STOP_BOUND{TARVEX_STOP_BOUND_MS};
-
-std::string WriteSchedule(const TempDir& dir) {
-    ProgramTable table;
-    std::mt19937 random(17);
-    for (std::uint8_t& b : table.bytes) {
-        b = static_cast<std::uint8_t>(random());
-    }
-    const std::string path = dir.File("schedule.tvx");
-    EXPECT_EQ(WriteScheduleFile(path, table), FileStatus::Ok);
-    return path;
-}
-
-std::string LastLine(const std::string& text) {
-    const std::vector<std::string> lines = Lines(text);
-    return lines.empty() ? "" : lines.back();
-}
 
 // "FILE" in a command stands for a schedule file written into `dir`.
 std::vector<std::string> Command(std::vector<std::string> args, const TempDir& dir,
                                  const UnitProcess& unit) {
     for (std::string& a : args) {
         if (a == "FILE") {
-            a = WriteSchedule(dir);
+            a = WriteRandomSchedule(dir, 17);
         }
     }
     args.insert(args.end(), {"--device", unit.DevicePath()});
+    return args;
+}
+
+// The whole command line of a tarvex-cli run with `args`.
+std::vector<std::string> WithCli(std::vector<std::string> args) {
+    args.insert(args.begin(), CLI);
     return args;
 }
 
@@ -225,85 +213,6 @@ TEST(CliTimeoutTest, NoLimitAtZero) {
 
 // --- signals ---
 
-// tarvex-cli in the background with its standard error in a file, to be watched and signalled.
-class BackgroundCli {
-  public:
-    explicit BackgroundCli(const TempDir& dir)
-        : m_outPath(dir.File("cli.out")), m_errPath(dir.File("cli.err")) {}
-    ~BackgroundCli() {
-        if (m_pid > 0) {
-            ::kill(m_pid, SIGKILL);
-            ::waitpid(m_pid, nullptr, 0);
-        }
-    }
-
-    bool Start(const std::vector<std::string>& args) {
-        std::vector<std::string> strings{CLI};
-        strings.insert(strings.end(), args.begin(), args.end());
-        std::vector<char*> argv;
-        for (std::string& s : strings) {
-            argv.push_back(s.data());
-        }
-        argv.push_back(nullptr);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, 1, m_outPath.c_str(),
-                                         O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        posix_spawn_file_actions_addopen(&actions, 2, m_errPath.c_str(),
-                                         O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        const int spawned =
-            posix_spawn(&m_pid, strings[0].c_str(), &actions, nullptr, argv.data(), environ);
-        posix_spawn_file_actions_destroy(&actions);
-        if (spawned != 0) {
-            m_pid = -1;
-        }
-        return spawned == 0;
-    }
-
-    std::string Out() const { return Read(m_outPath); }
-    std::string Err() const { return Read(m_errPath); }
-
-    bool WaitForErr(const std::string& part, std::chrono::milliseconds limit) const {
-        const auto end = Clock::now() + limit;
-        while (Clock::now() < end) {
-            if (Err().find(part) != std::string::npos) {
-                return true;
-            }
-            std::this_thread::sleep_for(10ms);
-        }
-        return false;
-    }
-
-    void Signal(int number) const { ::kill(m_pid, number); }
-
-    // The exit code once it ended within `limit`; -1 for a death by signal.
-    std::optional<int> Wait(std::chrono::milliseconds limit) {
-        const auto end = Clock::now() + limit;
-        while (Clock::now() < end) {
-            int status = 0;
-            if (::waitpid(m_pid, &status, WNOHANG) == m_pid) {
-                m_pid = -1;
-                return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-            }
-            std::this_thread::sleep_for(2ms);
-        }
-        return std::nullopt;
-    }
-
-  private:
-    static std::string Read(const std::string& path) {
-        std::ifstream in(path, std::ios::binary);
-        std::ostringstream text;
-        text << in.rdbuf();
-        return text.str();
-    }
-
-    std::string m_outPath;
-    std::string m_errPath;
-    pid_t m_pid = -1;
-};
-
 struct SignalCase {
     const char* name;
     int number;
@@ -321,8 +230,9 @@ TEST_P(CliSignalTest, EndsARunningDownloadAtOnceAndReleasesThePort) {
     TempDir dir;
     UnitProcess unit;
     ASSERT_TRUE(unit.Start(c.unitFaults)) << unit.Error();
-    BackgroundCli cli(dir);
-    ASSERT_TRUE(cli.Start(Command({"download", "FILE", "--timeout", "0"}, dir, unit)));
+    BackgroundProgram cli(dir, "cli");
+    ASSERT_TRUE(cli.Start(WithCli(Command({"download", "FILE", "--timeout", "0"}, dir, unit))))
+        << cli.Error();
     ASSERT_TRUE(cli.WaitForErr("block 1/40 (program 1, block 1)", 20s)) << cli.Err();
 
     const auto signalled = Clock::now();
@@ -361,10 +271,10 @@ TEST(CliSignalTest, StopsEveryTransferOfSeveralPorts) {
     UnitProcess second;
     ASSERT_TRUE(first.Start({"--busy"})) << first.Error();
     ASSERT_TRUE(second.Start({"--busy"})) << second.Error();
-    BackgroundCli cli(dir);
+    BackgroundProgram cli(dir, "cli");
     std::vector<std::string> args = Command({"download", "FILE"}, dir, first);
     args.insert(args.end(), {"--device", second.DevicePath()});
-    ASSERT_TRUE(cli.Start(args));
+    ASSERT_TRUE(cli.Start(WithCli(args))) << cli.Error();
     for (const UnitProcess* unit : {&first, &second}) {
         ASSERT_TRUE(cli.WaitForErr(unit->DevicePath() + ": tarvex-cli: block 1/40", 20s))
             << cli.Err();

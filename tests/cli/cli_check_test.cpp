@@ -6,7 +6,6 @@
 #include <fstream>
 #include <iterator>
 #include <optional>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -14,6 +13,7 @@
 #include "schedule/checks.h"
 #include "schedule/program_table.h"
 #include "schedule/schedule_file.h"
+#include "support/random_table.h"
 #include "support/unit_process.h"
 
 namespace tarvex {
@@ -148,11 +148,7 @@ TEST(CliCheck, AnyTableGivesTheFindingsTheWindowCounts) {
     TempDir dir;
     ASSERT_TRUE(dir.Ok());
     for (unsigned seed : {1u, 2u, 3u}) {
-        ProgramTable table;
-        std::mt19937 random(seed);
-        for (std::uint8_t& b : table.bytes) {
-            b = static_cast<std::uint8_t>(random());
-        }
+        const ProgramTable table = unittest::RandomTable(seed);
         const RunResult r = RunProgram(CLI, {"check", Write(dir, "random.tvx", table)});
         const std::vector<Finding> findings = CheckSchedule(table);
         ASSERT_FALSE(findings.empty());

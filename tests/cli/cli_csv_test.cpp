@@ -20,6 +20,7 @@
 #include "schedule/program_table.h"
 #include "schedule/schedule_csv.h"
 #include "schedule/schedule_file.h"
+#include "support/temp_dir.h"
 
 namespace tarvex {
 namespace {
@@ -28,41 +29,9 @@ using test::CLI;
 using test::RunOptions;
 using test::RunProgram;
 using test::RunResult;
-
-class TempDir {
-  public:
-    TempDir() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "cli-csv-XXXXXX").string();
-        m_path = ::mkdtemp(pattern.data()) != nullptr ? pattern : "";
-    }
-    ~TempDir() {
-        std::error_code ec;
-        std::filesystem::remove_all(m_path, ec);
-    }
-    std::string File(const std::string& name) const { return m_path + "/" + name; }
-    std::vector<std::string> Names() const {
-        std::vector<std::string> names;
-        for (const auto& entry : std::filesystem::directory_iterator(m_path)) {
-            names.push_back(entry.path().filename().string());
-        }
-        std::sort(names.begin(), names.end());
-        return names;
-    }
-
-  private:
-    std::string m_path;
-};
-
-std::string Read(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-bool Write(const std::string& path, const std::string& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << bytes;
-    return static_cast<bool>(out);
-}
+using unittest::ReadText;
+using unittest::TempDir;
+using unittest::WriteText;
 
 std::string TableBytesOf(const std::string& csv) {
     ProgramTable table;
@@ -155,7 +124,8 @@ TEST_P(CliCsvInputs, AreReadToTheirEnd) {
         Shell(GetParam().line, {{"IN", in}, {"OUT", dir.File("week.tvx")}, {"DIR", dir.File("")}});
     ASSERT_EQ(r.exitCode, 0) << r.err;
     EXPECT_EQ(r.err, "");
-    EXPECT_EQ(Read(dir.File("week.tvx")), TableBytesOf(test::ReadCsvCase("quotes_in_notes.csv")));
+    EXPECT_EQ(ReadText(dir.File("week.tvx")),
+              TableBytesOf(test::ReadCsvCase("quotes_in_notes.csv")));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -226,7 +196,7 @@ TEST(CliCsvInput, AnUnreadableInputSaysWhy) {
 
 TEST(CliCsvOutput, AFailedWriteGivesTheReason) {
     TempDir dir;
-    ASSERT_TRUE(Write(dir.File("week.csv"), test::ReadCsvCase("quotes_in_notes.csv")));
+    ASSERT_TRUE(WriteText(dir.File("week.csv"), test::ReadCsvCase("quotes_in_notes.csv")));
     ASSERT_EQ(
         RunProgram(CLI, {"import", dir.File("week.csv"), "-o", dir.File("week.tvx")}).exitCode, 0);
     ASSERT_EQ(::mkdir(dir.File("folder").c_str(), 0755), 0);

@@ -11,6 +11,7 @@
 #include "schedule/entry_controls.h"
 #include "schedule/program_table.h"
 #include "schedule/schedule_file.h"
+#include "support/temp_dir.h"
 
 namespace tarvex {
 namespace {
@@ -29,9 +30,9 @@ std::string Saved(const std::string& dir, const std::string& name, const EditorE
 }
 
 TEST(CliDiffFields, HiddenFieldsAndEmptySides) {
-    std::string pattern = (std::filesystem::temp_directory_path() / "cli-diff-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    const std::string dir = pattern;
+    const unittest::TempDir folder;
+    ASSERT_TRUE(folder.Ok());
+    const std::string& dir = folder.Path();
 
     EditorEntry mp3 = DefaultEditorEntry();
     mp3.inUse = 1;
@@ -60,7 +61,6 @@ TEST(CliDiffFields, HiddenFieldsAndEmptySides) {
         EXPECT_EQ(r.exitCode, 1) << row.name << r.err;
         EXPECT_EQ(r.out, std::string("第一套程序\n  ~ 001  ") + row.line + "\n") << row.name;
     }
-    std::filesystem::remove_all(dir);
 }
 
 }  // namespace

@@ -17,35 +17,17 @@
 #include "schedule/program_table.h"
 #include "schedule/schedule_csv.h"
 #include "schedule/schedule_file.h"
+#include "support/temp_dir.h"
 
 namespace tarvex {
 namespace {
 
 using test::RunProgram;
 using test::RunResult;
+using unittest::ReadText;
+using unittest::TempDir;
 
 const std::string CLI = TARVEX_CLI_PATH;
-
-class TempDir {
-  public:
-    TempDir() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "cli-edit-XXXXXX").string();
-        m_path = ::mkdtemp(pattern.data()) != nullptr ? pattern : "";
-    }
-    ~TempDir() {
-        std::error_code ec;
-        std::filesystem::remove_all(m_path, ec);
-    }
-    std::string File(const std::string& name) const { return m_path + "/" + name; }
-
-  private:
-    std::string m_path;
-};
-
-std::string Read(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 std::string Bytes(const ProgramTable& table) {
     return {reinterpret_cast<const char*>(table.bytes), TABLE_SIZE};
@@ -98,7 +80,7 @@ TEST_P(CliEditTest, WritesWhatTheRuleMakesOrNothing) {
     args.insert(args.end(), c.args.begin(), c.args.end());
     const RunResult r = RunProgram(CLI, args);
     EXPECT_EQ(r.exitCode, c.exitCode) << r.err;
-    EXPECT_EQ(Read(dir.File("week.tvx")), Bytes(input)) << "the input file changed";
+    EXPECT_EQ(ReadText(dir.File("week.tvx")), Bytes(input)) << "the input file changed";
     if (!c.rule) {
         EXPECT_FALSE(std::filesystem::exists(dir.File("out.tvx"))) << "a refusal wrote a file";
         EXPECT_NE(r.err.find(c.err), std::string::npos) << r.err;
@@ -107,7 +89,7 @@ TEST_P(CliEditTest, WritesWhatTheRuleMakesOrNothing) {
     }
     ProgramTable expected = input;
     ASSERT_TRUE(c.rule(expected).Ok());
-    EXPECT_EQ(Read(dir.File("out.tvx")), Bytes(expected));
+    EXPECT_EQ(ReadText(dir.File("out.tvx")), Bytes(expected));
     EXPECT_EQ(r.out, c.out);
     EXPECT_EQ(r.err, "");
 }
@@ -295,7 +277,7 @@ TEST(CliEdit, NeverWritesOverItsInputAndReportsAFileThatCannotBeWritten) {
                                              "1", "--select", "3", "--delete"});
         EXPECT_EQ(r.exitCode, 2) << out;
         EXPECT_NE(r.err.find("itself; writing it would destroy"), std::string::npos) << r.err;
-        EXPECT_EQ(Read(dir.File("week.tvx")), Bytes(input));
+        EXPECT_EQ(ReadText(dir.File("week.tvx")), Bytes(input));
     }
     const RunResult unwritable =
         RunProgram(CLI, {"edit", dir.File("week.tvx"), "-o", dir.File("no/such/out.tvx"),

@@ -16,12 +16,16 @@
 #include "schedule/program_table.h"
 #include "schedule/schedule_csv.h"
 #include "schedule/schedule_file.h"
+#include "support/temp_dir.h"
 
 namespace tarvex {
 namespace {
 
 using test::RunProgram;
 using test::RunResult;
+using unittest::ReadText;
+using unittest::TempDir;
+using unittest::WriteText;
 
 const std::string CLI = TARVEX_CLI_PATH;
 const std::string BOM = "\xEF\xBB\xBF";
@@ -29,42 +33,6 @@ const std::string HEADER =
     "程序,序号,时间,星期,曲目类型,控制命令,曲目1,曲目2,曲目3,曲目4,曲目5,FM频道,电源开关,分区开关"
     "\r\n";
 const std::string GOOD_ROW = "1,1,08:00:00,周一-周五,MP3,单曲播放,1,,,,,,\"1,3\",\"1-4,7\"\r\n";
-
-class TempDir {
-  public:
-    TempDir() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "cli-file-XXXXXX").string();
-        m_path = ::mkdtemp(pattern.data()) != nullptr ? pattern : "";
-    }
-    ~TempDir() {
-        std::error_code ec;
-        std::filesystem::remove_all(m_path, ec);
-    }
-    std::string File(const std::string& name) const { return m_path + "/" + name; }
-    // The names in the folder, to show that no temporary file was left behind.
-    std::vector<std::string> Names() const {
-        std::vector<std::string> names;
-        for (const auto& entry : std::filesystem::directory_iterator(m_path)) {
-            names.push_back(entry.path().filename().string());
-        }
-        std::sort(names.begin(), names.end());
-        return names;
-    }
-
-  private:
-    std::string m_path;
-};
-
-bool Write(const std::string& path, const std::string& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << bytes;
-    return static_cast<bool>(out);
-}
-
-std::string Read(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 std::string Bytes(const ProgramTable& table) {
     return {reinterpret_cast<const char*>(table.bytes), TABLE_SIZE};
@@ -93,18 +61,18 @@ TEST(CliExport, WritesTheCsvFormToStdoutOrToAFile) {
     EXPECT_EQ(out.out, ExportCsv(table));
     EXPECT_EQ(out.err, "");
 
-    ASSERT_TRUE(Write(dir.File("old.csv"), "an older export"));
+    ASSERT_TRUE(WriteText(dir.File("old.csv"), "an older export"));
     const RunResult file =
         RunProgram(CLI, {"export", dir.File("week.tvx"), "-o", dir.File("old.csv")});
     EXPECT_EQ(file.exitCode, 0) << file.err;
     EXPECT_EQ(file.out, "");
-    EXPECT_EQ(Read(dir.File("old.csv")), ExportCsv(table));
+    EXPECT_EQ(ReadText(dir.File("old.csv")), ExportCsv(table));
     EXPECT_EQ(dir.Names(), (std::vector<std::string>{"old.csv", "week.tvx"}));
 }
 
 TEST(CliExport, ABadScheduleFileWritesNothing) {
     TempDir dir;
-    ASSERT_TRUE(Write(dir.File("short.tvx"), std::string(100, '\0')));
+    ASSERT_TRUE(WriteText(dir.File("short.tvx"), std::string(100, '\0')));
     for (const std::string& input : {dir.File("short.tvx"), dir.File("missing.tvx")}) {
         const RunResult r = RunProgram(CLI, {"export", input, "-o", dir.File("out.csv")});
         EXPECT_EQ(r.exitCode, 3) << input;
@@ -122,13 +90,13 @@ TEST(CliExport, ABadScheduleFileWritesNothing) {
 
 TEST(CliImport, WritesTheScheduleTheCsvDescribes) {
     TempDir dir;
-    ASSERT_TRUE(Write(dir.File("week.csv"), SAMPLE_CSV));
-    ASSERT_TRUE(Write(dir.File("week.tvx"), "an older schedule"));
+    ASSERT_TRUE(WriteText(dir.File("week.csv"), SAMPLE_CSV));
+    ASSERT_TRUE(WriteText(dir.File("week.tvx"), "an older schedule"));
     const RunResult r =
         RunProgram(CLI, {"import", dir.File("week.csv"), "-o", dir.File("week.tvx")});
     EXPECT_EQ(r.exitCode, 0) << r.err;
     EXPECT_EQ(r.out, "");
-    EXPECT_EQ(Read(dir.File("week.tvx")), Bytes(TableOf(SAMPLE_CSV)));
+    EXPECT_EQ(ReadText(dir.File("week.tvx")), Bytes(TableOf(SAMPLE_CSV)));
     EXPECT_EQ(dir.Names(), (std::vector<std::string>{"week.csv", "week.tvx"}));
     // And back: export writes what import read, in program and sequence order.
     const RunResult back = RunProgram(CLI, {"export", dir.File("week.tvx")});
@@ -150,7 +118,7 @@ class CliImportRefuses : public ::testing::TestWithParam<ImportRefusal> {};
 TEST_P(CliImportRefuses, NamesLineAndColumnAndWritesNothing) {
     const ImportRefusal& c = GetParam();
     TempDir dir;
-    ASSERT_TRUE(Write(dir.File("in.csv"), c.csv));
+    ASSERT_TRUE(WriteText(dir.File("in.csv"), c.csv));
     // A new target is not created, an existing one keeps its bytes.
     const RunResult fresh =
         RunProgram(CLI, {"import", dir.File("in.csv"), "-o", dir.File("new.tvx")});
@@ -161,11 +129,11 @@ TEST_P(CliImportRefuses, NamesLineAndColumnAndWritesNothing) {
     EXPECT_EQ(dir.Names(), std::vector<std::string>{"in.csv"});
 
     const std::string old(TABLE_SIZE, '\x5A');
-    ASSERT_TRUE(Write(dir.File("old.tvx"), old));
+    ASSERT_TRUE(WriteText(dir.File("old.tvx"), old));
     const RunResult kept =
         RunProgram(CLI, {"import", dir.File("in.csv"), "-o", dir.File("old.tvx")});
     EXPECT_EQ(kept.exitCode, 3);
-    EXPECT_EQ(Read(dir.File("old.tvx")), old);
+    EXPECT_EQ(ReadText(dir.File("old.tvx")), old);
     EXPECT_EQ(dir.Names(), (std::vector<std::string>{"in.csv", "old.tvx"}));
 }
 
@@ -212,7 +180,7 @@ TEST(CliImport, UnreadableInputOrOutputIsAFileError) {
     EXPECT_NE(missing.err.find("打开文件失败"), std::string::npos) << missing.err;
     EXPECT_EQ(dir.Names(), std::vector<std::string>{});
 
-    ASSERT_TRUE(Write(dir.File("week.csv"), SAMPLE_CSV));
+    ASSERT_TRUE(WriteText(dir.File("week.csv"), SAMPLE_CSV));
     const RunResult unwritable =
         RunProgram(CLI, {"import", dir.File("week.csv"), "-o", dir.File("no/such/out.tvx")});
     EXPECT_EQ(unwritable.exitCode, 3);
@@ -263,7 +231,7 @@ TEST(CliDiff, ExitCodesAsDiffHasThem) {
                 "2,5,10:00:00,,关闭,单曲播放,,,,,,,,\r\n");
     ASSERT_EQ(WriteScheduleFile(dir.File("a.tvx"), before), FileStatus::Ok);
     ASSERT_EQ(WriteScheduleFile(dir.File("b.tvx"), after), FileStatus::Ok);
-    ASSERT_TRUE(Write(dir.File("short.tvx"), "short"));
+    ASSERT_TRUE(WriteText(dir.File("short.tvx"), "short"));
 
     const RunResult same = RunProgram(CLI, {"diff", dir.File("a.tvx"), dir.File("a.tvx")});
     EXPECT_EQ(same.exitCode, 0) << same.err;

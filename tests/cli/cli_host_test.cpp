@@ -11,6 +11,7 @@
 #include "link/messages.h"
 #include "serial/com_ports.h"
 #include "support/memory_port.h"
+#include "support/random_table.h"
 
 namespace tarvex::test {
 namespace {
@@ -59,7 +60,7 @@ class CliHostTimingTest : public ::testing::TestWithParam<TimingCase> {
 };
 
 TEST_P(CliHostTimingTest, DownloadsTheWholeTable) {
-    const ProgramTable table = ScrambledTable(21);
+    const ProgramTable table = unittest::RandomTable(21);
     ASSERT_EQ(Host().RunDownload(table), EXIT_SUCCESS_CODE) << err.str();
 
     EXPECT_EQ(unit.DownloadsCompleted(), 1u);

@@ -13,6 +13,7 @@
 #include "run_cli.h"
 #include "schedule/program_table.h"
 #include "schedule/schedule_file.h"
+#include "support/temp_dir.h"
 
 namespace tarvex {
 namespace {
@@ -26,10 +27,7 @@ const std::string CLI = TARVEX_CLI_PATH;
 class LanguageFiles : public ::testing::Test {
   protected:
     void SetUp() override {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "cli-language-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        m_dir = pattern;
+        ASSERT_TRUE(m_dir.Ok());
         ProgramTable table;
         InitProgramTable(table);
         ASSERT_EQ(WriteScheduleFile(File("plain.tvx"), table), FileStatus::Ok);
@@ -45,11 +43,7 @@ class LanguageFiles : public ::testing::Test {
         ASSERT_EQ(WriteScheduleFile(File("finding.tvx"), table), FileStatus::Ok);
         std::ofstream(File("short.tvx")) << "short";
     }
-    void TearDown() override {
-        std::error_code ec;
-        std::filesystem::remove_all(m_dir, ec);
-    }
-    std::string File(const std::string& name) const { return m_dir + "/" + name; }
+    std::string File(const std::string& name) const { return m_dir.File(name); }
 
     // A run under `locale` as LANG, with LC_ALL and LC_MESSAGES empty so that LANG decides.
     static RunResult Run(const std::string& locale, const std::vector<std::string>& args) {
@@ -59,7 +53,7 @@ class LanguageFiles : public ::testing::Test {
     }
 
   private:
-    std::string m_dir;
+    unittest::TempDir m_dir;
 };
 
 struct LanguageCase {

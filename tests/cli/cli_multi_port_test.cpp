@@ -13,13 +13,13 @@
 #include <fstream>
 #include <iterator>
 #include <optional>
-#include <random>
 #include <string>
 #include <vector>
 
 #include "run_cli.h"
 #include "schedule/program_table.h"
 #include "schedule/schedule_file.h"
+#include "support/random_table.h"
 #include "support/unit_process.h"
 
 namespace tarvex {
@@ -76,11 +76,7 @@ TEST_P(CliMultiPortTest, EveryPortGetsItsOwnTransferAndItsLineInTheTable) {
     TempDir dir;
     ASSERT_TRUE(dir.Ok());
 
-    ProgramTable table;
-    std::mt19937 random(16);
-    for (std::uint8_t& b : table.bytes) {
-        b = static_cast<std::uint8_t>(random());
-    }
+    const ProgramTable table = unittest::RandomTable(16);
     const std::string file = dir.File("school.tvx");
     ASSERT_EQ(WriteScheduleFile(file, table), FileStatus::Ok);
 

@@ -15,39 +15,20 @@
 #include "schedule/program_table.h"
 #include "schedule/schedule_csv.h"
 #include "schedule/schedule_file.h"
+#include "support/temp_dir.h"
 
 namespace tarvex {
 namespace {
 
 using test::RunProgram;
 using test::RunResult;
+using unittest::ReadText;
+using unittest::TempDir;
 
 const std::string CLI = TARVEX_CLI_PATH;
 
-class Folder {
-  public:
-    Folder() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "cli-own-XXXXXX").string();
-        m_path = ::mkdtemp(pattern.data()) != nullptr ? pattern : "";
-    }
-    ~Folder() {
-        std::error_code ec;
-        std::filesystem::remove_all(m_path, ec);
-    }
-    std::string operator/(const std::string& name) const { return m_path + "/" + name; }
-    const std::string& Path() const { return m_path; }
-
-  private:
-    std::string m_path;
-};
-
-std::string Read(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 // A schedule with one entry, and its CSV form, in `dir`; plus every other name for each.
-void Prepare(const Folder& dir) {
+void Prepare(const TempDir& dir) {
     ProgramTable table;
     InitProgramTable(table);
     EditorEntry e{};
@@ -105,9 +86,9 @@ class CliOwnInput : public ::testing::TestWithParam<OwnInputCase> {};
 
 TEST_P(CliOwnInput, IsRefusedWithExitTwoAndTheFileKeepsItsBytes) {
     const OwnInputCase& c = GetParam();
-    Folder dir;
+    TempDir dir;
     Prepare(dir);
-    const std::string before = Read(dir / c.victim);
+    const std::string before = ReadText(dir / c.victim);
     ASSERT_FALSE(before.empty());
     const std::string command = Expand(c.command, dir.Path());
     const RunResult r = c.shell ? RunProgram("/bin/sh", {"-c", "'" + CLI + "' " + command})
@@ -116,7 +97,7 @@ TEST_P(CliOwnInput, IsRefusedWithExitTwoAndTheFileKeepsItsBytes) {
     EXPECT_EQ(r.err.rfind("tarvex-cli: ", 0), 0u) << r.err;
     EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
     EXPECT_NE(r.err.find("Nothing written"), std::string::npos) << r.err;
-    EXPECT_EQ(Read(dir / c.victim), before);
+    EXPECT_EQ(ReadText(dir / c.victim), before);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -150,21 +131,21 @@ INSTANTIATE_TEST_SUITE_P(
 
 // The same commands with outputs apart from their inputs run as before.
 TEST(CliOwnInput, OtherOutputsAndTwoNamesOfOneInputAreFine) {
-    Folder dir;
+    TempDir dir;
     Prepare(dir);
     const RunResult exported = RunProgram(CLI, {"export", dir / "s.tvx", "-o", dir / "new.csv"});
     EXPECT_EQ(exported.exitCode, 0) << exported.err;
-    EXPECT_EQ(Read(dir / "new.csv"), Read(dir / "x.csv"));
+    EXPECT_EQ(ReadText(dir / "new.csv"), ReadText(dir / "x.csv"));
     const RunResult imported = RunProgram(CLI, {"import", dir / "x.csv", "-o", dir / "new.tvx"});
     EXPECT_EQ(imported.exitCode, 0) << imported.err;
-    EXPECT_EQ(Read(dir / "new.tvx"), Read(dir / "s.tvx"));
+    EXPECT_EQ(ReadText(dir / "new.tvx"), ReadText(dir / "s.tvx"));
     // diff of one file under two names reads it twice and writes nothing.
     const RunResult same = RunProgram(CLI, {"diff", dir / "s.tvx", dir / "hard.tvx"});
     EXPECT_EQ(same.exitCode, 0) << same.err;
     const RunResult listed = RunProgram(
         "/bin/sh", {"-c", "'" + CLI + "' show '" + dir / "s.tvx" + "' >> '" + dir / "list.txt'"});
     EXPECT_EQ(listed.exitCode, 0) << listed.err;
-    EXPECT_FALSE(Read(dir / "list.txt").empty());
+    EXPECT_FALSE(ReadText(dir / "list.txt").empty());
 }
 
 }  // namespace

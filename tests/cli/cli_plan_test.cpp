@@ -16,6 +16,7 @@
 #include "run_cli.h"
 #include "schedule/program_table.h"
 #include "schedule/schedule_file.h"
+#include "support/temp_dir.h"
 
 namespace tarvex {
 namespace {
@@ -28,18 +29,12 @@ const std::string CLI = TARVEX_CLI_PATH;
 class PlanFiles : public testing::Test {
   protected:
     void SetUp() override {
-        std::string pattern = (std::filesystem::temp_directory_path() / "cli-plan-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        m_dir = pattern;
+        ASSERT_TRUE(m_dir.Ok());
         InitProgramTable(m_schedule);
         // 001 Monday to Friday 08:00, 002 Wednesday only 10:00.
         Put(0, {1, 2, 3, 4, 5}, 8);
         Put(1, {3}, 10);
         ASSERT_EQ(WriteScheduleFile(File("week.tvx"), m_schedule), FileStatus::Ok);
-    }
-    void TearDown() override {
-        std::error_code ec;
-        std::filesystem::remove_all(m_dir, ec);
     }
 
     void Put(unsigned i, std::initializer_list<int> days, std::uint8_t hour) {
@@ -57,16 +52,12 @@ class PlanFiles : public testing::Test {
         StoreEntry(m_schedule, 0, i, record);
     }
 
-    std::string File(const std::string& name) const { return m_dir + "/" + name; }
+    std::string File(const std::string& name) const { return m_dir.File(name); }
     void Write(const std::string& name, const std::string& text) const {
-        std::ofstream(File(name), std::ios::binary) << text;
-    }
-    static std::string Read(const std::string& path) {
-        std::ifstream in(path, std::ios::binary);
-        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        unittest::WriteText(File(name), text);
     }
 
-    std::string m_dir;
+    unittest::TempDir m_dir;
     ProgramTable m_schedule{};
 };
 
@@ -91,7 +82,7 @@ TEST_F(PlanFiles, WritesTheCompiledWeekAndExplainsEachDate) {
     const calendar::CompiledWeek week = calendar::CompileWeek(
         m_schedule, *read.calendar,
         calendar::Date{std::chrono::year(2027), std::chrono::month(5), std::chrono::day(3)});
-    EXPECT_EQ(Read(File("out.tvx")),
+    EXPECT_EQ(unittest::ReadText(File("out.tvx")),
               std::string(reinterpret_cast<const char*>(week.table.bytes), TABLE_SIZE));
     EXPECT_EQ(r.out,
               "2027-05-03 monday: as the schedule stands\n"

@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -13,6 +12,7 @@
 #include "schedule/program_table.h"
 #include "schedule/schedule_file.h"
 #include "site/record.h"
+#include "support/random_table.h"
 #include "support/unit_process.h"
 
 namespace tarvex {
@@ -20,15 +20,6 @@ namespace {
 
 using namespace tarvex::test;
 using namespace unittest;
-
-ProgramTable RandomTable(unsigned seed) {
-    ProgramTable table;
-    std::mt19937 random(seed);
-    for (std::uint8_t& b : table.bytes) {
-        b = static_cast<std::uint8_t>(random());
-    }
-    return table;
-}
 
 class CliRecordTest : public ::testing::Test {
   protected:
@@ -55,7 +46,7 @@ class CliRecordTest : public ::testing::Test {
 };
 
 TEST_F(CliRecordTest, EveryTransferWritesItsLineAndShowGivesTheTableBack) {
-    const ProgramTable table = RandomTable(5);
+    const ProgramTable table = unittest::RandomTable(5);
     const std::string file = m_dir.File("bells.tvx");
     ASSERT_EQ(WriteScheduleFile(file, table), FileStatus::Ok);
 

@@ -7,11 +7,11 @@
 
 #include <atomic>
 #include <chrono>
-#include <random>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "random_schedule.h"
 #include "run_cli.h"
 #include "schedule/program_table.h"
 #include "schedule/schedule_file.h"
@@ -25,19 +25,6 @@ using namespace std::chrono_literals;
 using namespace tarvex::test;
 using namespace unittest;
 using Mode = Ser2net::Mode;
-
-// Distinct random bytes everywhere, so a block out of place shows, and plenty of 0xFF for the
-// telnet escaping.
-std::string WriteRandomSchedule(const TempDir& dir, unsigned seed) {
-    ProgramTable table;
-    std::mt19937 random(seed);
-    for (std::uint8_t& b : table.bytes) {
-        b = static_cast<std::uint8_t>(random());
-    }
-    const std::string path = dir.File("schedule-" + std::to_string(seed) + ".tvx");
-    EXPECT_EQ(WriteScheduleFile(path, table), FileStatus::Ok);
-    return path;
-}
 
 const char* ModeName(Mode mode) {
     return mode == Mode::Raw ? "Raw" : "Rfc2217";

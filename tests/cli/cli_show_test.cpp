@@ -15,6 +15,7 @@
 #include "schedule/program_table.h"
 #include "schedule/schedule_file.h"
 #include "schedule_view.h"
+#include "support/temp_dir.h"
 
 namespace tarvex {
 namespace {
@@ -23,25 +24,9 @@ using test::Lines;
 using test::RunOptions;
 using test::RunProgram;
 using test::RunResult;
+using unittest::TempDir;
 
 const std::string CLI = TARVEX_CLI_PATH;
-
-class TempDir {
-  public:
-    TempDir() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "cli-test-XXXXXX").string();
-        m_path = ::mkdtemp(pattern.data()) != nullptr ? pattern : "";
-    }
-    ~TempDir() {
-        std::error_code ec;
-        std::filesystem::remove_all(m_path, ec);
-    }
-    const std::string& Path() const { return m_path; }
-    std::string File(const std::string& name) const { return m_path + "/" + name; }
-
-  private:
-    std::string m_path;
-};
 
 EditorEntry Blank() {
     EditorEntry e{};

@@ -22,6 +22,7 @@
 #include "schedule/program_table.h"
 #include "schedule/schedule_csv.h"
 #include "schedule/schedule_file.h"
+#include "support/temp_dir.h"
 
 namespace tarvex {
 namespace {
@@ -30,33 +31,9 @@ using test::CLI;
 using test::RunOptions;
 using test::RunProgram;
 using test::RunResult;
-
-class TempDir {
-  public:
-    TempDir() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "cli-calc-XXXXXX").string();
-        m_path = ::mkdtemp(pattern.data()) != nullptr ? pattern : "";
-    }
-    ~TempDir() {
-        std::error_code ec;
-        std::filesystem::remove_all(m_path, ec);
-    }
-    std::string File(const std::string& name) const { return m_path + "/" + name; }
-
-  private:
-    std::string m_path;
-};
-
-std::string Read(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-bool Write(const std::string& path, const std::string& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << bytes;
-    return static_cast<bool>(out);
-}
+using unittest::ReadText;
+using unittest::TempDir;
+using unittest::WriteText;
 
 // soffice on PATH, or "" when LibreOffice is not installed.
 std::string FindOffice() {
@@ -159,7 +136,7 @@ TEST_P(CliSpreadsheet, AnExportSavedByCalcImportsBackToTheSameTable) {
     ASSERT_EQ(exported.exitCode, 0) << exported.err;
     // The cells that went wrong before, in the earlier form, to show that Calc here converts
     // what it recognises as a user's Calc does.
-    ASSERT_TRUE(Write(dir.File("in/probe.csv"), "zones,time\r\n1-16,07:50:00\r\n"));
+    ASSERT_TRUE(WriteText(dir.File("in/probe.csv"), "zones,time\r\n1-16,07:50:00\r\n"));
 
     // The text import dialog's defaults (comma, quote, UTF-8, from line 1, the desktop's language,
     // quoted fields not forced to text, special numbers detected) and the CSV export's (cells
@@ -176,10 +153,10 @@ TEST_P(CliSpreadsheet, AnExportSavedByCalcImportsBackToTheSameTable) {
          "--outdir", dir.File("out"), dir.File("in/week.csv"), dir.File("in/probe.csv")},
         options);
     ASSERT_EQ(calc.exitCode, 0) << calc.out << calc.err;
-    const std::string probe = Read(dir.File("out/probe.csv"));
+    const std::string probe = ReadText(dir.File("out/probe.csv"));
     ASSERT_NE(probe.find(desktop.probeAfter), std::string::npos) << probe;
 
-    const std::string saved = Read(dir.File("out/week.csv"));
+    const std::string saved = ReadText(dir.File("out/week.csv"));
     ASSERT_FALSE(saved.empty()) << calc.out << calc.err;
     const RunResult imported =
         RunProgram(CLI, {"import", dir.File("out/week.csv"), "-o", dir.File("back.tvx")});
@@ -188,11 +165,11 @@ TEST_P(CliSpreadsheet, AnExportSavedByCalcImportsBackToTheSameTable) {
     // import settles them).
     ProgramTable direct;
     InitProgramTable(direct);
-    ASSERT_FALSE(ImportCsv(Read(dir.File("in/week.csv")), direct).has_value());
-    EXPECT_EQ(Read(dir.File("back.tvx")),
+    ASSERT_FALSE(ImportCsv(ReadText(dir.File("in/week.csv")), direct).has_value());
+    EXPECT_EQ(ReadText(dir.File("back.tvx")),
               std::string(reinterpret_cast<const char*>(direct.bytes), TABLE_SIZE));
     const RunResult again = RunProgram(CLI, {"export", dir.File("back.tvx")});
-    EXPECT_EQ(again.out, Read(dir.File("in/week.csv")));
+    EXPECT_EQ(again.out, ReadText(dir.File("in/week.csv")));
 }
 
 INSTANTIATE_TEST_SUITE_P(

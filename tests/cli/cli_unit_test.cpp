@@ -18,11 +18,11 @@
 #include <fstream>
 #include <iterator>
 #include <optional>
-#include <random>
 #include <string>
 #include <vector>
 
 #include "link/clock.h"
+#include "random_schedule.h"
 #include "run_cli.h"
 #include "schedule/program_table.h"
 #include "schedule/schedule_file.h"
@@ -35,23 +35,6 @@ namespace {
 using namespace std::chrono_literals;
 using namespace tarvex::test;
 using namespace unittest;
-
-// Any 9504 bytes make a schedule file; distinct bytes everywhere show a block out of place.
-std::string WriteRandomSchedule(const TempDir& dir, unsigned seed) {
-    ProgramTable table;
-    std::mt19937 random(seed);
-    for (std::uint8_t& b : table.bytes) {
-        b = static_cast<std::uint8_t>(random());
-    }
-    const std::string path = dir.File("schedule-" + std::to_string(seed) + ".tvx");
-    EXPECT_EQ(WriteScheduleFile(path, table), FileStatus::Ok);
-    return path;
-}
-
-std::string LastLine(const std::string& text) {
-    const std::vector<std::string> lines = Lines(text);
-    return lines.empty() ? "" : lines.back();
-}
 
 // The unit at the far end of a run: on COM `com`, published in a virtual-port directory of the
 // test's own, or on its pseudo-terminal's path, which is opened as it is and needs no directory.

@@ -128,6 +128,12 @@ inline std::vector<std::string> Lines(const std::string& text) {
     return lines;
 }
 
+// The last line a program wrote; empty when it wrote none.
+inline std::string LastLine(const std::string& text) {
+    const std::vector<std::string> lines = Lines(text);
+    return lines.empty() ? "" : lines.back();
+}
+
 // Every byte of the file at `path`; empty when it cannot be read.
 inline std::vector<std::uint8_t> ReadAll(const std::string& path) {
     std::ifstream in(path, std::ios::binary);

@@ -12,12 +12,6 @@
 #include <QTimer>
 #include <QtTest>
 
-#include <fcntl.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <cstring>
 #include <map>
 #include <memory>
@@ -31,7 +25,10 @@
 #include "link/messages.h"
 #include "schedule/program_table.h"
 #include "serial/com_ports.h"
+#include "support/child_process.h"
 #include "support/event_loop_wait.h"
+#include "support/file_bytes.h"
+#include "support/random_table.h"
 #include "support/recording_services.h"
 #include "support/unit_process.h"
 
@@ -82,88 +79,6 @@ const std::vector<Row>& Rows() {
         // clang-format on
     };
     return rows;
-}
-
-QByteArray TableBytes(const tarvex::ProgramTable& table) {
-    return QByteArray(reinterpret_cast<const char*>(table.bytes), tarvex::TABLE_SIZE);
-}
-
-QByteArray ReadAll(const std::string& path) {
-    QFile file(QString::fromStdString(path));
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-// A program of this suite run beside the test, its standard output and error in files. Started
-// by posix_spawn as the unit is: a fork by QProcess in this multi-threaded process leaves the
-// thread sanitizer refusing every thread started after it, as the next window's reader.
-class ChildProgram {
-  public:
-    ChildProgram(const unittest::TempDir& files, const std::string& name)
-        : m_outPath(files.File(name + ".out")), m_errPath(files.File(name + ".err")) {}
-    ~ChildProgram() {
-        if (m_pid > 0) {
-            kill(m_pid, SIGKILL);
-            waitpid(m_pid, nullptr, 0);
-        }
-    }
-    ChildProgram(const ChildProgram&) = delete;
-    ChildProgram& operator=(const ChildProgram&) = delete;
-
-    // The reason it could not be started, or empty once it runs.
-    std::string Start(std::vector<std::string> argv) {
-        std::vector<char*> pointers;
-        for (std::string& a : argv) {
-            pointers.push_back(a.data());
-        }
-        pointers.push_back(nullptr);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, 1, m_outPath.c_str(),
-                                         O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        posix_spawn_file_actions_addopen(&actions, 2, m_errPath.c_str(),
-                                         O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        const int spawned =
-            posix_spawn(&m_pid, argv[0].c_str(), &actions, nullptr, pointers.data(), environ);
-        posix_spawn_file_actions_destroy(&actions);
-        if (spawned != 0) {
-            m_pid = -1;
-            return "cannot start " + argv[0] + ": " + std::strerror(spawned);
-        }
-        return {};
-    }
-
-    bool Running() {
-        if (m_pid > 0 && waitpid(m_pid, &m_raw, WNOHANG) == m_pid) {
-            m_pid = -1;
-        }
-        return m_pid > 0;
-    }
-    void Kill() {
-        if (m_pid > 0) {
-            kill(m_pid, SIGKILL);
-            waitpid(m_pid, &m_raw, 0);
-            m_pid = -1;
-        }
-    }
-    // Once it no longer runs: whether it ended by itself, and with which code.
-    bool ExitedNormally() const { return WIFEXITED(m_raw); }
-    int ExitCode() const { return WIFEXITED(m_raw) ? WEXITSTATUS(m_raw) : -1; }
-    QByteArray Out() const { return ReadAll(m_outPath); }
-    QByteArray Errors() const { return ReadAll(m_errPath); }
-
-  private:
-    std::string m_outPath;
-    std::string m_errPath;
-    pid_t m_pid = -1;
-    int m_raw = 0;
-};
-
-void FillTable(tarvex::ProgramTable& table, unsigned seed) {
-    std::mt19937 random(seed);
-    for (std::uint8_t& b : table.bytes) {
-        b = static_cast<std::uint8_t>(random());
-    }
 }
 
 QString OutcomeText(Outcome outcome) {
@@ -308,7 +223,7 @@ void FaultMatrixTest::row() {
     RecordingServices services;
     services.realPauses = true;
     auto dlg = std::make_unique<CTarvexDlg>(services);
-    FillTable(dlg->m_table, 77);
+    unittest::FillRandom(dlg->m_table, 77);
     dlg->m_portNumber = static_cast<std::int32_t>(COM);
     dlg->m_baudRate = 9600;
     QPushButton* download = DownloadButton(*dlg);
@@ -378,10 +293,10 @@ void FaultMatrixTest::row() {
             // The unit writes its table once the end frame has arrived.
             QVERIFY2(
                 RunEventLoopUntil(
-                    [&] { return ReadAll(saved).size() == static_cast<int>(tarvex::TABLE_SIZE); },
+                    [&] { return ReadFile(saved).size() == static_cast<int>(tarvex::TABLE_SIZE); },
                     10000),
                 unit.Output().c_str());
-            QCOMPARE(ReadAll(saved), TableBytes(dlg->m_table));
+            QCOMPARE(ReadFile(saved), TableBytes(dlg->m_table));
             break;
         case Outcome::SendFailed:
         case Outcome::OpenFailed:
@@ -422,16 +337,16 @@ void FaultMatrixTest::ExpectNextDownloadWorks(CTarvexDlg& dlg, RecordingServices
     unittest::UnitProcess unit;
     QVERIFY2(unit.StartOnCom(COM, {"--save", saved, "--quiet"}), unit.Error().c_str());
     services.messages.clear();
-    FillTable(dlg.m_table, 99);
+    unittest::FillRandom(dlg.m_table, 99);
     DownloadButton(dlg)->click();
     QVERIFY2(RunEventLoopUntil([&] { return !services.messages.empty(); }, OUTCOME_BOUND_MS),
              unit.Output().c_str());
     QCOMPARE(services.Texts(), QStringList{OutcomeText(Outcome::Completed)});
     QVERIFY2(
         RunEventLoopUntil(
-            [&] { return ReadAll(saved).size() == static_cast<int>(tarvex::TABLE_SIZE); }, 10000),
+            [&] { return ReadFile(saved).size() == static_cast<int>(tarvex::TABLE_SIZE); }, 10000),
         unit.Output().c_str());
-    QCOMPARE(ReadAll(saved), TableBytes(dlg.m_table));
+    QCOMPARE(ReadFile(saved), TableBytes(dlg.m_table));
 }
 
 void FaultMatrixTest::windowClosedMidDownload() {
@@ -441,18 +356,19 @@ void FaultMatrixTest::windowClosedMidDownload() {
     unittest::UnitProcess unit;
     QVERIFY2(unit.StartOnCom(COM, {"--quiet"}), unit.Error().c_str());
 
-    ChildProgram child(files, "close-child");
-    const std::string started = child.Start({TARVEX_CLOSE_CHILD_PATH, std::to_string(COM)});
-    QVERIFY2(started.empty(), started.c_str());
+    unittest::BackgroundProgram child(files, "close-child");
+    QVERIFY2(child.Start({TARVEX_CLOSE_CHILD_PATH, std::to_string(COM)}), child.Error().c_str());
+    const auto childOut = [&] { return QByteArray::fromStdString(child.Out()); };
+    const auto childErrors = [&] { return QByteArray::fromStdString(child.Err()); };
     QByteArray out;
     QVERIFY2(RunEventLoopUntil(
                  [&] {
-                     out = child.Out();
+                     out = childOut();
                      return out.contains("closing\n") || !child.Running();
                  },
                  OUTCOME_BOUND_MS),
              out.constData());
-    QVERIFY2(out.contains("closing\n"), (out + child.Errors()).constData());
+    QVERIFY2(out.contains("closing\n"), (out + childErrors()).constData());
     // From the close to the end of the process: a second at most (more under the sanitizers,
     // whose leak check at exit alone takes a good part of that).
     QElapsedTimer sinceClose;
@@ -462,8 +378,8 @@ void FaultMatrixTest::windowClosedMidDownload() {
     if (!ended) {
         child.Kill();
     }
-    out = child.Out();
-    const QByteArray errors = child.Errors();
+    out = childOut();
+    const QByteArray errors = childErrors();
     qInfo("the window closed mid-download; the process ended %lld ms later", endedMs);
     QVERIFY2(ended, "the process did not end in time after its window closed mid-download");
     QVERIFY(child.ExitedNormally());

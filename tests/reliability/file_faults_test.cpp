@@ -34,6 +34,8 @@
 
 #include "mounts.h"
 #include "schedule/program_table.h"
+#include "support/file_bytes.h"
+#include "support/random_table.h"
 #include "support/test_window.h"
 
 // The schedule file code is linked with --wrap=read, so a test can act at the moment the file is
@@ -53,29 +55,6 @@ const QString OPEN_FAILED = QStringLiteral("打开文件失败");
 const QStringList PERMISSION_CASES = {"saveIntoReadOnlyFolder", "saveOverReadOnlyFile",
                                       "saveWritableFileInReadOnlyFolder", "saveSucceeds",
                                       "openUnreadableFile"};
-
-QByteArray Bytes(const tarvex::ProgramTable& table) {
-    return QByteArray(reinterpret_cast<const char*>(table.bytes), tarvex::TABLE_SIZE);
-}
-
-QByteArray ReadAll(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-bool WriteAll(const QString& path, const QByteArray& bytes) {
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
-           file.write(bytes) == bytes.size();
-}
-
-// A table no other test would produce by accident.
-void FillTable(tarvex::ProgramTable& table, unsigned seed) {
-    std::mt19937 random(seed);
-    for (std::uint8_t& b : table.bytes) {
-        b = static_cast<std::uint8_t>(random());
-    }
-}
 
 }  // namespace
 
@@ -137,8 +116,8 @@ void FileFaultsTest::init() {
     QVERIFY(m_dir->isValid());
     m_window = std::make_unique<TestWindow>();
     m_window->Open();
-    FillTable(m_window->dlg->m_table, 4242);
-    m_before = Bytes(m_window->dlg->m_table);
+    unittest::FillRandom(m_window->dlg->m_table, 4242);
+    m_before = TableBytes(m_window->dlg->m_table);
 }
 
 void FileFaultsTest::cleanup() {
@@ -167,7 +146,7 @@ void FileFaultsTest::ExpectSaveFailure(const QString& path) {
     QCOMPARE(m_window->services.Texts(), QStringList{SAVE_FAILED});
     QCOMPARE(m_window->services.messages.front().icon, MessageIcon::Plain);
     QVERIFY(m_window->services.messages.front().owned);
-    QCOMPARE(Bytes(m_window->dlg->m_table), m_before);
+    QCOMPARE(TableBytes(m_window->dlg->m_table), m_before);
     m_window->services.messages.clear();
 }
 
@@ -176,8 +155,8 @@ void FileFaultsTest::ExpectSaveSuccess(const QString& path, const QString& file)
     m_window->services.savePaths.push_back(path);
     QCOMPARE(m_window->dlg->SaveScheduleFile(), 1);
     QCOMPARE(m_window->services.Texts(), QStringList());
-    QCOMPARE(Bytes(m_window->dlg->m_table), m_before);
-    QCOMPARE(ReadAll(file), m_before);
+    QCOMPARE(TableBytes(m_window->dlg->m_table), m_before);
+    QCOMPARE(ReadFile(file), m_before);
 }
 
 void FileFaultsTest::ExpectOpenFailure(const QString& path, int result) {
@@ -186,7 +165,7 @@ void FileFaultsTest::ExpectOpenFailure(const QString& path, int result) {
     QCOMPARE(m_window->services.Texts(), QStringList{OPEN_FAILED});
     QCOMPARE(m_window->services.messages.front().icon, MessageIcon::Plain);
     QVERIFY(m_window->services.messages.front().owned);
-    QCOMPARE(Bytes(m_window->dlg->m_table), m_before);
+    QCOMPARE(TableBytes(m_window->dlg->m_table), m_before);
     m_window->services.messages.clear();
 }
 
@@ -194,11 +173,11 @@ void FileFaultsTest::ExpectSaveAndOpenStillWork() {
     const QString path = m_dir->path() + "/afterwards.tvx";
     m_window->services.savePaths.push_back(path);
     QCOMPARE(m_window->dlg->SaveScheduleFile(), 1);
-    QCOMPARE(ReadAll(path), m_before);
-    FillTable(m_window->dlg->m_table, 1);
+    QCOMPARE(ReadFile(path), m_before);
+    unittest::FillRandom(m_window->dlg->m_table, 1);
     m_window->services.openPaths.push_back(path);
     QCOMPARE(m_window->dlg->OpenScheduleFile(), 1);
-    QCOMPARE(Bytes(m_window->dlg->m_table), m_before);
+    QCOMPARE(TableBytes(m_window->dlg->m_table), m_before);
     QVERIFY(m_window->services.messages.empty());
 }
 
@@ -226,7 +205,7 @@ void FileFaultsTest::saveFails() {
         case SaveCase::FileSizeLimit: {
             // The kernel cuts the write short at the limit and refuses the rest with EFBIG: the
             // same short write and error a disk that fills up mid-write gives.
-            QVERIFY(WriteAll(target, old));
+            QVERIFY(WriteFile(target, old));
             kept << "target.tvx";
             rlimit saved{};
             QCOMPARE(::getrlimit(RLIMIT_FSIZE, &saved), 0);
@@ -241,9 +220,9 @@ void FileFaultsTest::saveFails() {
             m_window->services.savePaths.clear();
             QCOMPARE(result, 0);
             QCOMPARE(m_window->services.Texts(), QStringList{SAVE_FAILED});
-            QCOMPARE(Bytes(m_window->dlg->m_table), m_before);
+            QCOMPARE(TableBytes(m_window->dlg->m_table), m_before);
             m_window->services.messages.clear();
-            QCOMPARE(ReadAll(target), old);
+            QCOMPARE(ReadFile(target), old);
             break;
         }
         case SaveCase::DeviceNode: {
@@ -309,16 +288,16 @@ void FileFaultsTest::saveToAFullDisk() {
 
     const QString target = mountPoint + "/target.tvx";
     const QByteArray old(static_cast<int>(tarvex::TABLE_SIZE), '\x77');
-    QVERIFY(WriteAll(target, old));
+    QVERIFY(WriteFile(target, old));
     ExpectSaveFailure(target);
-    QCOMPARE(ReadAll(target), old);
+    QCOMPARE(ReadFile(target), old);
     QCOMPARE(Leftovers(mountPoint, {"target.tvx"}), QStringList());
 
     // Once there is room again the same save succeeds.
     QVERIFY(QFile::remove(target));
     m_window->services.savePaths.push_back(target);
     QCOMPARE(m_window->dlg->SaveScheduleFile(), 1);
-    QCOMPARE(ReadAll(target), m_before);
+    QCOMPARE(ReadFile(target), m_before);
     QVERIFY(m_window->services.messages.empty());
 }
 
@@ -329,13 +308,13 @@ void FileFaultsTest::saveIntoReadOnlyFolder() {
     const QString folder = m_dir->path() + "/ro";
     QVERIFY(QDir().mkpath(folder));
     const QByteArray old(static_cast<int>(tarvex::TABLE_SIZE), '\x11');
-    QVERIFY(WriteAll(folder + "/target.tvx", old));
+    QVERIFY(WriteFile(folder + "/target.tvx", old));
     // The old file is read-only too: a writable one in this folder is saved (below).
     QCOMPARE(::chmod(QFile::encodeName(folder + "/target.tvx").constData(), 0444), 0);
     QCOMPARE(::chmod(QFile::encodeName(folder).constData(), 0555), 0);
     ExpectSaveFailure(folder + "/target.tvx");
     ExpectSaveFailure(folder + "/new.tvx");
-    QCOMPARE(ReadAll(folder + "/target.tvx"), old);
+    QCOMPARE(ReadFile(folder + "/target.tvx"), old);
     QCOMPARE(Leftovers(folder, {"target.tvx"}), QStringList());
     ExpectSaveAndOpenStillWork();
 }
@@ -346,10 +325,10 @@ void FileFaultsTest::saveOverReadOnlyFile() {
     }
     const QString target = m_dir->path() + "/locked.tvx";
     const QByteArray old(static_cast<int>(tarvex::TABLE_SIZE), '\x22');
-    QVERIFY(WriteAll(target, old));
+    QVERIFY(WriteFile(target, old));
     QCOMPARE(::chmod(QFile::encodeName(target).constData(), 0444), 0);
     ExpectSaveFailure(target);
-    QCOMPARE(ReadAll(target), old);
+    QCOMPARE(ReadFile(target), old);
     QCOMPARE(QFileInfo(target).permissions() & QFileDevice::WriteOwner, QFileDevice::Permissions());
     QCOMPARE(Leftovers(m_dir->path(), {"locked.tvx"}), QStringList());
     ExpectSaveAndOpenStillWork();
@@ -363,8 +342,8 @@ void FileFaultsTest::saveWritableFileInReadOnlyFolder() {
     // made beside it; the file itself is written, longer and shorter old files alike.
     const QString folder = m_dir->path() + "/ro";
     QVERIFY(QDir().mkpath(folder));
-    QVERIFY(WriteAll(folder + "/longer.tvx", QByteArray(20000, '\x33')));
-    QVERIFY(WriteAll(folder + "/shorter.tvx", QByteArray(100, '\x34')));
+    QVERIFY(WriteFile(folder + "/longer.tvx", QByteArray(20000, '\x33')));
+    QVERIFY(WriteFile(folder + "/shorter.tvx", QByteArray(100, '\x34')));
     QCOMPARE(::chmod(QFile::encodeName(folder + "/shorter.tvx").constData(), 0620), 0);
     QCOMPARE(::chmod(QFile::encodeName(folder).constData(), 0555), 0);
     ExpectSaveSuccess(folder + "/longer.tvx", folder + "/longer.tvx");
@@ -412,12 +391,12 @@ void FileFaultsTest::saveSucceeds() {
     switch (which) {
         case SaveOkCase::HardLink: {
             // Both names are one file: both must show the new bytes.
-            QVERIFY(WriteAll(real, old));
+            QVERIFY(WriteFile(real, old));
             QCOMPARE(::link(QFile::encodeName(real).constData(),
                             QFile::encodeName(dir + "/other.tvx").constData()),
                      0);
             ExpectSaveSuccess(dir + "/other.tvx", real);
-            QCOMPARE(ReadAll(dir + "/other.tvx"), m_before);
+            QCOMPARE(ReadFile(dir + "/other.tvx"), m_before);
             struct stat a {
             }, b{};
             QCOMPARE(::stat(QFile::encodeName(real).constData(), &a), 0);
@@ -442,7 +421,7 @@ void FileFaultsTest::saveSucceeds() {
         }
         case SaveOkCase::LinkToAFile:
         case SaveOkCase::LinkChain: {
-            QVERIFY(WriteAll(real, old));
+            QVERIFY(WriteFile(real, old));
             QString link = dir + "/link.tvx";
             QVERIFY(QFile::link(real, link));
             QStringList kept{"real", "link.tvx"};
@@ -460,7 +439,7 @@ void FileFaultsTest::saveSucceeds() {
         case SaveOkCase::LongName: {
             // The longest name a plain save may use leaves no room to add to it for a temporary.
             const QString name = QString(251, QLatin1Char('n')) + ".tvx";
-            QVERIFY(WriteAll(dir + "/" + name, old));
+            QVERIFY(WriteFile(dir + "/" + name, old));
             ExpectSaveSuccess(dir + "/" + name, dir + "/" + name);
             ExpectSaveSuccess(dir + "/real/" + name, dir + "/real/" + name);
             QCOMPARE(Leftovers(dir, {"real", name}), QStringList());
@@ -478,7 +457,7 @@ void FileFaultsTest::saveOverAnotherUsersFile() {
     }
     // Replacing the file by a rename would make it ours: it is written in place, and stays theirs.
     const QString target = m_dir->path() + "/theirs.tvx";
-    QVERIFY(WriteAll(target, QByteArray(9504, '\x55')));
+    QVERIFY(WriteFile(target, QByteArray(9504, '\x55')));
     const QByteArray file = QFile::encodeName(target);
     QCOMPARE(::chown(file.constData(), 65534, 65534), 0);
     QCOMPARE(::chmod(file.constData(), 0664), 0);
@@ -512,7 +491,7 @@ void FileFaultsTest::openFails() {
     QFETCH(int, result);
     const QString path = m_dir->path() + "/schedule.tvx";
     QByteArray onDisk(static_cast<int>(tarvex::TABLE_SIZE), '\x3A');
-    QVERIFY(WriteAll(path, onDisk));
+    QVERIFY(WriteFile(path, onDisk));
     const QByteArray file = QFile::encodeName(path);
     QString open = path;
     bool hookRan = false;
@@ -557,7 +536,7 @@ void FileFaultsTest::openFails() {
     const bool hooked = which == OpenCase::ShrinksWhileRead || which == OpenCase::GrowsWhileRead ||
                         which == OpenCase::ReadError;
     QVERIFY2(hookRan == hooked, "the file must really have been read, after its length was taken");
-    QCOMPARE(ReadAll(path), onDisk);
+    QCOMPARE(ReadFile(path), onDisk);
     ExpectSaveAndOpenStillWork();
 }
 
@@ -577,7 +556,7 @@ void FileFaultsTest::openAFifoNobodyWritesTo() {
     }
     QCOMPARE(opened.get(), 0);
     QCOMPARE(m_window->services.Texts(), QStringList{OPEN_FAILED});
-    QCOMPARE(Bytes(m_window->dlg->m_table), m_before);
+    QCOMPARE(TableBytes(m_window->dlg->m_table), m_before);
     m_window->services.messages.clear();
     ExpectSaveAndOpenStillWork();
 }
@@ -588,14 +567,14 @@ void FileFaultsTest::openUnreadableFile() {
     }
     const QString path = m_dir->path() + "/secret.tvx";
     const QByteArray content(static_cast<int>(tarvex::TABLE_SIZE), '\x44');
-    QVERIFY(WriteAll(path, content));
+    QVERIFY(WriteFile(path, content));
     QCOMPARE(::chmod(QFile::encodeName(path).constData(), 0), 0);
     ExpectOpenFailure(path, 0);
     if (QTest::currentTestFailed()) {
         return;
     }
     QCOMPARE(::chmod(QFile::encodeName(path).constData(), 0600), 0);
-    QCOMPARE(ReadAll(path), content);
+    QCOMPARE(ReadFile(path), content);
     ExpectSaveAndOpenStillWork();
 }
 

@@ -21,21 +21,13 @@
 
 #include "schedule/schedule_file.h"
 #include "site/record.h"
+#include "support/random_table.h"
 #include "support/unit_process.h"
 
 namespace tarvex {
 namespace {
 
 using unittest::TempDir;
-
-ProgramTable RandomTable(unsigned seed) {
-    ProgramTable table;
-    std::mt19937 random(seed);
-    for (std::uint8_t& b : table.bytes) {
-        b = static_cast<std::uint8_t>(random());
-    }
-    return table;
-}
 
 RecordEntry Entry(RecordKind kind, RecordOutcome outcome, std::string address, std::string unit,
                   std::string sha = "") {
@@ -73,7 +65,7 @@ TEST(RecordSha, IsTheSha256OfTheTablesBytes) {
 }
 
 TEST(RecordLine, EveryFieldComesBackAndTheLineIsOneLine) {
-    const std::string sha = TableSha256(RandomTable(1));
+    const std::string sha = TableSha256(unittest::RandomTable(1));
     const RecordEntry cases[] = {
         Entry(RecordKind::Download, RecordOutcome::Completed, "COM3", "hall", sha),
         Entry(RecordKind::ClockSet, RecordOutcome::NotOpened, "/dev/ttyUSB12", ""),
@@ -156,7 +148,7 @@ TEST(RecordTables, ACompletedDownloadKeepsItsTableOnceAndGivesItBackExactly) {
     ASSERT_TRUE(dir.Ok());
     // A folder that is not there yet, two levels deep, as a fresh $XDG_STATE_HOME/tarvex is.
     const CRecord record(dir.File("state/tarvex"));
-    const ProgramTable table = RandomTable(7);
+    const ProgramTable table = unittest::RandomTable(7);
     const std::string sha = TableSha256(table);
     std::string error;
     for (int i = 0; i < 2; ++i) {
@@ -176,7 +168,7 @@ TEST(RecordTables, ACompletedDownloadKeepsItsTableOnceAndGivesItBackExactly) {
     EXPECT_EQ(0, std::memcmp(back.bytes, table.bytes, TABLE_SIZE));
 
     // A failed download keeps no table: the unit did not get it.
-    const ProgramTable other = RandomTable(8);
+    const ProgramTable other = unittest::RandomTable(8);
     ASSERT_TRUE(record.Append(
         Entry(RecordKind::Download, RecordOutcome::Failed, "COM3", "hall", TableSha256(other)),
         &other, error));
@@ -204,8 +196,8 @@ TEST(RecordAppend, AFolderThatCannotBeMadeIsAnErrorNotACrash) {
 }
 
 TEST(RecordLast, TheLastCompletedOfItsKindByNameOrByAddress) {
-    const std::string a = TableSha256(RandomTable(1));
-    const std::string b = TableSha256(RandomTable(2));
+    const std::string a = TableSha256(unittest::RandomTable(1));
+    const std::string b = TableSha256(unittest::RandomTable(2));
     const std::vector<RecordEntry> entries = {
         Entry(RecordKind::Download, RecordOutcome::Completed, "COM3", "hall", a),
         Entry(RecordKind::Download, RecordOutcome::Completed, "COM3", "", b),
@@ -264,7 +256,7 @@ TEST(RecordCrash, KilledWritersLeaveOnlyWholeLines) {
     TempDir dir;
     ASSERT_TRUE(dir.Ok());
     const CRecord record(dir.Path());
-    const ProgramTable table = RandomTable(3);
+    const ProgramTable table = unittest::RandomTable(3);
     const std::string sha = TableSha256(table);
     std::mt19937 random(24);
     for (int round = 0; round < 6; ++round) {

@@ -17,6 +17,7 @@
 #include "link/messages.h"
 #include "schedule/schedule_file.h"
 #include "soak_support.h"
+#include "support/random_table.h"
 #include "support/unit_process.h"
 
 namespace {
@@ -54,7 +55,8 @@ class CCliSoak {
 
     soak::RunReport Download(const soak::RunOrder& order) {
         tarvex::ProgramTable table;
-        soak::FillTable(table, order.run + 1);
+        // A table of its own for every run, so that a table left from an earlier run cannot pass.
+        unittest::FillRandom(table, order.run + 1);
         if (tarvex::WriteScheduleFile(m_schedulePath, table) != tarvex::FileStatus::Ok) {
             return Failed("cannot write " + m_schedulePath);
         }

@@ -11,7 +11,6 @@
 #include <ctime>
 #include <fstream>
 #include <iterator>
-#include <random>
 
 #include "support/unit_process.h"
 
@@ -184,13 +183,6 @@ ProcessFigures ReadProcessFigures() {
         figures.threadNames.insert(name);
     }
     return figures;
-}
-
-void FillTable(tarvex::ProgramTable& table, unsigned seed) {
-    std::mt19937 random(seed);
-    for (std::uint8_t& b : table.bytes) {
-        b = static_cast<std::uint8_t>(random());
-    }
 }
 
 Moment MomentFor(unsigned run) {

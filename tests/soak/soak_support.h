@@ -52,9 +52,6 @@ struct ProcessFigures {
 // This process as the kernel accounts it right now.
 ProcessFigures ReadProcessFigures();
 
-// A table of its own for every run, so that a table left from an earlier run cannot pass.
-void FillTable(tarvex::ProgramTable& table, unsigned seed);
-
 // A moment of its own for every run: an hour and a few seconds on from the one before.
 struct Moment {
     int year, month, day, hour, minute, second;

@@ -18,6 +18,7 @@
 #include "link/messages.h"
 #include "soak_support.h"
 #include "support/event_loop_wait.h"
+#include "support/random_table.h"
 #include "support/recording_services.h"
 #include "support/unit_process.h"
 #include "ui/clock/page2.h"
@@ -41,7 +42,8 @@ class CWindowSoak {
 
     soak::RunReport Download(const soak::RunOrder& order) {
         m_dlg->Tabs()->setCurrentIndex(0);
-        soak::FillTable(m_dlg->m_table, order.run + 1);
+        // A table of its own for every run, so that a table left from an earlier run cannot pass.
+        unittest::FillRandom(m_dlg->m_table, order.run + 1);
         QPushButton* download = m_dlg->findChild<QPushButton*>(QStringLiteral("1104"));
         if (download == nullptr) {
             return Failed("the program page has no download button");

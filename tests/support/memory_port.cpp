@@ -1,7 +1,6 @@
 #include "support/memory_port.h"
 
 #include <algorithm>
-#include <random>
 #include <utility>
 
 namespace tarvex::test {
@@ -24,15 +23,6 @@ const std::vector<TimingCase>& TimingCases() {
         {"Dropped", [](unsigned n) { return ReplyTiming{.copies = n == 2 ? 0u : 1u}; }, 1, true},
     };
     return cases;
-}
-
-ProgramTable ScrambledTable(unsigned seed) {
-    ProgramTable table;
-    std::mt19937 random(seed);
-    for (std::uint8_t& b : table.bytes) {
-        b = static_cast<std::uint8_t>(random());
-    }
-    return table;
 }
 
 FarEnd UnitFarEnd(unit::UnitCore& unit) {

@@ -49,8 +49,6 @@ inline void PrintTo(const TimingCase& timing, std::ostream* out) {
     *out << timing.name;
 }
 
-// A table with different bytes everywhere, so that a block out of place shows.
-ProgramTable ScrambledTable(unsigned seed);
 inline std::vector<std::uint8_t> TableBytes(const ProgramTable& table) {
     return {std::begin(table.bytes), std::end(table.bytes)};
 }

@@ -8,7 +8,6 @@
 #include <dirent.h>
 #include <netinet/in.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -25,8 +24,6 @@
 #include <vector>
 
 #include "support/unit_process.h"
-
-extern char** environ;
 
 namespace unittest {
 
@@ -88,12 +85,7 @@ class Ser2net {
                "://127.0.0.1:" + std::to_string(m_port);
     }
     const std::string& Error() const { return m_error; }
-    std::string Output() const {
-        std::ifstream in(m_files.File("ser2net.out"));
-        std::ostringstream text;
-        text << in.rdbuf();
-        return text.str();
-    }
+    std::string Output() const { return ReadText(m_files.File("ser2net.out")); }
 
     // A loopback port with nothing listening on it at the time of asking.
     static int FreePort() {
@@ -129,24 +121,9 @@ class Ser2net {
                 << "    kickolduser: true\n";
         }
         const std::string output = m_files.File("ser2net.out");
-        std::vector<std::string> args = {"ser2net", "-n", "-d", "-u", "-c", config};
-        std::vector<char*> argv;
-        for (std::string& a : args) {
-            argv.push_back(a.data());
-        }
-        argv.push_back(nullptr);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_APPEND,
-                                         0600);
-        posix_spawn_file_actions_adddup2(&actions, 1, 2);
-        const int spawned =
-            posix_spawnp(&m_pid, "ser2net", &actions, nullptr, argv.data(), environ);
-        posix_spawn_file_actions_destroy(&actions);
-        if (spawned != 0) {
-            m_pid = -1;
-            m_error = std::string("cannot start ser2net: ") + std::strerror(spawned);
+        m_error = SpawnWithOutputIn({"ser2net", "-n", "-d", "-u", "-c", config}, {output, "", true},
+                                    m_pid);
+        if (!m_error.empty()) {
             return false;
         }
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);

@@ -6,25 +6,21 @@
 // ($<TARGET_FILE:tarvex-unit>), or from the environment variable TARVEX_UNIT.
 #pragma once
 
-#include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
-#include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
-extern char** environ;
+#include "child_process.h"
+#include "temp_dir.h"
 
 namespace unittest {
 
@@ -36,32 +32,6 @@ inline std::string UnitExecutable() {
     return path != nullptr ? path : "tarvex-unit";
 #endif
 }
-
-// A fresh directory under the system's temporary directory, removed with everything in it.
-class TempDir {
-  public:
-    TempDir() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "tarvex-test-XXXXXX");
-        if (mkdtemp(pattern.data()) != nullptr) {
-            m_path = pattern;
-        }
-    }
-    ~TempDir() {
-        if (!m_path.empty()) {
-            std::error_code ignored;
-            std::filesystem::remove_all(m_path, ignored);
-        }
-    }
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-
-    bool Ok() const { return !m_path.empty(); }
-    const std::string& Path() const { return m_path; }
-    std::string File(const std::string& name) const { return m_path + "/" + name; }
-
-  private:
-    std::string m_path;
-};
 
 // Points XDG_RUNTIME_DIR at a private temporary directory for as long as it lives, so that
 // virtual COM ports published by a unit under test are seen by this process alone. Create it
@@ -120,26 +90,10 @@ class UnitProcess {
             return false;
         }
         m_outputPath = m_files.File("unit-" + std::to_string(++m_runs) + ".out");
-        std::vector<std::string> argvStrings{UnitExecutable()};
-        argvStrings.insert(argvStrings.end(), args.begin(), args.end());
-        std::vector<char*> argv;
-        for (std::string& a : argvStrings) {
-            argv.push_back(a.data());
-        }
-        argv.push_back(nullptr);
-
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, 1, m_outputPath.c_str(),
-                                         O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        posix_spawn_file_actions_adddup2(&actions, 1, 2);
-        const int spawned =
-            posix_spawn(&m_pid, argvStrings[0].c_str(), &actions, nullptr, argv.data(), environ);
-        posix_spawn_file_actions_destroy(&actions);
-        if (spawned != 0) {
-            m_pid = -1;
-            m_error = "cannot start " + argvStrings[0] + ": " + std::strerror(spawned);
+        std::vector<std::string> argv{UnitExecutable()};
+        argv.insert(argv.end(), args.begin(), args.end());
+        m_error = SpawnWithOutputIn(argv, {m_outputPath, ""}, m_pid);
+        if (!m_error.empty()) {
             return false;
         }
         const auto deadline = std::chrono::steady_clock::now() + ready;
@@ -174,12 +128,7 @@ class UnitProcess {
     pid_t Pid() const { return m_pid; }
 
     // Everything the unit printed so far.
-    std::string Output() const {
-        std::ifstream in(m_outputPath, std::ios::binary);
-        std::ostringstream text;
-        text << in.rdbuf();
-        return text.str();
-    }
+    std::string Output() const { return ReadText(m_outputPath); }
 
     // True once the unit has ended (its status is then in ExitStatus()).
     bool Exited() {

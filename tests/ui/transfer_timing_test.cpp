@@ -9,6 +9,7 @@
 #include "serial/com_ports.h"
 #include "support/event_loop_wait.h"
 #include "support/memory_port.h"
+#include "support/random_table.h"
 #include "support/test_window.h"
 #include "ui/clock/page2.h"
 #include "ui/program/page1.h"
@@ -109,7 +110,7 @@ class TransferTimingTest : public QObject {
 void TransferTimingTest::downloadReachesTheUnitWhole() {
     QFETCH(const TimingCase*, timing);
     MemoryWindow w(*timing, PROGRAM_TAB);
-    w.dlg->m_table = ScrambledTable(4);
+    w.dlg->m_table = unittest::RandomTable(4);
 
     QTest::mouseClick(w.dlg->m_page1->findChild<QPushButton*>(QStringLiteral("1104")),
                       Qt::LeftButton);
