@@ -349,6 +349,18 @@ void CNetworkPort::CloseDevice() {
 }
 
 CNetworkPort::Wake CNetworkPort::WaitForInput(LineFault* fault) {
+    return Look(fault, -1);
+}
+
+CNetworkPort::Wake CNetworkPort::CheckForInput(LineFault* fault) {
+    return Look(fault, 0);
+}
+
+int CNetworkPort::InputDescriptor() const {
+    return m_socket.load();
+}
+
+CNetworkPort::Wake CNetworkPort::Look(LineFault* fault, int timeoutMs) {
     {
         std::lock_guard<std::recursive_mutex> guard(m_lock);
         if (!m_pending.empty()) {
@@ -359,7 +371,11 @@ CNetworkPort::Wake CNetworkPort::WaitForInput(LineFault* fault) {
     for (;;) {
         waitList[0].revents = 0;
         waitList[1].revents = 0;
-        if (poll(waitList, 2, -1) < 0) {
+        const int ready = poll(waitList, 2, timeoutMs);
+        if (ready == 0) {
+            return Wake::Idle;
+        }
+        if (ready < 0) {
             if (errno == EINTR) {
                 continue;
             }

@@ -40,6 +40,8 @@ class CNetworkPort : public IPort {
 
   protected:
     Wake WaitForInput(LineFault* fault) override;
+    Wake CheckForInput(LineFault* fault) override;
+    int InputDescriptor() const override;
     Take TakeByte(std::uint8_t* byte, LineFault* fault) override;
     void WakeForShutdown() override;
     bool ShutdownSignalled() const override;
@@ -47,6 +49,8 @@ class CNetworkPort : public IPort {
     void CloseDevice() override;
 
   private:
+    // Waits up to `timeoutMs` (-1: without a limit) for the shutdown or input.
+    Wake Look(LineFault* fault, int timeoutMs);
     // Reads what the socket holds without waiting, decoding telnet and answering its
     // negotiation; data bytes go to m_pending unless `keep` is false. False with `*error` set
     // (0 for the server's end of the connection) when the connection has ended.

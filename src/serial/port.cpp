@@ -55,9 +55,14 @@ void IPort::BeginOpen(IPortOwner* owner, const std::string& address, unsigned co
     m_comNumber = comNumber;
     m_openedAddress = address;
     m_devicePath = address;
+    m_readOnOwner = false;
+    ++m_openings;
 }
 
 void IPort::StartReader() {
+    if (m_readOnOwner) {
+        return;  // the owner reads; a reader beside it would take its bytes
+    }
     if (m_readerThread.joinable()) {
         if (m_readerRunning.load()) {
             return;  // never two readers
@@ -76,6 +81,38 @@ void IPort::StartReader() {
     }
     m_readerRunning.store(true);
     m_readerThread = std::thread([this] { ReaderLoop(); });
+}
+
+bool IPort::StartReadingOnOwner() {
+    if (m_readerRunning.load() || InputDescriptor() < 0 || !PurgeForReader()) {
+        return false;
+    }
+    m_readOnOwner = true;
+    return true;
+}
+
+int IPort::OwnerReadHandle() const {
+    return m_readOnOwner ? InputDescriptor() : -1;
+}
+
+void IPort::ServiceInput() {
+    if (!m_readOnOwner || !IsOpen()) {
+        return;
+    }
+    LineFault fault;
+    switch (CheckForInput(&fault)) {
+        case Wake::Shutdown:
+            CloseDevice();
+            return;
+        case Wake::Fault:
+            EndOnFault(fault);
+            return;
+        case Wake::Idle:
+            return;
+        case Wake::Input:
+            break;
+    }
+    DrainInput();
 }
 
 void IPort::SignalShutdown() {
@@ -140,12 +177,21 @@ IPort::DrainResult IPort::DrainInput() {
             case Take::Byte:
                 break;
         }
-        if (m_owner != nullptr) {
-            IPortOwner* owner = m_owner;
-            const unsigned com = m_comNumber;
-            if (!HandOff([owner, byte, com] { owner->OnPortByte(byte, com); })) {
+        if (m_owner == nullptr) {
+            continue;
+        }
+        IPortOwner* owner = m_owner;
+        const unsigned com = m_comNumber;
+        if (tReaderOf != this) {
+            // Read on the owner's own thread: the byte is the owner's at once. What it does with
+            // it may close the port, or open it again, and then what is left is not this input's.
+            const unsigned opening = m_openings;
+            owner->OnPortByte(byte, com);
+            if (opening != m_openings || !IsOpen()) {
                 return DrainResult::Stopped;
             }
+        } else if (!HandOff([owner, byte, com] { owner->OnPortByte(byte, com); })) {
+            return DrainResult::Stopped;
         }
     }
 }

@@ -74,6 +74,21 @@ class IPort {
     // the reader thread. Never two readers; nothing when no device is held.
     void StartReader();
 
+    // Owner's thread, after an opening returned 1, for an owner whose own loop can wait on a
+    // descriptor: discards what is queued either way, as StartReader does, but starts no thread.
+    // The owner waits until OwnerReadHandle() is readable and then calls ServiceInput, which hands
+    // it the bytes at once on its own thread. A tool that talks to many units at a time needs a
+    // thread per unit less that way. False, with nothing changed, when no device is held or the
+    // transport cannot be waited on by a descriptor; the owner then starts the reader.
+    bool StartReadingOnOwner();
+    // The descriptor the owner waits on while it reads on its own thread; -1 when it does not, or
+    // no device is held any more.
+    int OwnerReadHandle() const;
+    // Owner's thread, reading on its own thread. Takes every byte that has arrived and gives each
+    // to the owner in turn, as the reader would; a fault closes the device and is reported, once.
+    // Nothing when nothing has arrived.
+    void ServiceInput();
+
     // True while a device is held.
     virtual bool IsOpen() const = 0;
 
@@ -110,12 +125,17 @@ class IPort {
         // finds it first. Other faults are reported each time.
         bool gone = false;
     };
-    enum class Wake { Shutdown, Input, Fault };
+    // Idle only from a look that does not wait.
+    enum class Wake { Shutdown, Input, Fault, Idle };
     enum class Take { Byte, Empty, Fault };
 
     // Reader's thread. Waits without a time limit until the shutdown is signalled or input has
     // arrived; the shutdown wins when both are there.
     virtual Wake WaitForInput(LineFault* fault) = 0;
+    // Owner's thread. The same look without waiting: Idle when neither is there. A transport that
+    // can be waited on by a descriptor gives both; the others keep their reader thread.
+    virtual Wake CheckForInput(LineFault* /*fault*/) { return Wake::Idle; }
+    virtual int InputDescriptor() const { return -1; }
     // Reader's thread. Takes one byte that has arrived, without waiting.
     virtual Take TakeByte(std::uint8_t* byte, LineFault* fault) = 0;
     // Any thread. Wakes a waiting reader for the shutdown; it stays signalled until the next
@@ -156,6 +176,9 @@ class IPort {
     IPortOwner* m_owner = nullptr;
     std::thread m_readerThread;
     std::atomic<bool> m_readerRunning{false};
+    // Input goes to the owner on its own thread (StartReadingOnOwner) until the next opening.
+    bool m_readOnOwner = false;
+    unsigned m_openings = 0;  // counts the openings, so a drain can tell that the port was reopened
     // Set by whichever thread first finds the device gone (a hang-up, EIO, ENXIO, ...), so that a
     // line that dies is reported once, not by every write and the reader in turn.
     std::atomic<bool> m_lineGone{false};

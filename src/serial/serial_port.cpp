@@ -249,12 +249,28 @@ void CSerialPort::CloseDevice() {
 }
 
 CSerialPort::Wake CSerialPort::WaitForInput(LineFault* fault) {
+    return Look(fault, -1);
+}
+
+CSerialPort::Wake CSerialPort::CheckForInput(LineFault* fault) {
+    return Look(fault, 0);
+}
+
+int CSerialPort::InputDescriptor() const {
+    return m_device.load();
+}
+
+CSerialPort::Wake CSerialPort::Look(LineFault* fault, int timeoutMs) {
     const int device = m_device.load();
     struct pollfd waitList[2] = {{m_shutdownEvent, POLLIN, 0}, {device, POLLIN, 0}};
     for (;;) {
         waitList[0].revents = 0;
         waitList[1].revents = 0;
-        if (poll(waitList, 2, -1) < 0) {
+        const int ready = poll(waitList, 2, timeoutMs);
+        if (ready == 0) {
+            return Wake::Idle;
+        }
+        if (ready < 0) {
             if (errno == EINTR) {
                 continue;
             }

@@ -34,6 +34,8 @@ class CSerialPort : public IPort {
 
   protected:
     Wake WaitForInput(LineFault* fault) override;
+    Wake CheckForInput(LineFault* fault) override;
+    int InputDescriptor() const override;
     Take TakeByte(std::uint8_t* byte, LineFault* fault) override;
     void WakeForShutdown() override;
     bool ShutdownSignalled() const override;
@@ -41,6 +43,9 @@ class CSerialPort : public IPort {
     void CloseDevice() override;
 
   private:
+    // Waits up to `timeoutMs` (-1: without a limit) for the shutdown or input.
+    Wake Look(LineFault* fault, int timeoutMs);
+
     mutable std::recursive_mutex m_lock;
     int m_shutdownEvent = -1;  // eventfd; readable once shutdown is signalled
     std::atomic<int> m_device{-1};

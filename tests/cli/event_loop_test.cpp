@@ -3,8 +3,12 @@
 // wait here is bounded; nothing asserts how long anything took.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <atomic>
 #include <chrono>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -136,6 +140,91 @@ TEST(EventLoopTest, ABlockedLoopDoesNotReplayMissedTicks) {
     });
     ASSERT_TRUE(loop.RunFor(BOUND));
     EXPECT_LE(ticks, 2);
+}
+
+// The port's input, waited for by the loop itself (a pipe stands in for the device).
+class EventLoopInputTest : public ::testing::Test {
+  protected:
+    void SetUp() override { ASSERT_EQ(::pipe2(fds, O_CLOEXEC | O_NONBLOCK), 0); }
+    void TearDown() override {
+        ::close(fds[0]);
+        ::close(fds[1]);
+    }
+    void Put(char c) { ASSERT_EQ(::write(fds[1], &c, 1), 1); }
+    char Take() {
+        char c = 0;
+        return ::read(fds[0], &c, 1) == 1 ? c : '\0';
+    }
+    int fds[2] = {-1, -1};
+};
+
+TEST_F(EventLoopInputTest, InputFromAnotherThreadIsTakenOnTheLoopThread) {
+    CEventLoop loop;
+    std::vector<char> seen;
+    std::vector<std::thread::id> threads;
+    loop.WatchInput([&] { return fds[0]; },
+                    [&] {
+                        for (char c = Take(); c != '\0'; c = Take()) {
+                            seen.push_back(c);
+                            threads.push_back(std::this_thread::get_id());
+                        }
+                        if (!seen.empty() && seen.back() == 'z') {
+                            loop.Quit();
+                        }
+                    });
+    std::thread writer([&] {
+        for (char c : std::string("abcz")) {
+            std::this_thread::sleep_for(2ms);
+            Put(c);
+        }
+    });
+    ASSERT_TRUE(loop.RunFor(BOUND));
+    writer.join();
+    EXPECT_EQ(std::string(seen.begin(), seen.end()), "abcz");
+    for (const std::thread::id& id : threads) {
+        EXPECT_EQ(id, std::this_thread::get_id());
+    }
+}
+
+TEST_F(EventLoopInputTest, DueTicksAndQueuedTasksGoBeforeInput) {
+    CEventLoop loop;
+    std::string order;
+    loop.WatchInput([&] { return fds[0]; },
+                    [&] {
+                        Take();
+                        order += 'i';
+                        loop.Quit();
+                    });
+    loop.StartTimer(1, [&] {
+        order += 't';
+        loop.StopTimer();
+    });
+    loop.Post([&] { order += 'p'; });
+    Put('x');
+    std::this_thread::sleep_for(5ms);  // the tick is due before the loop first looks
+    ASSERT_TRUE(loop.RunFor(BOUND));
+    EXPECT_EQ(order, "tpi");
+}
+
+TEST_F(EventLoopInputTest, NoDescriptorMeansNoWaitForInput) {
+    CEventLoop loop;
+    int calls = 0;
+    bool closed = true;  // as a port that has closed its device gives -1
+    loop.WatchInput([&] { return closed ? -1 : fds[0]; }, [&] { ++calls; });
+    Put('x');
+    EXPECT_FALSE(loop.RunFor(20ms));
+    EXPECT_EQ(calls, 0);
+    // Asked again before every wait: once there, it is waited on.
+    closed = false;
+    loop.Post([] {});
+    loop.WatchInput([&] { return closed ? -1 : fds[0]; },
+                    [&] {
+                        ++calls;
+                        Take();
+                        loop.Quit();
+                    });
+    ASSERT_TRUE(loop.RunFor(BOUND));
+    EXPECT_EQ(calls, 1);
 }
 
 }  // namespace

@@ -44,6 +44,10 @@ CCliHost::CCliHost(const LinkTarget& target, bool quiet, std::ostream& err, Port
       m_port(makePort ? makePort() : MakePortFor(target.device)),
       m_transfer(*this, m_decoder) {
     InitProgramTable(m_table);
+    // The loop waits for the port's input itself: a tool running many units at once then needs
+    // one thread for each, not two.
+    m_loop.WatchInput([this] { return m_port->OwnerReadHandle(); },
+                      [this] { m_port->ServiceInput(); });
 }
 
 CCliHost::~CCliHost() = default;
@@ -147,8 +151,8 @@ bool CCliHost::InitialisePort() {
     const bool opened = (m_target.device.empty()
                              ? m_port->Initialise(this, m_target.comNumber, m_target.baud)
                              : m_port->InitialisePath(this, m_target.device, m_target.baud)) == 1;
-    if (opened) {
-        m_port->StartReader();
+    if (opened && !m_port->StartReadingOnOwner()) {
+        m_port->StartReader();  // a port that cannot be waited on by a descriptor
     }
     return opened;
 }

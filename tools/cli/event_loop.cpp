@@ -1,15 +1,46 @@
 #include "event_loop.h"
 
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <system_error>
 #include <utility>
 
 namespace tarvex {
+
+CEventLoop::CEventLoop() : m_wakeEvent(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {
+    if (m_wakeEvent < 0) {
+        throw std::system_error(errno, std::generic_category(), "eventfd");
+    }
+}
+
+CEventLoop::~CEventLoop() {
+    close(m_wakeEvent);
+}
+
+void CEventLoop::Wake() {
+    eventfd_write(m_wakeEvent, 1);
+}
+
+void CEventLoop::TakeWake() {
+    eventfd_t count = 0;
+    eventfd_read(m_wakeEvent, &count);
+}
 
 void CEventLoop::Post(std::function<void()> task) {
     {
         std::lock_guard<std::mutex> guard(m_lock);
         m_tasks.push_back(std::move(task));
     }
-    m_wake.notify_one();
+    Wake();
+}
+
+void CEventLoop::WatchInput(std::function<int()> descriptor, std::function<void()> ready) {
+    std::lock_guard<std::mutex> guard(m_lock);
+    m_inputDescriptor = std::move(descriptor);
+    m_inputReady = std::move(ready);
 }
 
 void CEventLoop::StartTimer(unsigned periodMs, std::function<void()> tick) {
@@ -35,7 +66,7 @@ void CEventLoop::Quit() {
         std::lock_guard<std::mutex> guard(m_lock);
         m_quit = true;
     }
-    m_wake.notify_one();
+    Wake();
 }
 
 bool CEventLoop::Run() {
@@ -80,12 +111,37 @@ bool CEventLoop::RunUntil(const Clock::time_point* limit) {
         if (limit != nullptr && now >= *limit) {
             return false;
         }
+        const Clock::time_point* until = nullptr;
         if (m_timerActive && (limit == nullptr || m_deadline < *limit)) {
-            m_wake.wait_until(lock, m_deadline);
+            until = &m_deadline;
         } else if (limit != nullptr) {
-            m_wake.wait_until(lock, *limit);
-        } else {
-            m_wake.wait(lock);
+            until = limit;
+        }
+        timespec timeout{};
+        if (until != nullptr) {
+            const auto left = std::chrono::duration_cast<std::chrono::nanoseconds>(*until - now);
+            timeout.tv_sec = static_cast<time_t>(left.count() / 1000000000);
+            timeout.tv_nsec = static_cast<long>(left.count() % 1000000000);
+        }
+        const int input = m_inputDescriptor ? m_inputDescriptor() : -1;
+        pollfd waitList[2] = {{m_wakeEvent, POLLIN, 0}, {input, POLLIN, 0}};
+        lock.unlock();
+        // A task posted or a quit after the checks above has written the event, so it is not
+        // missed; a negative descriptor is left out by poll.
+        const int ready = ppoll(waitList, 2, until != nullptr ? &timeout : nullptr, nullptr);
+        if (ready > 0 && (waitList[0].revents & POLLIN) != 0) {
+            TakeWake();
+        }
+        lock.lock();
+        // A quit, a tick due meanwhile or a task go first; the input, still there, is taken
+        // after them.
+        const bool inputFirst = ready > 0 && waitList[1].revents != 0 && !m_quit &&
+                                m_tasks.empty() && !(m_timerActive && Clock::now() >= m_deadline);
+        if (inputFirst) {
+            const std::function<void()> inputReady = m_inputReady;
+            lock.unlock();
+            inputReady();
+            lock.lock();
         }
     }
 }
