@@ -13,6 +13,7 @@
 
 #include "schedule/program_table.h"
 #include "schedule/schedule_csv.h"
+#include "settled_table.h"
 
 namespace {
 
@@ -28,22 +29,6 @@ void Require(bool condition, int line = __builtin_LINE()) {
 
 bool Same(const ProgramTable& a, const ProgramTable& b) {
     return std::memcmp(a.bytes, b.bytes, TABLE_SIZE) == 0;
-}
-
-ProgramTable Settled(const ProgramTable& read) {
-    ProgramTable table = read;
-    for (unsigned p = 0; p < PROGRAM_COUNT; ++p) {
-        EditorEntries entries;
-        LoadProgram(read, p, entries);
-        for (unsigned i = 0; i < ENTRIES_PER_PROGRAM; ++i) {
-            DeviceEntry record{};
-            if (entries[i].inUse != 0) {
-                PackEntry(entries[i], record);
-            }
-            StoreEntry(table, p, i, record);
-        }
-    }
-    return table;
 }
 
 void ImportText(std::string_view text) {

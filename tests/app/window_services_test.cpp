@@ -22,41 +22,9 @@
 
 #include "app/translator.h"
 #include "app/window_services.h"
+#include "support/modal_driver.h"
 
 namespace {
-
-// Hands each modal window that comes up to the next handler, in order, each window once.
-class ModalDriver {
-  public:
-    using Handler = std::function<void(QWidget*)>;
-    explicit ModalDriver(std::vector<Handler> handlers) : m_handlers(std::move(handlers)) {
-        m_poll.setInterval(20);
-        QObject::connect(&m_poll, &QTimer::timeout, [this] { Poll(); });
-        m_poll.start();
-    }
-    bool AllDriven() const { return m_next == m_handlers.size(); }
-
-  private:
-    void Poll() {
-        QWidget* modal = QApplication::activeModalWidget();
-        if (modal == nullptr || !modal->isVisible() || AllDriven() || Handled(modal)) {
-            return;
-        }
-        m_handled.append(modal);
-        m_handlers[m_next++](modal);
-    }
-    // A chooser that comes back to the top once its question is answered is not a new window;
-    // one destroyed is forgotten, so a new box at its address is.
-    bool Handled(QWidget* modal) const {
-        return std::any_of(m_handled.cbegin(), m_handled.cend(),
-                           [modal](const QPointer<QWidget>& seen) { return seen == modal; });
-    }
-
-    std::vector<Handler> m_handlers;
-    std::size_t m_next = 0;
-    QList<QPointer<QWidget>> m_handled;
-    QTimer m_poll;
-};
 
 // Without their shortcut marks.
 QStringList ButtonTexts(const QMessageBox* box) {

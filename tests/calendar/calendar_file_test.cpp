@@ -2,17 +2,11 @@
 #include <gtest/gtest.h>
 
 #include "calendar/calendar_toml.h"
+#include "dates.h"
 
 using namespace tarvex::calendar;
-using std::chrono::day;
-using std::chrono::month;
-using std::chrono::year;
 
 namespace {
-
-Date D(int y, unsigned m, unsigned d) {
-    return Date{year(y), month(m), day(d)};
-}
 
 TEST(CalendarFile, ReadsSingleDaysRangesAndPlayAs) {
     const CalendarRead read = ReadCalendarToml(R"(

@@ -6,17 +6,11 @@
 #include <string>
 
 #include "calendar/calendar_ics.h"
+#include "dates.h"
 
 using namespace tarvex::calendar;
-using std::chrono::day;
-using std::chrono::month;
-using std::chrono::year;
 
 namespace {
-
-Date D(int y, unsigned m, unsigned d) {
-    return Date{year(y), month(m), day(d)};
-}
 
 std::string Ics(const std::string& events) {
     return "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//School office//EN\r\n" + events +

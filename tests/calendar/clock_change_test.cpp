@@ -3,17 +3,11 @@
 #include <gtest/gtest.h>
 
 #include "calendar/clock_change.h"
+#include "dates.h"
 
 using namespace tarvex::calendar;
-using std::chrono::day;
-using std::chrono::month;
-using std::chrono::year;
 
 namespace {
-
-Date D(int y, unsigned m, unsigned d) {
-    return Date{year(y), month(m), day(d)};
-}
 
 // Central Europe: summer time from 2027-03-28 to 2027-10-30.
 long Europe(Date date) {

@@ -5,18 +5,12 @@
 #include <cstring>
 
 #include "calendar/week_compile.h"
+#include "dates.h"
 
 using namespace tarvex;
 using namespace tarvex::calendar;
-using std::chrono::day;
-using std::chrono::month;
-using std::chrono::year;
 
 namespace {
-
-Date D(int y, unsigned m, unsigned d) {
-    return Date{year(y), month(m), day(d)};
-}
 
 // Page flag indexes: Sunday 0, Monday 1 .. Saturday 6.
 enum { SUN, MON, TUE, WED, THU, FRI, SAT };

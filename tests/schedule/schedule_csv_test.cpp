@@ -10,6 +10,7 @@
 #include "schedule/csv_reader.h"
 #include "schedule/list_text.h"
 #include "schedule/program_table.h"
+#include "settled_table.h"
 
 using namespace tarvex;
 
@@ -80,24 +81,6 @@ ProgramTable PageTable(std::mt19937& rng) {
     for (unsigned n = 0; n < entries; ++n) {
         Store(table, static_cast<unsigned>(rng() % 4), static_cast<unsigned>(rng() % 99),
               PageEntry(rng));
-    }
-    return table;
-}
-
-// What the window makes of a file's table once every program has been shown: each entry
-// unpacked and packed again.
-ProgramTable Settled(const ProgramTable& read) {
-    ProgramTable table = read;
-    for (unsigned p = 0; p < PROGRAM_COUNT; ++p) {
-        EditorEntries entries;
-        LoadProgram(read, p, entries);
-        for (unsigned i = 0; i < ENTRIES_PER_PROGRAM; ++i) {
-            DeviceEntry record{};
-            if (entries[i].inUse != 0) {
-                PackEntry(entries[i], record);
-            }
-            StoreEntry(table, p, i, record);
-        }
     }
     return table;
 }

@@ -9,6 +9,7 @@
 
 #include "page1_fixture.h"
 #include "schedule/list_text.h"
+#include "support/combo_items.h"
 
 using namespace tarvex;
 
@@ -18,14 +19,6 @@ const std::array<QString, 7> EMPTY_ROW{};
 
 // Track edits from left to right.
 constexpr std::array<int, 5> TRACK_IDS = {1026, 1027, 1030, 1028, 1029};
-
-QStringList Items(const QComboBox* selector) {
-    QStringList items;
-    for (int i = 0; i < selector->count(); ++i) {
-        items << selector->itemText(i);
-    }
-    return items;
-}
 
 QStringList Numbers(int first, int last, int width) {
     QStringList items;

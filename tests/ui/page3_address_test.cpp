@@ -13,6 +13,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include "support/combo_items.h"
 #include "support/event_loop_wait.h"
 #include "support/ser2net_process.h"
 #include "support/test_window.h"
@@ -25,14 +26,6 @@ namespace {
 
 constexpr int FIND_BOUND_MS = 20000;
 constexpr int TRANSFER_BOUND_MS = 60000;
-
-QStringList Items(const QComboBox* combo) {
-    QStringList items;
-    for (int i = 0; i < combo->count(); ++i) {
-        items << combo->itemText(i);
-    }
-    return items;
-}
 
 QByteArray ReadAll(const std::string& path) {
     QFile file(QString::fromStdString(path));

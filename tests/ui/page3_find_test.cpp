@@ -12,6 +12,7 @@
 #include <QtTest>
 
 #include "link/unit_probe.h"
+#include "support/combo_items.h"
 #include "support/event_loop_wait.h"
 #include "support/test_window.h"
 #include "support/unit_process.h"
@@ -29,14 +30,6 @@ constexpr int TRANSFER_BOUND_MS = 60000;
 const QByteArray GREETING = QByteArray::fromHex(
     "F5AA04000101FB"
     "F5AA0400010104");
-
-QStringList Items(const QComboBox* combo) {
-    QStringList items;
-    for (int i = 0; i < combo->count(); ++i) {
-        items << combo->itemText(i);
-    }
-    return items;
-}
 
 // A far end that answers every write with bytes that are no valid handshake reply: a refused
 // handshake, noise, a reply with a bad check byte, half a frame.

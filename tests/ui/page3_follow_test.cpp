@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QtTest>
 
+#include "support/combo_items.h"
 #include "support/event_loop_wait.h"
 #include "support/file_bytes.h"
 #include "support/test_window.h"
@@ -21,14 +22,6 @@ namespace {
 // The list follows a change within a second of it.
 constexpr int FOLLOW_BOUND_MS = 1000;
 constexpr int TRANSFER_BOUND_MS = 60000;
-
-QStringList Items(const QComboBox* combo) {
-    QStringList items;
-    for (int i = 0; i < combo->count(); ++i) {
-        items << combo->itemText(i);
-    }
-    return items;
-}
 
 // Runs the event loop until the port list reads `expected`; true when it did within the bound.
 bool ListBecomes(const CPage3& page, const QStringList& expected) {

@@ -27,6 +27,7 @@
 #include <QtTest>
 
 #include "app/tarvex_dlg.h"
+#include "support/combo_items.h"
 #include "support/recording_services.h"
 #include "support/virtual_ports.h"
 #include "ui/serial/page3.h"
@@ -128,9 +129,7 @@ PageView ReadPage() {
     const CPage3& page = *dlg.m_page3;
 
     PageView view;
-    for (int i = 0; i < page.m_portCombo->count(); ++i) {
-        view.items << page.m_portCombo->itemText(i);
-    }
+    view.items = Items(page.m_portCombo);
     view.hint = page.HintLabel()->text();
     view.shown = page.HintLabel()->isVisible();
     view.fits = HintFits(dlg, page);

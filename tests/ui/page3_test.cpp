@@ -12,6 +12,7 @@
 #include <memory>
 
 #include "serial/adapter_description.h"
+#include "support/combo_items.h"
 #include "support/test_window.h"
 #include "ui/clock/page2.h"
 #include "ui/serial/page3.h"
@@ -38,17 +39,7 @@ class Page3Test : public QObject {
     void anAdapterUdevDescribesIsNamedInItsItemAndTheLabel();
 };
 
-namespace {
-
-QStringList Items(const QComboBox* combo) {
-    QStringList items;
-    for (int i = 0; i < combo->count(); ++i) {
-        items << combo->itemText(i);
-    }
-    return items;
-}
-
-}  // namespace
+namespace {}  // namespace
 
 void Page3Test::offersThePortsThatOpen_data() {
     QTest::addColumn<ComList>("published");

@@ -19,39 +19,12 @@
 #include "app/window_services.h"
 #include "schedule/schedule_csv.h"
 #include "schedule/schedule_file.h"
+#include "support/modal_driver.h"
 #include "ui/program/page1.h"
 
 using namespace tarvex;
 
 namespace {
-
-// Answers the modal widgets the window opens, in order: each handler gets the next one that
-// comes up (a chooser, a question box) while the test's own call is still inside its exec().
-class ModalDriver {
-  public:
-    using Handler = std::function<void(QWidget*)>;
-    explicit ModalDriver(std::vector<Handler> handlers) : m_handlers(std::move(handlers)) {
-        m_poll.setInterval(50);
-        QObject::connect(&m_poll, &QTimer::timeout, [this] { Poll(); });
-        m_poll.start();
-    }
-    bool AllDriven() const { return m_next == m_handlers.size(); }
-
-  private:
-    void Poll() {
-        QWidget* modal = QApplication::activeModalWidget();
-        if (modal == nullptr || modal == m_last || !modal->isVisible() || AllDriven()) {
-            return;
-        }
-        m_last = modal;
-        m_handlers[m_next++](modal);
-    }
-
-    std::vector<Handler> m_handlers;
-    std::size_t m_next = 0;
-    QWidget* m_last = nullptr;
-    QTimer m_poll;
-};
 
 void TypeName(QFileDialog* dialog, const QString& name) {
     auto* edit = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
