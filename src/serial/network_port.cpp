@@ -348,19 +348,11 @@ void CNetworkPort::CloseDevice() {
     m_pending.clear();
 }
 
-CNetworkPort::Wake CNetworkPort::WaitForInput(LineFault* fault) {
-    return Look(fault, -1);
-}
-
-CNetworkPort::Wake CNetworkPort::CheckForInput(LineFault* fault) {
-    return Look(fault, 0);
-}
-
 int CNetworkPort::InputDescriptor() const {
     return m_socket.load();
 }
 
-CNetworkPort::Wake CNetworkPort::Look(LineFault* fault, int timeoutMs) {
+CNetworkPort::Wake CNetworkPort::WaitForInput(LineFault* fault, int timeoutMs) {
     {
         std::lock_guard<std::recursive_mutex> guard(m_lock);
         if (!m_pending.empty()) {

@@ -39,8 +39,7 @@ class CNetworkPort : public IPort {
     std::uint32_t ServerBaud() const { return m_serverBaud; }
 
   protected:
-    Wake WaitForInput(LineFault* fault) override;
-    Wake CheckForInput(LineFault* fault) override;
+    Wake WaitForInput(LineFault* fault, int timeoutMs) override;
     int InputDescriptor() const override;
     Take TakeByte(std::uint8_t* byte, LineFault* fault) override;
     void WakeForShutdown() override;
@@ -49,8 +48,6 @@ class CNetworkPort : public IPort {
     void CloseDevice() override;
 
   private:
-    // Waits up to `timeoutMs` (-1: without a limit) for the shutdown or input.
-    Wake Look(LineFault* fault, int timeoutMs);
     // Reads what the socket holds without waiting, decoding telnet and answering its
     // negotiation; data bytes go to m_pending unless `keep` is false. False with `*error` set
     // (0 for the server's end of the connection) when the connection has ended.

@@ -100,7 +100,7 @@ void IPort::ServiceInput() {
         return;
     }
     LineFault fault;
-    switch (CheckForInput(&fault)) {
+    switch (WaitForInput(&fault, 0)) {
         case Wake::Shutdown:
             CloseDevice();
             return;
@@ -142,7 +142,7 @@ void IPort::ReaderLoop() {
     tReaderOf = this;
     for (;;) {
         LineFault fault;
-        const Wake wake = WaitForInput(&fault);
+        const Wake wake = WaitForInput(&fault, -1);
         if (wake == Wake::Shutdown) {
             CloseDevice();
             break;

@@ -129,12 +129,12 @@ class IPort {
     enum class Wake { Shutdown, Input, Fault, Idle };
     enum class Take { Byte, Empty, Fault };
 
-    // Reader's thread. Waits without a time limit until the shutdown is signalled or input has
-    // arrived; the shutdown wins when both are there.
-    virtual Wake WaitForInput(LineFault* fault) = 0;
-    // Owner's thread. The same look without waiting: Idle when neither is there. A transport that
-    // can be waited on by a descriptor gives both; the others keep their reader thread.
-    virtual Wake CheckForInput(LineFault* /*fault*/) { return Wake::Idle; }
+    // Waits until the shutdown is signalled or input has arrived, the shutdown winning when both
+    // are there: without a time limit for `timeoutMs` -1 (the reader's thread), or not at all for
+    // 0 (the owner's thread, reading on its own), Idle when neither is there.
+    virtual Wake WaitForInput(LineFault* fault, int timeoutMs) = 0;
+    // The descriptor that becomes readable with input or a fault, for an owner reading on its own
+    // thread; -1 for a transport that cannot be waited on that way, which keeps its reader.
     virtual int InputDescriptor() const { return -1; }
     // Reader's thread. Takes one byte that has arrived, without waiting.
     virtual Take TakeByte(std::uint8_t* byte, LineFault* fault) = 0;

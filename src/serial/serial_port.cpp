@@ -248,19 +248,11 @@ void CSerialPort::CloseDevice() {
     CloseComDevice(m_device.exchange(-1));
 }
 
-CSerialPort::Wake CSerialPort::WaitForInput(LineFault* fault) {
-    return Look(fault, -1);
-}
-
-CSerialPort::Wake CSerialPort::CheckForInput(LineFault* fault) {
-    return Look(fault, 0);
-}
-
 int CSerialPort::InputDescriptor() const {
     return m_device.load();
 }
 
-CSerialPort::Wake CSerialPort::Look(LineFault* fault, int timeoutMs) {
+CSerialPort::Wake CSerialPort::WaitForInput(LineFault* fault, int timeoutMs) {
     const int device = m_device.load();
     struct pollfd waitList[2] = {{m_shutdownEvent, POLLIN, 0}, {device, POLLIN, 0}};
     for (;;) {

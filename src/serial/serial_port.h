@@ -33,8 +33,7 @@ class CSerialPort : public IPort {
     static int ListPorts(std::uint8_t list[PORT_LIST_SIZE]);
 
   protected:
-    Wake WaitForInput(LineFault* fault) override;
-    Wake CheckForInput(LineFault* fault) override;
+    Wake WaitForInput(LineFault* fault, int timeoutMs) override;
     int InputDescriptor() const override;
     Take TakeByte(std::uint8_t* byte, LineFault* fault) override;
     void WakeForShutdown() override;
@@ -43,9 +42,6 @@ class CSerialPort : public IPort {
     void CloseDevice() override;
 
   private:
-    // Waits up to `timeoutMs` (-1: without a limit) for the shutdown or input.
-    Wake Look(LineFault* fault, int timeoutMs);
-
     mutable std::recursive_mutex m_lock;
     int m_shutdownEvent = -1;  // eventfd; readable once shutdown is signalled
     std::atomic<int> m_device{-1};

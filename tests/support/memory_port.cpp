@@ -116,11 +116,15 @@ unsigned CMemoryPort::Openings() const {
     return m_openings;
 }
 
-CMemoryPort::Wake CMemoryPort::WaitForInput(LineFault* /*fault*/) {
+CMemoryPort::Wake CMemoryPort::WaitForInput(LineFault* /*fault*/, int timeoutMs) {
     std::unique_lock<std::mutex> guard(m_lock);
     for (;;) {
         if (m_shutdown) {
             return Wake::Shutdown;
+        }
+        const bool due = !m_line.empty() && m_line.front().due <= Clock::now();
+        if (!due && timeoutMs == 0) {
+            return Wake::Idle;  // it has no descriptor, so only its own reader waits
         }
         if (m_line.empty()) {
             m_changed.wait(guard);

@@ -78,7 +78,7 @@ class CMemoryPort : public IPort {
     unsigned Openings() const;
 
   protected:
-    Wake WaitForInput(LineFault* fault) override;
+    Wake WaitForInput(LineFault* fault, int timeoutMs) override;
     Take TakeByte(std::uint8_t* byte, LineFault* fault) override;
     void WakeForShutdown() override;
     bool ShutdownSignalled() const override;
