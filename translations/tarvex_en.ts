@@ -942,10 +942,6 @@
         <translation>Program %1 block %2/%3</translation>
     </message>
     <message>
-        <source>重新从第%1套程序 第%2块</source>
-        <translation>Again: program %1 block %2</translation>
-    </message>
-    <message>
         <source>下载进度</source>
         <translation>Download progress</translation>
     </message>

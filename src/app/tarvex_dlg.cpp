@@ -316,21 +316,17 @@ void CTarvexDlg::Pause(unsigned ms) {
 }
 
 void CTarvexDlg::ShowLinkMessage(LinkMessage message) {
+    MessageIcon icon = MessageIcon::Plain;
     switch (message) {
         case LinkMessage::DownloadComplete:
-            ShowBox(QString::fromUtf8(DownloadCompleteText(WindowLanguage())), MessageIcon::Plain);
-            break;
         case LinkMessage::SendFailed:
-            ShowBox(QString::fromUtf8(SendFailedText(WindowLanguage())), MessageIcon::Plain);
             break;
         case LinkMessage::OpenPortFirst:
-            ShowBox(QString::fromUtf8(OpenPortFirstText(WindowLanguage())), MessageIcon::Warning);
+            icon = MessageIcon::Warning;
             break;
         case LinkMessage::OpenFailed:
-            if (m_address.empty()) {
-                ShowBox(QString::fromStdString(OpenFailedText(m_portNumber, WindowLanguage())),
-                        MessageIcon::Warning);
-            } else {
+            icon = MessageIcon::Warning;
+            if (!m_address.empty()) {
                 // A line chosen by its address is named by it; a network one says why.
                 const QString address = QString::fromStdString(m_address);
                 ShowBox(LooksLikeNetworkAddress(m_address)
@@ -338,10 +334,12 @@ void CTarvexDlg::ShowLinkMessage(LinkMessage message) {
                                   .arg(address, QString::fromStdString(
                                                     NetworkOpenErrorText(m_port->OpenError())))
                             : tr("打开%1 失败，请换一个串口打开!").arg(address),
-                        MessageIcon::Warning);
+                        icon);
+                return;
             }
             break;
     }
+    ShowBox(QString::fromStdString(LinkMessageText(message, WindowLanguage(), m_portNumber)), icon);
 }
 
 void CTarvexDlg::OnTransferProgress(const TransferProgress& progress) {

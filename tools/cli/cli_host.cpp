@@ -209,25 +209,26 @@ void CCliHost::ExplainOpenFailure() {
 }
 
 void CCliHost::ShowLinkMessage(LinkMessage message) {
+    const std::string text =
+        LinkMessageText(message, CliLanguage(), static_cast<int>(m_target.comNumber));
     switch (message) {
         case LinkMessage::DownloadComplete:
-            m_err << DownloadCompleteText(CliLanguage()) << '\n';
+            m_err << text << '\n';
             break;
         case LinkMessage::SendFailed:
-            m_err << SendFailedText(CliLanguage()) << '\n';
+            m_err << text << '\n';
             Finish(Outcome::Failed);
             break;
         case LinkMessage::OpenPortFirst:
             // Nothing went out and, for a first frame, no timer runs that could end the
             // transfer: without the port there is nothing left to wait for.
-            m_err << OpenPortFirstText(CliLanguage()) << '\n';
+            m_err << text << '\n';
             Finish(Outcome::Failed);
             break;
         case LinkMessage::OpenFailed:
             m_openFailed = true;
             if (m_target.device.empty()) {
-                m_err << OpenFailedText(static_cast<int>(m_target.comNumber), CliLanguage())
-                      << '\n';
+                m_err << text << '\n';
             }
             ExplainOpenFailure();
             break;

@@ -32,11 +32,4 @@ std::string WrongLengthText(const std::string& fullPath, Language language) {
                              : "文件" + fullPath + ", 长度不对！";
 }
 
-std::string BackStepText(unsigned program, unsigned block, Language language) {
-    const std::string p = std::to_string(program);
-    const std::string b = std::to_string(block);
-    return English(language) ? "Again: program " + p + " block " + b
-                             : "重新从第" + p + "套程序 第" + b + "块";
-}
-
 }  // namespace tarvex

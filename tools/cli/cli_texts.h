@@ -19,7 +19,5 @@ const char* OpenFileFailedText(Language language);
 const char* SaveFileFailedText(Language language);
 // "文件%s, 长度不对！" / "File %s, wrong length!" for the file's full path.
 std::string WrongLengthText(const std::string& fullPath, Language language);
-// "重新从第2套程序 第1块" / "Again: program 2 block 1": a download went back to a block.
-std::string BackStepText(unsigned program, unsigned block, Language language);
 
 }  // namespace tarvex

@@ -4,6 +4,7 @@
 #include <csignal>
 
 #include "link/frame.h"
+#include "link/messages.h"
 
 namespace tarvex {
 namespace {

@@ -6,7 +6,9 @@
 #include <QLabel>
 #include <QProgressBar>
 
+#include "app/translator.h"
 #include "link/frame.h"
+#include "link/messages.h"
 #include "link/transfer.h"
 #include "schedule/program_table.h"
 
@@ -46,11 +48,10 @@ QString BlockStep(unsigned program, unsigned block) {
         .arg(BLOCKS_PER_PROGRAM);
 }
 
-// "重新从第2套程序 第1块": the download went back to a block it had already passed.
+// "重新从第2套程序 第1块": the download went back to a block it had already passed; the command
+// line's progress says it in the same words.
 QString BackStep(unsigned program, unsigned block) {
-    return QCoreApplication::translate("CTransferProgress", "重新从第%1套程序 第%2块")
-        .arg(program)
-        .arg(block);
+    return QString::fromStdString(BackStepText(program, block, WindowLanguage()));
 }
 
 // Where block `block` of program `program` stands among the 40 of a download, 1 to 40.
