@@ -6,6 +6,7 @@
 
 #include "calendar/week_compile.h"
 #include "dates.h"
+#include "support/table_entries.h"
 
 using namespace tarvex;
 using namespace tarvex::calendar;
@@ -17,18 +18,7 @@ enum { SUN, MON, TUE, WED, THU, FRI, SAT };
 
 void Put(ProgramTable& table, unsigned p, unsigned i, std::initializer_list<int> days,
          std::uint8_t hour = 8) {
-    EditorEntry e{};
-    e.inUse = 1;
-    e.hour = hour;
-    for (const int d : days) {
-        e.weekdays[d] = 1;
-    }
-    e.type = TYPE_MP3;
-    e.tracks[0] = static_cast<std::uint16_t>(i + 1);
-    e.zones[0] = 1;
-    DeviceEntry record{};
-    PackEntry(e, record);
-    StoreEntry(table, p, i, record);
+    Store(table, p, i, Mp3Entry(hour, days, static_cast<std::uint16_t>(i + 1)));
 }
 
 EditorEntry Read(const ProgramTable& table, unsigned p, unsigned i) {

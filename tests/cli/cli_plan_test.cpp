@@ -16,6 +16,7 @@
 #include "run_cli.h"
 #include "schedule/program_table.h"
 #include "schedule/schedule_file.h"
+#include "support/table_entries.h"
 #include "support/temp_dir.h"
 
 namespace tarvex {
@@ -38,18 +39,7 @@ class PlanFiles : public testing::Test {
     }
 
     void Put(unsigned i, std::initializer_list<int> days, std::uint8_t hour) {
-        EditorEntry e{};
-        e.inUse = 1;
-        e.hour = hour;
-        for (const int d : days) {
-            e.weekdays[d] = 1;
-        }
-        e.type = TYPE_MP3;
-        e.tracks[0] = 1;
-        e.zones[0] = 1;
-        DeviceEntry record{};
-        PackEntry(e, record);
-        StoreEntry(m_schedule, 0, i, record);
+        Store(m_schedule, 0, i, Mp3Entry(hour, days));
     }
 
     std::string File(const std::string& name) const { return m_dir.File(name); }

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "schedule/entry_controls.h"
+#include "support/table_entries.h"
 
 using namespace tarvex;
 
@@ -31,12 +32,6 @@ EditorEntry Entry(std::uint8_t type, std::uint8_t h, std::uint8_t m, std::uint8_
         e.tracks[0] = type == TYPE_FM ? 7 : 5;
     }
     return e;
-}
-
-void Store(ProgramTable& table, unsigned p, unsigned i, const EditorEntry& e) {
-    DeviceEntry record{};
-    PackEntry(e, record);
-    StoreEntry(table, p, i, record);
 }
 
 EditorEntry At(const ProgramTable& table, unsigned p, unsigned i) {

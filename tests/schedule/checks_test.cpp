@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "schedule/entry_controls.h"
+#include "support/table_entries.h"
 
 using namespace tarvex;
 
@@ -42,9 +43,7 @@ void Put(ProgramTable& table, const Placed& placed) {
     if (placed.change) {
         placed.change(e);
     }
-    DeviceEntry record{};
-    PackEntry(e, record);
-    StoreEntry(table, placed.program, placed.index, record);
+    Store(table, placed.program, placed.index, e);
 }
 
 std::vector<Expected> Found(const ProgramTable& table) {
@@ -276,12 +275,6 @@ INSTANTIATE_TEST_SUITE_P(Checks, CheckCase, testing::ValuesIn(Cases()),
                              }
                              return name + "_" + std::to_string(info.index);
                          });
-
-ProgramTable Fresh() {
-    ProgramTable table;
-    InitProgramTable(table);
-    return table;
-}
 
 TEST(Checks, TextsNameProgramAndSequenceNumber) {
     ProgramTable table = Fresh();

@@ -2,6 +2,7 @@
 // the steps it keeps, what counts as no step, the file each state belongs to and whether it
 // differs from that file.
 #include "schedule/edit_history.h"
+#include "support/table_entries.h"
 
 #include <gtest/gtest.h>
 
@@ -14,12 +15,6 @@ using namespace tarvex;
 
 namespace {
 
-ProgramTable Fresh() {
-    ProgramTable table;
-    InitProgramTable(table);
-    return table;
-}
-
 // An MP3 entry at `hour` stored as entry i of program p, as the page stores one.
 void Put(ProgramTable& table, unsigned p, unsigned i, std::uint8_t hour, std::uint16_t track = 1) {
     EditorEntry entry{};
@@ -27,9 +22,7 @@ void Put(ProgramTable& table, unsigned p, unsigned i, std::uint8_t hour, std::ui
     entry.hour = hour;
     entry.tracks[0] = track;
     entry.weekdays[1] = 1;
-    DeviceEntry record{};
-    PackEntry(entry, record);
-    StoreEntry(table, p, i, record);
+    Store(table, p, i, entry);
 }
 
 bool Same(const ProgramTable& a, const ProgramTable& b) {

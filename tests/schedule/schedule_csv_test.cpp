@@ -11,6 +11,7 @@
 #include "schedule/list_text.h"
 #include "schedule/program_table.h"
 #include "settled_table.h"
+#include "support/table_entries.h"
 
 using namespace tarvex;
 
@@ -33,12 +34,6 @@ ProgramTable Sentinel() {
         table.bytes[k] = static_cast<std::uint8_t>(k * 7 + 3);
     }
     return table;
-}
-
-void Store(ProgramTable& table, unsigned p, unsigned i, const EditorEntry& entry) {
-    DeviceEntry record{};
-    PackEntry(entry, record);
-    StoreEntry(table, p, i, record);
 }
 
 // What the program page's "添加" stores from random control settings: selector positions inside

@@ -8,28 +8,17 @@
 
 #include "schedule/entry_controls.h"
 #include "schedule/program_table.h"
+#include "support/table_entries.h"
 
 using namespace tarvex;
 
 namespace {
-
-ProgramTable Fresh() {
-    ProgramTable table;
-    InitProgramTable(table);
-    return table;
-}
 
 EditorEntry Morning() {
     EditorEntry e = DefaultEditorEntry();
     e.inUse = 1;
     e.power[0] = e.power[1] = 1;
     return e;
-}
-
-void Store(ProgramTable& table, unsigned p, unsigned i, const EditorEntry& entry) {
-    DeviceEntry record{};
-    PackEntry(entry, record);
-    StoreEntry(table, p, i, record);
 }
 
 TEST(ScheduleDiff, TheSameScheduleHasNoDifferences) {

@@ -1,4 +1,5 @@
 #include "schedule/week_plan.h"
+#include "support/table_entries.h"
 
 #include <gtest/gtest.h>
 
@@ -151,9 +152,7 @@ void Put(ProgramTable& table, unsigned p, unsigned i, std::uint8_t hour, std::ui
     for (unsigned k = 0; k < 16; ++k) {
         e.zones[k] = (zones >> k & 1u) != 0 ? 1 : 0;
     }
-    DeviceEntry record{};
-    PackEntry(e, record);
-    StoreEntry(table, p, i, record);
+    Store(table, p, i, e);
 }
 
 TEST(WeekPlan, EveryWeekdayOfEveryEntryByDayThenTime) {

@@ -15,6 +15,7 @@
 #include "link/transfer.h"
 #include "page1_fixture.h"
 #include "schedule/schedule_file.h"
+#include "support/transfer_steps.h"
 
 using namespace tarvex;
 
@@ -38,15 +39,6 @@ int Count(QObject* object, QAccessible::Event type) {
         n += a.object == object && a.type == type ? 1 : 0;
     }
     return n;
-}
-
-TransferProgress Step(TransferEvent event, unsigned program = 0, unsigned block = 0) {
-    TransferProgress p;
-    p.event = event;
-    p.mode = Download;
-    p.program = program;
-    p.block = block;
-    return p;
 }
 
 }  // namespace
@@ -81,12 +73,15 @@ void AccessibilityTest::theProgressReadsWhatItShows() {
     // What the line is for stays told, beside what it says.
     QCOMPARE(label->text(QAccessible::Description), QStringLiteral("下载进度"));
 
-    const std::vector<TransferProgress> steps = {
-        Step(TransferEvent::Started),         Step(TransferEvent::BlockSent, 1, 1),
-        Step(TransferEvent::BlockSent, 1, 2), Step(TransferEvent::BlockResent, 1, 2),
-        Step(TransferEvent::BlockSent, 3, 8), Step(TransferEvent::Cancelled),
-        Step(TransferEvent::Started),         Step(TransferEvent::EndedEarly),
-        Step(TransferEvent::Completed)};
+    const std::vector<TransferProgress> steps = {Step(TransferEvent::Started, Download),
+                                                 Step(TransferEvent::BlockSent, Download, 1, 1),
+                                                 Step(TransferEvent::BlockSent, Download, 1, 2),
+                                                 Step(TransferEvent::BlockResent, Download, 1, 2),
+                                                 Step(TransferEvent::BlockSent, Download, 3, 8),
+                                                 Step(TransferEvent::Cancelled, Download),
+                                                 Step(TransferEvent::Started, Download),
+                                                 Step(TransferEvent::EndedEarly, Download),
+                                                 Step(TransferEvent::Completed, Download)};
     for (const TransferProgress& step : steps) {
         const QString before = text->text();
         const int blocksBefore = bar->value();

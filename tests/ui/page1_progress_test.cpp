@@ -15,6 +15,7 @@
 #include "link/transfer.h"
 #include "page1_fixture.h"
 #include "support/event_loop_wait.h"
+#include "support/transfer_steps.h"
 #include "support/unit_process.h"
 #include "support/unit_test_case.h"
 
@@ -97,16 +98,6 @@ class ProgressWatch : public QObject {
 };
 
 const Shown IDLE{QStringLiteral("就绪"), 0, QString()};
-
-TransferProgress Step(TransferEvent event, TransferMode mode, unsigned program = 0,
-                      unsigned block = 0) {
-    TransferProgress p;
-    p.event = event;
-    p.mode = mode;
-    p.program = program;
-    p.block = block;
-    return p;
-}
 
 }  // namespace
 
