@@ -3,6 +3,7 @@
 
 #include "calendar/calendar_toml.h"
 #include "dates.h"
+#include "support/test_name.h"
 
 using namespace tarvex::calendar;
 
@@ -104,13 +105,7 @@ INSTANTIATE_TEST_SUITE_P(
                 CalendarError::Kind::Overlap,
                 "line 6: 'Make-up' falls on 2027-04-10, a date line 1 (Break) already holds: "
                 "give each date one item"}),
-    [](const testing::TestParamInfo<Refusal>& info) {
-        std::string name;
-        for (const char c : std::string(info.param.what)) {
-            name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
-        }
-        return name;
-    });
+    [](const testing::TestParamInfo<Refusal>& info) { return TestName(info.param.what); });
 
 TEST(CalendarFile, ASyntaxErrorNamesItsLine) {
     const CalendarRead read =

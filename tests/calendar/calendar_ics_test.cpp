@@ -7,6 +7,7 @@
 
 #include "calendar/calendar_ics.h"
 #include "dates.h"
+#include "support/test_name.h"
 
 using namespace tarvex::calendar;
 
@@ -124,12 +125,6 @@ INSTANTIATE_TEST_SUITE_P(
         IcsRefusal{"outside the unit's years",
                    Ics(Event("SUMMARY:Long ago\r\nDTSTART;VALUE=DATE:19991231\r\n")),
                    CalendarError::Kind::OutsideYears, "event 'Long ago'"}),
-    [](const testing::TestParamInfo<IcsRefusal>& info) {
-        std::string name;
-        for (const char c : std::string(info.param.what)) {
-            name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
-        }
-        return name;
-    });
+    [](const testing::TestParamInfo<IcsRefusal>& info) { return TestName(info.param.what); });
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include "schedule/schedule_csv.h"
 #include "schedule/schedule_file.h"
 #include "support/temp_dir.h"
+#include "support/test_name.h"
 
 namespace tarvex {
 namespace {
@@ -259,13 +260,7 @@ INSTANTIATE_TEST_SUITE_P(
                  "",
                  "--program takes 1, 2, 3 or 4",
                  nullptr}),
-    [](const testing::TestParamInfo<EditCase>& info) {
-        std::string name = info.param.name;
-        for (char& ch : name) {
-            ch = std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
-        }
-        return name;
-    });
+    [](const testing::TestParamInfo<EditCase>& info) { return TestName(info.param.name); });
 
 TEST(CliEdit, NeverWritesOverItsInputAndReportsAFileThatCannotBeWritten) {
     TempDir dir;

@@ -18,6 +18,7 @@
 #include "schedule/schedule_file.h"
 #include "support/table_entries.h"
 #include "support/temp_dir.h"
+#include "support/test_name.h"
 
 namespace tarvex {
 namespace {
@@ -156,13 +157,7 @@ INSTANTIATE_TEST_SUITE_P(
                 {},
                 3,
                 "line 5: unknown key 'hour'"}),
-    [](const testing::TestParamInfo<Refused>& info) {
-        std::string name;
-        for (const char c : std::string(info.param.what)) {
-            name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
-        }
-        return name;
-    });
+    [](const testing::TestParamInfo<Refused>& info) { return TestName(info.param.what); });
 
 TEST_F(PlanFiles, TheCommandLineNeedsItsParts) {
     for (const std::vector<std::string>& args :

@@ -6,6 +6,7 @@
 
 #include "hex.h"
 #include "link/frame.h"
+#include "support/test_name.h"
 
 using namespace tarvex;
 using linktest::Bytes;
@@ -120,10 +121,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, DecoderCaseTest,
                                           testing::Values(Feed::ByteByByte, Feed::AllAtOnce,
                                                           Feed::InPiecesOfThree)),
                          [](const testing::TestParamInfo<std::tuple<DecoderCase, Feed>>& info) {
-                             std::string name;
-                             for (const char* c = std::get<0>(info.param).name; *c != 0; ++c) {
-                                 name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
-                             }
+                             const std::string name = TestName(std::get<0>(info.param).name);
                              const Feed feed = std::get<1>(info.param);
                              return name + (feed == Feed::ByteByByte  ? "_bytewise"
                                             : feed == Feed::AllAtOnce ? "_whole"

@@ -10,6 +10,7 @@
 #include "link/clock.h"
 #include "link/messages.h"
 #include "schedule/program_table.h"
+#include "support/test_name.h"
 
 using namespace tarvex;
 using linktest::Bytes;
@@ -56,11 +57,7 @@ TEST_P(WorkedFrameTest, BuildsByteForByte) {
 
 INSTANTIATE_TEST_SUITE_P(Frames, WorkedFrameTest, testing::ValuesIn(WORKED_FRAMES),
                          [](const testing::TestParamInfo<WorkedFrame>& info) {
-                             std::string name;
-                             for (const char* c = info.param.name; *c != 0; ++c) {
-                                 name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
-                             }
-                             return name;
+                             return TestName(info.param.name);
                          });
 
 struct BlockFrame {

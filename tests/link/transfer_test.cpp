@@ -7,6 +7,7 @@
 
 #include "fake_link_host.h"
 #include "hex.h"
+#include "support/test_name.h"
 
 using namespace tarvex;
 using namespace linktest;
@@ -243,11 +244,7 @@ TEST_P(ReplyTest, DuringADownload) {
 
 INSTANTIATE_TEST_SUITE_P(Replies, ReplyTest, testing::ValuesIn(REPLY_CASES),
                          [](const testing::TestParamInfo<ReplyCase>& info) {
-                             std::string name;
-                             for (const char* c = info.param.name; *c != 0; ++c) {
-                                 name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
-                             }
-                             return name;
+                             return TestName(info.param.name);
                          });
 
 TEST_F(TransferTest, Status2HasNoLimit) {

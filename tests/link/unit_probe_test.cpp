@@ -11,6 +11,7 @@
 #include "hex.h"
 #include "link/frame.h"
 #include "link/unit_probe.h"
+#include "support/test_name.h"
 
 namespace tarvex {
 namespace {
@@ -164,11 +165,7 @@ TEST_P(UnitProbeReplyTest, OnlyAValidHandshakeReplyCounts) {
 
 INSTANTIATE_TEST_SUITE_P(Replies, UnitProbeReplyTest, ::testing::ValuesIn(REPLY_ROWS),
                          [](const ::testing::TestParamInfo<ReplyRow>& info) {
-                             std::string name;
-                             for (const char c : std::string(info.param.name)) {
-                                 name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
-                             }
-                             return name;
+                             return TestName(info.param.name);
                          });
 
 TEST(UnitProbeTest, TheBaitIsTheHandshakeWithItsCheckByteWrong) {
@@ -228,11 +225,7 @@ TEST_P(UnitProbeEchoTest, APortThatSendsTheBaitBackIsAnEcho) {
 
 INSTANTIATE_TEST_SUITE_P(Replies, UnitProbeEchoTest, ::testing::ValuesIn(ECHO_ROWS),
                          [](const ::testing::TestParamInfo<EchoRow>& info) {
-                             std::string name;
-                             for (const char c : std::string(info.param.name)) {
-                                 name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
-                             }
-                             return name;
+                             return TestName(info.param.name);
                          });
 
 TEST(UnitProbeTest, AnEchoOnAnEarlierPortIsPassedOverForTheUnit) {

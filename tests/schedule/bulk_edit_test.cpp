@@ -13,6 +13,7 @@
 
 #include "schedule/entry_controls.h"
 #include "support/table_entries.h"
+#include "support/test_name.h"
 
 using namespace tarvex;
 
@@ -66,16 +67,9 @@ bool Same(const ProgramTable& a, const ProgramTable& b) {
     return std::memcmp(a.bytes, b.bytes, TABLE_SIZE) == 0;
 }
 
-std::string Name(std::string name) {
-    for (char& c : name) {
-        c = std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
-    }
-    return name;
-}
-
 template <typename Case>
 std::string CaseName(const testing::TestParamInfo<Case>& info) {
-    return Name(info.param.name);
+    return TestName(info.param.name);
 }
 
 // --- 修改所选 / --set ------------------------------------------------------------------------

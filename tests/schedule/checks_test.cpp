@@ -10,6 +10,7 @@
 
 #include "schedule/entry_controls.h"
 #include "support/table_entries.h"
+#include "support/test_name.h"
 
 using namespace tarvex;
 
@@ -268,11 +269,7 @@ TEST_P(CheckCase, FindsExactlyTheseFindings) {
 
 INSTANTIATE_TEST_SUITE_P(Checks, CheckCase, testing::ValuesIn(Cases()),
                          [](const testing::TestParamInfo<Case>& info) {
-                             std::string name;
-                             for (const char* c = info.param.name; *c != '\0'; ++c) {
-                                 const unsigned char u = static_cast<unsigned char>(*c);
-                                 name += std::isalnum(u) ? static_cast<char>(u) : '_';
-                             }
+                             const std::string name = TestName(info.param.name);
                              return name + "_" + std::to_string(info.index);
                          });
 

@@ -3,6 +3,7 @@
 // differs from that file.
 #include "schedule/edit_history.h"
 #include "support/table_entries.h"
+#include "support/test_name.h"
 
 #include <gtest/gtest.h>
 
@@ -231,19 +232,13 @@ TEST_P(ChangedEntriesTest, NamesTheProgramAndItsChangedEntries) {
     EXPECT_EQ(ChangedEntries(after, before, c.preferred).entries, c.entries);
 }
 
-INSTANTIATE_TEST_SUITE_P(Focus, ChangedEntriesTest,
-                         testing::Values(FocusCase{"shown", {{0, 4}, {0, 2}, {2, 1}}, 0, 0, {2, 4}},
-                                         FocusCase{"elsewhere", {{2, 1}}, 0, 2, {1}},
-                                         FocusCase{
-                                             "most", {{1, 1}, {3, 0}, {3, 98}}, 0, 3, {0, 98}},
-                                         FocusCase{"first of equals", {{3, 1}, {1, 5}}, 2, 1, {5}},
-                                         FocusCase{"nothing", {}, 2, 2, {}}),
-                         [](const testing::TestParamInfo<FocusCase>& info) {
-                             std::string name = info.param.name;
-                             for (char& c : name) {
-                                 c = std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
-                             }
-                             return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Focus, ChangedEntriesTest,
+    testing::Values(FocusCase{"shown", {{0, 4}, {0, 2}, {2, 1}}, 0, 0, {2, 4}},
+                    FocusCase{"elsewhere", {{2, 1}}, 0, 2, {1}},
+                    FocusCase{"most", {{1, 1}, {3, 0}, {3, 98}}, 0, 3, {0, 98}},
+                    FocusCase{"first of equals", {{3, 1}, {1, 5}}, 2, 1, {5}},
+                    FocusCase{"nothing", {}, 2, 2, {}}),
+    [](const testing::TestParamInfo<FocusCase>& info) { return TestName(info.param.name); });
 
 }  // namespace

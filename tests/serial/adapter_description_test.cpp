@@ -13,6 +13,7 @@
 
 #include "serial/adapter_description.h"
 #include "serial_test_support.h"
+#include "support/test_name.h"
 
 namespace tarvex {
 namespace {
@@ -164,10 +165,7 @@ TEST_P(DescribeAdapterTest, DescribesAsRecorded) {
 
 INSTANTIATE_TEST_SUITE_P(Recorded, DescribeAdapterTest, ::testing::ValuesIn(DESCRIBE_ROWS),
                          [](const ::testing::TestParamInfo<DescribeRow>& info) {
-                             std::string name;
-                             for (const char c : std::string(info.param.name)) {
-                                 name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
-                             }
+                             const std::string name = TestName(info.param.name);
                              return std::to_string(info.index) + "_" + name.substr(0, 40);
                          });
 

@@ -12,6 +12,7 @@
 #include <sstream>
 
 #include "serial_test_support.h"
+#include "support/test_name.h"
 
 namespace tarvex::test {
 namespace {
@@ -182,15 +183,7 @@ INSTANTIATE_TEST_SUITE_P(
                 {},
                 {0,  1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14, 15, 16, 17, 18, 19,
                  20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 32, 33, 34, 35, 36, 37, 38, 39}}),
-    [](const ::testing::TestParamInfo<ListRow>& info) {
-        std::string name = info.param.description;
-        for (char& c : name) {
-            if (!std::isalnum(static_cast<unsigned char>(c))) {
-                c = '_';
-            }
-        }
-        return name;
-    });
+    [](const ::testing::TestParamInfo<ListRow>& info) { return TestName(info.param.description); });
 
 TEST(ListPorts, SameDeviceUnderTwoNumbersIsHeldUnderBoth) {
     VirtualPorts ports;

@@ -1,6 +1,7 @@
 // The simulated unit: its replies and faults against the real transfer rules (in process, on a
 // manual clock), its line check, its options, and the program itself on a pseudo-terminal.
 #include "unit_core.h"
+#include "support/test_name.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -447,11 +448,7 @@ TEST_P(PairTest, ClockSet) {
 
 INSTANTIATE_TEST_SUITE_P(Faults, PairTest, testing::ValuesIn(PAIR_CASES),
                          [](const testing::TestParamInfo<PairCase>& info) {
-                             std::string name;
-                             for (const char* c = info.param.name; *c != 0; ++c) {
-                                 name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
-                             }
-                             return name;
+                             return TestName(info.param.name);
                          });
 
 // One paired host and rules per test, with faults chosen inside the test.
