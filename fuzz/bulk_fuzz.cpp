@@ -10,19 +10,13 @@
 #include <string>
 #include <string_view>
 
+#include "fuzz_support.h"
 #include "schedule/bulk_edit.h"
 #include "schedule/program_table.h"
 
 namespace {
 
 using namespace tarvex;
-
-void Require(bool condition, int line = __builtin_LINE()) {
-    if (!condition) {
-        std::fprintf(stderr, "%s:%d: requirement broken\n", __FILE__, line);
-        std::abort();
-    }
-}
 
 void Lists(std::string_view text) {
     std::string error;

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "fuzz_support.h"
 #include "schedule/checks.h"
 #include "schedule/list_text.h"
 #include "schedule/program_table.h"
@@ -18,14 +19,6 @@
 namespace {
 
 using namespace tarvex;
-
-// A broken requirement names its line, so that a crash input tells at once what it broke.
-void Require(bool condition, int line = __builtin_LINE()) {
-    if (!condition) {
-        std::fprintf(stderr, "%s:%d: requirement broken\n", __FILE__, line);
-        std::abort();
-    }
-}
 
 bool Present(const ProgramTable& table, unsigned p, unsigned i) {
     return table.Entry(p, i)[entry_byte::PRESENCE] == PRESENCE_MARK;
@@ -58,14 +51,9 @@ bool KnownKind(FindingKind kind) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    // Shorter inputs overwrite the start of a fresh table, so every mutation is a whole table.
-    if (size > TABLE_SIZE) {
-        return 0;
-    }
     ProgramTable table;
-    InitProgramTable(table);
-    if (size != 0) {
-        std::memcpy(table.bytes, data, size);
+    if (!TableFromInput(data, size, table)) {
+        return 0;
     }
     const ProgramTable read = table;
 

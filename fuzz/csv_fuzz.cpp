@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 
+#include "fuzz_support.h"
 #include "schedule/program_table.h"
 #include "schedule/schedule_csv.h"
 #include "settled_table.h"
@@ -18,14 +19,6 @@
 namespace {
 
 using namespace tarvex;
-
-// A broken requirement names its line, so that a crash input tells at once what it broke.
-void Require(bool condition, int line = __builtin_LINE()) {
-    if (!condition) {
-        std::fprintf(stderr, "%s:%d: requirement broken\n", __FILE__, line);
-        std::abort();
-    }
-}
 
 bool Same(const ProgramTable& a, const ProgramTable& b) {
     return std::memcmp(a.bytes, b.bytes, TABLE_SIZE) == 0;

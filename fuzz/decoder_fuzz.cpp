@@ -9,17 +9,10 @@
 #include <deque>
 #include <vector>
 
+#include "fuzz_support.h"
 #include "link/decoder.h"
 
 namespace {
-
-// A broken requirement names its line, so that a crash input tells at once what it broke.
-void Require(bool condition, int line = __builtin_LINE()) {
-    if (!condition) {
-        std::fprintf(stderr, "%s:%d: requirement broken\n", __FILE__, line);
-        std::abort();
-    }
-}
 
 // Holds at most 512 bytes and drops what arrives beyond that, like the ring. It looks only at the
 // oldest bytes held: a frame must start there, or the oldest byte is dropped and it looks again.

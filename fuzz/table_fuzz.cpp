@@ -10,6 +10,7 @@
 #include <cstring>
 #include <string>
 
+#include "fuzz_support.h"
 #include "schedule/entry_controls.h"
 #include "schedule/list_text.h"
 #include "schedule/program_table.h"
@@ -17,14 +18,6 @@
 namespace {
 
 using namespace tarvex;
-
-// A broken requirement names its line, so that a crash input tells at once what it broke.
-void Require(bool condition, int line = __builtin_LINE()) {
-    if (!condition) {
-        std::fprintf(stderr, "%s:%d: requirement broken\n", __FILE__, line);
-        std::abort();
-    }
-}
 
 bool IsNumber(const std::string& text, unsigned value) {
     return text == std::to_string(value);
@@ -144,15 +137,10 @@ void CheckStored(const std::uint8_t* before, const std::uint8_t* after, unsigned
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    // Only a file of exactly the table's length is ever read in; shorter inputs overwrite the
-    // start of a fresh table, so that every mutation still yields a whole table.
-    if (size > TABLE_SIZE) {
-        return 0;
-    }
+    // Only a file of exactly the table's length is ever read in.
     ProgramTable table;
-    InitProgramTable(table);
-    if (size != 0) {
-        std::memcpy(table.bytes, data, size);
+    if (!TableFromInput(data, size, table)) {
+        return 0;
     }
     const ProgramTable read = table;
 

@@ -9,16 +9,10 @@
 #include <cstdlib>
 #include <vector>
 
+#include "fuzz_support.h"
 #include "serial/telnet_codec.h"
 
 namespace {
-
-void Require(bool condition, int line = __builtin_LINE()) {
-    if (!condition) {
-        std::fprintf(stderr, "%s:%d: requirement broken\n", __FILE__, line);
-        std::abort();
-    }
-}
 
 using tarvex::CTelnetDecoder;
 namespace telnet = tarvex::telnet;

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <vector>
 
+#include "fuzz_support.h"
 #include "link/frame.h"
 #include "link/transfer.h"
 #include "schedule/program_table.h"
@@ -17,14 +18,6 @@ namespace {
 
 using tarvex::LinkMessage;
 using tarvex::TransferEvent;
-
-// A broken requirement names its line, so that a crash input tells at once what it broke.
-void Require(bool condition, int line = __builtin_LINE()) {
-    if (!condition) {
-        std::fprintf(stderr, "%s:%d: requirement broken\n", __FILE__, line);
-        std::abort();
-    }
-}
 
 class FakeHost : public tarvex::ILinkHost {
   public:
