@@ -31,6 +31,7 @@
 #include "app/translator.h"
 #include "app/window_fit.h"
 #include "schedule/week_plan.h"
+#include "support/control_sizes.h"
 #include "support/test_window.h"
 #include "ui/program/page1.h"
 #include "ui/week/week_view.h"
@@ -200,18 +201,9 @@ void WindowSizeTest::everyPageHoldsItsControls() {
         }
         const QRect r(w->mapTo(page, QPoint(0, 0)), w->size());
         QVERIFY2(page->rect().contains(r), qPrintable(name));
-        // A width the page set on purpose stands for the style's hint, as it does for a layout.
-        QSize need = w->minimumSizeHint();
-        if (w->minimumWidth() > 0) {
-            need.setWidth(w->minimumWidth());
-        }
+        const QSize need = NeededSize(w);
         QVERIFY2(w->width() >= need.width() && w->height() >= need.height(),
-                 qPrintable(QStringLiteral("%1 is %2x%3, needs %4x%5")
-                                .arg(name)
-                                .arg(w->width())
-                                .arg(w->height())
-                                .arg(need.width())
-                                .arg(need.height())));
+                 qPrintable(SizeShortfall(name, w, need)));
         if (auto* label = qobject_cast<QLabel*>(w)) {
             // A wrapped text has all its lines; a single line its whole width and height.
             if (label->wordWrap()) {

@@ -2,7 +2,6 @@
 // name, the refusals without the path, and the warnings of a file that was read.
 #include <gtest/gtest.h>
 
-#include <fstream>
 
 #include "calendar/calendar_file.h"
 #include "support/unit_process.h"
@@ -20,12 +19,6 @@ const char* const ICS =
     "DTSTART:20270506T150000\r\nDTEND:20270506T160000\r\nEND:VEVENT\r\n"
     "END:VCALENDAR\r\n";
 
-std::string Write(const unittest::TempDir& dir, const std::string& name, const std::string& text) {
-    const std::string path = dir.File(name);
-    std::ofstream(path, std::ios::binary) << text;
-    return path;
-}
-
 TEST(CalendarFileRead, TheNameChoosesTheForm) {
     unittest::TempDir dir;
     ASSERT_TRUE(dir.Ok());
@@ -34,7 +27,7 @@ TEST(CalendarFileRead, TheNameChoosesTheForm) {
     for (const char* name : {"school.toml", "school.ics", "SCHOOL.ICS"}) {
         const bool ics = std::string(name).find("ics") != std::string::npos ||
                          std::string(name).find("ICS") != std::string::npos;
-        const CalendarFileRead read = ReadCalendarFile(Write(dir, name, ics ? ICS : TOML));
+        const CalendarFileRead read = ReadCalendarFile(dir.Write(name, ics ? ICS : TOML));
         ASSERT_TRUE(read.calendar) << name << ": " << read.error;
         EXPECT_TRUE(read.error.empty());
         ASSERT_EQ(read.calendar->items.size(), 1u) << name;
@@ -47,7 +40,7 @@ TEST(CalendarFileRead, TheNameChoosesTheForm) {
                 << read.warnings[0];
         }
     }
-    const CalendarFileRead wrong = ReadCalendarFile(Write(dir, "school.txt", ICS));
+    const CalendarFileRead wrong = ReadCalendarFile(dir.Write("school.txt", ICS));
     EXPECT_FALSE(wrong.calendar);
     EXPECT_NE(wrong.error.find("line 1"), std::string::npos) << wrong.error;
 }
@@ -60,17 +53,17 @@ TEST(CalendarFileRead, RefusalsSayWhyWithoutThePath) {
     EXPECT_EQ(missing.error, "No such file or directory");
 
     const CalendarFileRead large =
-        ReadCalendarFile(Write(dir, "large.toml", std::string(CALENDAR_FILE_LIMIT + 1, '#')));
+        ReadCalendarFile(dir.Write("large.toml", std::string(CALENDAR_FILE_LIMIT + 1, '#')));
     EXPECT_FALSE(large.calendar);
     EXPECT_EQ(large.error, "larger than 4 MiB, not a calendar");
     // Exactly the limit is still read (a comment only: an empty calendar).
     const CalendarFileRead limit =
-        ReadCalendarFile(Write(dir, "limit.toml", std::string(CALENDAR_FILE_LIMIT, '#')));
+        ReadCalendarFile(dir.Write("limit.toml", std::string(CALENDAR_FILE_LIMIT, '#')));
     ASSERT_TRUE(limit.calendar) << limit.error;
     EXPECT_TRUE(limit.calendar->items.empty());
 
     const CalendarFileRead bad = ReadCalendarFile(
-        Write(dir, "bad.toml", "[[day]]\nname = \"x\"\ndate = 2300-01-01\nwhat = \"silent\"\n"));
+        dir.Write("bad.toml", "[[day]]\nname = \"x\"\ndate = 2300-01-01\nwhat = \"silent\"\n"));
     EXPECT_FALSE(bad.calendar);
     EXPECT_NE(bad.error.find("line 1"), std::string::npos) << bad.error;
     EXPECT_NE(bad.error.find("2300-01-01"), std::string::npos) << bad.error;

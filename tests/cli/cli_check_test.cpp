@@ -14,6 +14,7 @@
 #include "schedule/program_table.h"
 #include "schedule/schedule_file.h"
 #include "support/random_table.h"
+#include "support/temp_dir.h"
 #include "support/unit_process.h"
 
 namespace tarvex {
@@ -267,7 +268,7 @@ TEST_P(CliDownloadWarningTest, WarnsFirstAndDownloadsAllTheSame) {
 
     // The unit has the file as it stands, findings and all.
     EXPECT_EQ(unit.Wait(10s), std::optional<int>(0)) << unit.Output();
-    EXPECT_EQ(ReadAll(saved), ReadAll(file)) << unit.Output();
+    EXPECT_EQ(ReadBytes(saved), ReadBytes(file)) << unit.Output();
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, CliDownloadWarningTest,
@@ -310,8 +311,8 @@ TEST(CliDownloadWarning, SeveralUnitsEachGetTheWarningsOnTheirOwnLines) {
     }
     EXPECT_EQ(first.Wait(10s), std::optional<int>(0)) << first.Output();
     EXPECT_EQ(second.Wait(10s), std::optional<int>(0)) << second.Output();
-    EXPECT_EQ(ReadAll(dir.File("first.bin")), ReadAll(file));
-    EXPECT_EQ(ReadAll(dir.File("second.bin")), ReadAll(file));
+    EXPECT_EQ(ReadBytes(dir.File("first.bin")), ReadBytes(file));
+    EXPECT_EQ(ReadBytes(dir.File("second.bin")), ReadBytes(file));
 }
 
 }  // namespace

@@ -20,6 +20,7 @@
 #include "schedule/program_table.h"
 #include "schedule/schedule_file.h"
 #include "support/random_table.h"
+#include "support/temp_dir.h"
 #include "support/unit_process.h"
 
 namespace tarvex {
@@ -190,7 +191,7 @@ TEST_P(CliMultiPortTest, EveryPortGetsItsOwnTransferAndItsLineInTheTable) {
             continue;
         }
         EXPECT_EQ(units[i]->Wait(10s), std::optional<int>(0)) << units[i]->Output();
-        const std::vector<std::uint8_t> got = ReadAll(saved[i]);
+        const std::vector<std::uint8_t> got = ReadBytes(saved[i]);
         if (download) {
             EXPECT_EQ(got,
                       std::vector<std::uint8_t>(std::begin(table.bytes), std::end(table.bytes)))
@@ -285,7 +286,7 @@ TEST(CliMultiPortTest, TheTimeLimitHoldsForEachPortOnItsOwn) {
         << r.err;
     EXPECT_NE(r.err.find(good.DevicePath() + ": 数据下载完成！"), std::string::npos) << r.err;
     EXPECT_EQ(good.Wait(10s), std::optional<int>(0)) << good.Output();
-    EXPECT_EQ(ReadAll(saved),
+    EXPECT_EQ(ReadBytes(saved),
               std::vector<std::uint8_t>(std::begin(table.bytes), std::end(table.bytes)));
 }
 

@@ -13,6 +13,7 @@
 #include "schedule/schedule_file.h"
 #include "site/record.h"
 #include "support/random_table.h"
+#include "support/temp_dir.h"
 #include "support/unit_process.h"
 
 namespace tarvex {
@@ -118,14 +119,14 @@ TEST_F(CliRecordTest, EveryTransferWritesItsLineAndShowGivesTheTableBack) {
     const std::string back = m_dir.File("back.tvx");
     r = Cli({"record", "show", downloaded.DevicePath(), "-o", back});
     ASSERT_EQ(r.exitCode, 0) << r.err;
-    EXPECT_EQ(ReadAll(back), ReadAll(m_dir.File("got.tvx")));
-    EXPECT_EQ(ReadAll(back), ReadAll(file));
+    EXPECT_EQ(ReadBytes(back), ReadBytes(m_dir.File("got.tvx")));
+    EXPECT_EQ(ReadBytes(back), ReadBytes(file));
 
     // Nothing completed for a unit: exit 3 and no file.
     r = Cli({"record", "show", clocked.DevicePath(), "-o", m_dir.File("none.tvx")});
     EXPECT_EQ(r.exitCode, 3);
     EXPECT_NE(r.err.find("no completed download"), std::string::npos) << r.err;
-    EXPECT_TRUE(ReadAll(m_dir.File("none.tvx")).empty());
+    EXPECT_TRUE(ReadBytes(m_dir.File("none.tvx")).empty());
 }
 
 TEST_F(CliRecordTest, ADamagedLineIsSkippedWithAWarningAndUsageErrorsExit2) {

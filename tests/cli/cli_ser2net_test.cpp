@@ -16,6 +16,7 @@
 #include "schedule/program_table.h"
 #include "schedule/schedule_file.h"
 #include "support/ser2net_process.h"
+#include "support/temp_dir.h"
 #include "support/unit_process.h"
 
 namespace tarvex {
@@ -66,7 +67,7 @@ TEST_P(CliSer2netTest, ADownloadCompletesWithTheUnitsTableEqualToTheFile) {
     EXPECT_EQ(r.exitCode, 0) << r.err << "\nunit:\n" << gateway.unit.Output();
     EXPECT_EQ(Lines(r.err).back(), "数据下载完成！") << r.err;
     EXPECT_EQ(gateway.unit.Wait(10s), std::optional<int>(0)) << gateway.unit.Output();
-    EXPECT_EQ(ReadAll(saved), ReadAll(file));
+    EXPECT_EQ(ReadBytes(saved), ReadBytes(file));
 }
 
 // 2255 puts 0xFF in the clock frame's year byte.
@@ -82,7 +83,7 @@ TEST_P(CliSer2netTest, AClockSetCompletesWithTheBytesGiven) {
     ASSERT_FALSE(r.timedOut) << r.err;
     EXPECT_EQ(r.exitCode, 0) << r.err << "\nunit:\n" << gateway.unit.Output();
     EXPECT_EQ(gateway.unit.Wait(10s), std::optional<int>(0)) << gateway.unit.Output();
-    EXPECT_EQ(ReadAll(saved),
+    EXPECT_EQ(ReadBytes(saved),
               (std::vector<std::uint8_t>{0xFF, 0x0C, 0x1F, 0x0C, 0x00, 0x00, 0x01}));
 }
 
@@ -104,7 +105,7 @@ TEST_P(CliSer2netTest, ARoundTripDelayedBy200MsCompletes) {
     EXPECT_EQ(r.exitCode, 0) << r.err << "\nunit:\n" << gateway.unit.Output();
     EXPECT_EQ(r.err.find("sent again"), std::string::npos) << r.err;
     EXPECT_EQ(gateway.unit.Wait(10s), std::optional<int>(0)) << gateway.unit.Output();
-    EXPECT_EQ(ReadAll(saved), ReadAll(file));
+    EXPECT_EQ(ReadBytes(saved), ReadBytes(file));
 }
 
 // A gateway that went away and came back on its port serves the next download.
@@ -120,7 +121,7 @@ TEST_P(CliSer2netTest, ARestartedGatewayServesTheNextDownload) {
     const RunResult before =
         RunProgram(CLI, {"download", first, "--device", gateway.server.Address(), "--quiet"});
     ASSERT_EQ(before.exitCode, 0) << before.err;
-    ASSERT_EQ(ReadAll(saved), ReadAll(first));
+    ASSERT_EQ(ReadBytes(saved), ReadBytes(first));
 
     gateway.server.Stop();
     const RunResult down =
@@ -131,7 +132,7 @@ TEST_P(CliSer2netTest, ARestartedGatewayServesTheNextDownload) {
     const RunResult after =
         RunProgram(CLI, {"download", second, "--device", gateway.server.Address(), "--quiet"});
     EXPECT_EQ(after.exitCode, 0) << after.err << "\nunit:\n" << gateway.unit.Output();
-    EXPECT_EQ(ReadAll(saved), ReadAll(second));
+    EXPECT_EQ(ReadBytes(saved), ReadBytes(second));
 }
 
 // The gateway dies (SIGKILL: no goodbye) once block 20 has reached the unit. The transfer fails;
@@ -167,7 +168,7 @@ TEST_P(CliSer2netTest, AConnectionDroppedAfterBlock20FailsTheDownload) {
     EXPECT_EQ(r.err.find("数据下载完成！"), std::string::npos) << r.err;
     EXPECT_EQ(r.err.find("block 40/40"), std::string::npos) << r.err;
     EXPECT_NE(r.err.find("数据发送失败！"), std::string::npos) << r.err;
-    EXPECT_TRUE(ReadAll(saved).empty());
+    EXPECT_TRUE(ReadBytes(saved).empty());
 }
 
 // Nothing listens: "not opened", with the reason, before anything is sent.

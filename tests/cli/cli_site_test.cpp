@@ -18,6 +18,7 @@
 #include "schedule/program_table.h"
 #include "schedule/schedule_file.h"
 #include "site/record.h"
+#include "support/temp_dir.h"
 #include "support/unit_process.h"
 
 namespace tarvex {
@@ -118,8 +119,8 @@ TEST_F(CliSiteTest, UnitsRunSideBySideWithTheirTableAndExitCode) {
         << r.out;
     EXPECT_NE(r.err.find("hall: 数据下载完成！"), std::string::npos) << r.err;
     EXPECT_NE(r.err.find("tarvex-cli: 2 of 4 units completed"), std::string::npos) << r.err;
-    EXPECT_EQ(ReadAll(m_dir.File("hall.got")), ReadAll(m_dir.File("hall.tvx")));
-    EXPECT_EQ(ReadAll(m_dir.File("gym.got")), ReadAll(m_dir.File("gym.tvx")));
+    EXPECT_EQ(ReadBytes(m_dir.File("hall.got")), ReadBytes(m_dir.File("hall.tvx")));
+    EXPECT_EQ(ReadBytes(m_dir.File("gym.got")), ReadBytes(m_dir.File("gym.tvx")));
 
     // Every transfer carries its unit's name in the record.
     const std::vector<RecordEntry> entries = Entries();
@@ -167,7 +168,7 @@ TEST_F(CliSiteTest, ARefusedSiteFileOrScheduleReachesNoUnit) {
         EXPECT_NE(r.err.find(c.refusal), std::string::npos) << r.err;
         EXPECT_TRUE(r.out.empty()) << r.out;
     }
-    EXPECT_TRUE(ReadAll(m_dir.File("hall.got")).empty());
+    EXPECT_TRUE(ReadBytes(m_dir.File("hall.got")).empty());
     EXPECT_TRUE(Entries().empty());
 }
 
@@ -243,10 +244,10 @@ TEST_F(CliSiteTest, PlannedDownloadsTheCompiledWeekOnlyWhereItDiffers) {
     cal.items.push_back({"Snow day", today, today, calendar::DayRule::Silent, 0, "line 1"});
     const ProgramTable compiled = calendar::CompileWeek(schedule, cal, today).table;
     const std::vector<std::uint8_t> expected(compiled.bytes, compiled.bytes + TABLE_SIZE);
-    EXPECT_NE(expected, ReadAll(m_dir.File("hall.tvx")));
-    EXPECT_EQ(ReadAll(m_dir.File("hall.got")), expected);
-    EXPECT_EQ(ReadAll(m_dir.File("gym.got")), expected);
-    EXPECT_TRUE(ReadAll(m_dir.File("office.got")).empty());
+    EXPECT_NE(expected, ReadBytes(m_dir.File("hall.tvx")));
+    EXPECT_EQ(ReadBytes(m_dir.File("hall.got")), expected);
+    EXPECT_EQ(ReadBytes(m_dir.File("gym.got")), expected);
+    EXPECT_TRUE(ReadBytes(m_dir.File("office.got")).empty());
     EXPECT_EQ(Entries().size(), 2u);
 
     // The same day again: every unit holds its week already, nothing is sent.
@@ -260,7 +261,7 @@ TEST_F(CliSiteTest, PlannedDownloadsTheCompiledWeekOnlyWhereItDiffers) {
                                 "office\t" + office.DevicePath() + "\tno calendar",
                             }))
         << r.out;
-    EXPECT_TRUE(ReadAll(m_dir.File("hall.got")).empty());
+    EXPECT_TRUE(ReadBytes(m_dir.File("hall.got")).empty());
     EXPECT_EQ(Entries().size(), 2u);
     // The status compares with the compiled week, so it agrees.
     r = Cli({"site", "status", "hall", "--site", site});
@@ -273,7 +274,7 @@ TEST_F(CliSiteTest, PlannedDownloadsTheCompiledWeekOnlyWhereItDiffers) {
     r = Cli({"site", "download", "hall", "--planned", "--site", site, "--quiet"});
     ASSERT_EQ(r.exitCode, 0) << r.err;
     EXPECT_EQ(Lines(r.out)[1], "hall\t" + hall.DevicePath() + "\tcompleted");
-    EXPECT_EQ(ReadAll(m_dir.File("hall.got")), expected);
+    EXPECT_EQ(ReadBytes(m_dir.File("hall.got")), expected);
 }
 
 }  // namespace

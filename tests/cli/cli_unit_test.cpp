@@ -27,6 +27,7 @@
 #include "schedule/program_table.h"
 #include "schedule/schedule_file.h"
 #include "serial/com_ports.h"
+#include "support/temp_dir.h"
 #include "support/unit_process.h"
 
 namespace tarvex {
@@ -109,7 +110,7 @@ TEST_P(CliDownloadTest, TheUnitReceivesTheFileByteForByte) {
     EXPECT_NE(r.err.find("block 40/40 (program 4, block 10)"), std::string::npos) << r.err;
 
     EXPECT_EQ(far.Unit().Wait(10s), std::optional<int>(0)) << far.Unit().Output();
-    EXPECT_EQ(ReadAll(saved), ReadAll(file)) << far.Unit().Output();
+    EXPECT_EQ(ReadBytes(saved), ReadBytes(file)) << far.Unit().Output();
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -161,7 +162,7 @@ TEST_P(CliRepeatedLastReplyTest, CompletesOnceAndSendsOneEndFrame) {
     EXPECT_EQ(r.err.find("请先打开串口！"), std::string::npos) << r.err;
 
     ASSERT_EQ(unit.Wait(10s), std::optional<int>(0)) << unit.Output();
-    EXPECT_EQ(ReadAll(saved), ReadAll(file));
+    EXPECT_EQ(ReadBytes(saved), ReadBytes(file));
     // The handshake, 40 blocks and one end frame: nothing went out after the end.
     EXPECT_NE(unit.Output().find("stopped: 42 frames, 1 downloads"), std::string::npos)
         << unit.Output();
@@ -198,7 +199,7 @@ TEST_P(CliClockTest, TheUnitGetsTheBytesTheClockPageComposes) {
     EXPECT_EQ(r.exitCode, 0) << r.err << "\nunit:\n" << far.Unit().Output();
     EXPECT_EQ(far.Unit().Wait(10s), std::optional<int>(0)) << far.Unit().Output();
 
-    const std::vector<std::uint8_t> got = ReadAll(saved);
+    const std::vector<std::uint8_t> got = ReadBytes(saved);
     EXPECT_EQ(got, c.bytes);
     int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
     ASSERT_EQ(std::sscanf(c.at, "%d-%d-%d %d:%d:%d", &year, &month, &day, &hour, &minute, &second),
@@ -228,7 +229,7 @@ TEST(CliClockNowTest, SendsTheLocalTimeOfTheMomentItRuns) {
     EXPECT_EQ(r.exitCode, 0) << r.err;
     EXPECT_EQ(r.err, "") << "--quiet leaves only messages, and a clock set has none";
     ASSERT_EQ(unit.Wait(10s), std::optional<int>(0)) << unit.Output();
-    const std::vector<std::uint8_t> got = ReadAll(saved);
+    const std::vector<std::uint8_t> got = ReadBytes(saved);
     ASSERT_EQ(got.size(), 7u);
     const std::time_t sent = LocalTimeOf(got);
     EXPECT_GE(sent, before);

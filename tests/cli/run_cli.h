@@ -13,8 +13,6 @@
 #include <cstdint>
 #include <cstdlib>
 #include <ctime>
-#include <fstream>
-#include <iterator>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -132,12 +130,6 @@ inline std::vector<std::string> Lines(const std::string& text) {
 inline std::string LastLine(const std::string& text) {
     const std::vector<std::string> lines = Lines(text);
     return lines.empty() ? "" : lines.back();
-}
-
-// Every byte of the file at `path`; empty when it cannot be read.
-inline std::vector<std::uint8_t> ReadAll(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 // The local time that the clock bytes a unit saved stand for (year since 2000, month, day, hour,

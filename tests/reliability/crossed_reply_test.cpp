@@ -19,6 +19,7 @@
 #include "link/messages.h"
 #include "schedule/program_table.h"
 #include "support/event_loop_wait.h"
+#include "support/file_bytes.h"
 #include "support/recording_services.h"
 #include "support/unit_process.h"
 
@@ -32,11 +33,6 @@ constexpr unsigned HELD_PROGRAM = 4;
 constexpr unsigned HELD_BLOCK = 8;
 
 enum class Ending { Cancelled, ResendsRanOut };
-
-QByteArray ReadAll(const std::string& path) {
-    QFile file(QString::fromStdString(path));
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 }  // namespace
 
@@ -129,13 +125,13 @@ void CrossedReplyTest::heldReplyReachesTheNextDownload() {
     QCOMPARE(services.Texts(), expected);
 
     // The unit writes its table when an end frame finds every block there.
-    RunEventLoopUntil([&] { return ReadAll(saved).size() == static_cast<int>(tarvex::TABLE_SIZE); },
-                      5000);
+    RunEventLoopUntil(
+        [&] { return ReadFile(saved).size() == static_cast<int>(tarvex::TABLE_SIZE); }, 5000);
     const std::string said = unit.Output();
     QVERIFY2(said.find("end frame with blocks missing") == std::string::npos, said.c_str());
     QVERIFY2(QFile::exists(QString::fromStdString(saved)),
              ("the window reported completion; the unit kept no table: " + said).c_str());
-    QCOMPARE(ReadAll(saved),
+    QCOMPARE(ReadFile(saved),
              QByteArray(reinterpret_cast<const char*>(dlg->m_table.bytes), tarvex::TABLE_SIZE));
     proxy.Stop();
     unit.Stop();

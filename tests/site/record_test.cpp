@@ -45,11 +45,6 @@ RecordEntry Entry(RecordKind kind, RecordOutcome outcome, std::string address, s
     return e;
 }
 
-std::string ReadAll(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 void Append(const CRecord& record, const std::string& text) {
     std::ofstream out(record.JournalPath(), std::ios::binary | std::ios::app);
     out << text;
@@ -287,7 +282,7 @@ TEST(RecordCrash, KilledWritersLeaveOnlyWholeLines) {
     }
     // Every line the killed writers finished reads whole; at most the very last, which a killed
     // writer may have left unfinished, is left out.
-    const std::string journal = ReadAll(record.JournalPath());
+    const std::string journal = unittest::ReadText(record.JournalPath());
     ASSERT_FALSE(journal.empty());
     const std::size_t finished =
         static_cast<std::size_t>(std::count(journal.begin(), journal.end(), '\n'));

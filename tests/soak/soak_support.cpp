@@ -12,6 +12,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "support/temp_dir.h"
 #include "support/unit_process.h"
 
 // Under AddressSanitizer freed memory is held back in a quarantine of up to 256 MiB, so resident
@@ -36,11 +37,6 @@ std::vector<std::string> ListDir(const char* path) {
         closedir(dir);
     }
     return names;
-}
-
-std::vector<std::uint8_t> ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 // What `after` holds more of than `before`, as " a b c".
@@ -213,12 +209,12 @@ std::vector<std::uint8_t> ClockBytesOf(const Moment& m) {
 std::string CheckUnitFile(const std::string& path, const std::vector<std::uint8_t>& expected,
                           const std::function<void(int)>& wait, const char* what) {
     for (int waited = 0; waited < 10000; waited += 5) {
-        if (ReadFile(path).size() == expected.size()) {
+        if (unittest::ReadBytes(path).size() == expected.size()) {
             break;
         }
         wait(5);
     }
-    const std::vector<std::uint8_t> got = ReadFile(path);
+    const std::vector<std::uint8_t> got = unittest::ReadBytes(path);
     if (got.size() != expected.size()) {
         return std::string("the unit wrote no ") + what + " (" + std::to_string(got.size()) +
                " bytes)";

@@ -5,6 +5,7 @@
 #include <stdlib.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -13,6 +14,25 @@
 #include <vector>
 
 namespace unittest {
+
+// Every byte of the file at `path`; empty when it cannot be read.
+inline std::string ReadText(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// The same as bytes.
+inline std::vector<std::uint8_t> ReadBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// Writes the file anew with `bytes`; false unless all of them were written.
+inline bool WriteText(const std::string& path, const std::string& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << bytes;
+    return static_cast<bool>(out);
+}
 
 // A fresh directory under the system's temporary directory, removed with everything in it.
 // `prefix` names it, so that a folder left by a killed run says whose it was.
@@ -38,6 +58,11 @@ class TempDir {
     const std::string& Path() const { return m_path; }
     std::string File(const std::string& name) const { return m_path + "/" + name; }
     std::string operator/(const std::string& name) const { return File(name); }
+    // Writes `bytes` as the file `name` in the folder; its path.
+    std::string Write(const std::string& name, const std::string& bytes) const {
+        WriteText(File(name), bytes);
+        return File(name);
+    }
 
     // The names in the folder, sorted: to show that nothing was left behind, or what was.
     std::vector<std::string> Names() const {
@@ -52,18 +77,5 @@ class TempDir {
   private:
     std::string m_path;
 };
-
-// Every byte of the file at `path`; empty when it cannot be read.
-inline std::string ReadText(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-// Writes the file anew with `bytes`; false unless all of them were written.
-inline bool WriteText(const std::string& path, const std::string& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << bytes;
-    return static_cast<bool>(out);
-}
 
 }  // namespace unittest

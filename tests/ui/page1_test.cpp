@@ -10,6 +10,7 @@
 #include "page1_fixture.h"
 #include "schedule/list_text.h"
 #include "support/combo_items.h"
+#include "support/control_sizes.h"
 
 using namespace tarvex;
 
@@ -1027,18 +1028,9 @@ void Page1Test::nothingClippedOrOverlapping() {
         const QString name =
             w->objectName().isEmpty() ? w->metaObject()->className() : w->objectName();
         QVERIFY2(pageRect.contains(r), qPrintable(name));
-        // A size the page set on purpose stands for the style's hint, as it does for a layout.
-        QSize need = w->minimumSizeHint();
-        if (w->minimumWidth() > 0) {
-            need.setWidth(w->minimumWidth());
-        }
+        const QSize need = NeededSize(w);
         QVERIFY2(w->width() >= need.width() && w->height() >= need.height(),
-                 qPrintable(QStringLiteral("%1 is %2x%3, needs %4x%5")
-                                .arg(name)
-                                .arg(w->width())
-                                .arg(w->height())
-                                .arg(need.width())
-                                .arg(need.height())));
+                 qPrintable(SizeShortfall(name, w, need)));
         if (auto* label = qobject_cast<QLabel*>(w)) {
             QVERIFY2(label->width() >= label->sizeHint().width(), qPrintable(label->text()));
         }

@@ -15,6 +15,7 @@
 
 #include "support/combo_items.h"
 #include "support/event_loop_wait.h"
+#include "support/file_bytes.h"
 #include "support/ser2net_process.h"
 #include "support/test_window.h"
 #include "support/unit_process.h"
@@ -27,19 +28,10 @@ namespace {
 constexpr int FIND_BOUND_MS = 20000;
 constexpr int TRANSFER_BOUND_MS = 60000;
 
-QByteArray ReadAll(const std::string& path) {
-    QFile file(QString::fromStdString(path));
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 void FillTable(CTarvexDlg& dlg, unsigned seed) {
     for (std::size_t k = 0; k < tarvex::TABLE_SIZE; ++k) {
         dlg.m_table.bytes[k] = static_cast<std::uint8_t>(k * seed + 0xF3);  // 0xFF among them
     }
-}
-
-QByteArray TableBytes(const CTarvexDlg& dlg) {
-    return QByteArray(reinterpret_cast<const char*>(dlg.m_table.bytes), tarvex::TABLE_SIZE);
 }
 
 // As the operator picks an item of the list.
@@ -133,7 +125,7 @@ void Page3AddressTest::aDeviceOutsideTheComTableIsListedChosenAndDownloadedTo() 
     FillTable(dlg, 31);
     QVERIFY2(DownloadEnds(w), unit.Output().c_str());
     QCOMPARE(w.services.Texts(), QStringList{QStringLiteral("数据下载完成！")});
-    QVERIFY2(RunEventLoopUntil([&] { return ReadAll(saved) == TableBytes(dlg); }, 10000),
+    QVERIFY2(RunEventLoopUntil([&] { return ReadFile(saved) == TableBytes(dlg.m_table); }, 10000),
              unit.Output().c_str());
     QCOMPARE(w.ports.ReadFar(3, 50), QByteArray());
 
@@ -191,7 +183,7 @@ void Page3AddressTest::aNetworkAddressTypedIsUsedForTheDownloadAndTheFind() {
     FillTable(dlg, 37);
     QVERIFY2(DownloadEnds(w), (unit.Output() + server.Output()).c_str());
     QCOMPARE(w.services.Texts(), QStringList{QStringLiteral("数据下载完成！")});
-    QVERIFY2(RunEventLoopUntil([&] { return ReadAll(saved) == TableBytes(dlg); }, 10000),
+    QVERIFY2(RunEventLoopUntil([&] { return ReadFile(saved) == TableBytes(dlg.m_table); }, 10000),
              unit.Output().c_str());
     QCOMPARE(w.ports.ReadFar(4, 50), QByteArray());
 

@@ -14,6 +14,7 @@
 #include "link/unit_probe.h"
 #include "support/combo_items.h"
 #include "support/event_loop_wait.h"
+#include "support/file_bytes.h"
 #include "support/test_window.h"
 #include "support/unit_process.h"
 #include "ui/clock/page2.h"
@@ -63,11 +64,6 @@ class GarbageEnd {
 
 bool FindEnds(CPage3& page) {
     return RunEventLoopUntil([&] { return !page.Finder()->Running(); }, FIND_BOUND_MS);
-}
-
-QByteArray ReadAll(const std::string& path) {
-    QFile file(QString::fromStdString(path));
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 }  // namespace
@@ -157,7 +153,7 @@ void Page3FindTest::choosesTheAnsweringUnitAndMarksOnlyIt() {
     QCOMPARE(w.services.Texts(), QStringList{QStringLiteral("数据下载完成！")});
     const std::optional<int> status = sound.Wait(std::chrono::seconds(20));
     QVERIFY2(status.has_value() && *status == 0, sound.Output().c_str());
-    QCOMPARE(ReadAll(saved),
+    QCOMPARE(ReadFile(saved),
              QByteArray(reinterpret_cast<const char*>(dlg.m_table.bytes), tarvex::TABLE_SIZE));
 }
 

@@ -252,13 +252,6 @@ date = 2027-05-14
 what = "silent"
 )";
 
-std::string WriteText(const unittest::TempDir& dir, const std::string& name,
-                      const std::string& text) {
-    const std::string path = dir.File(name);
-    std::ofstream(path, std::ios::binary) << text;
-    return path;
-}
-
 // The day headers from left to right: the whole header of a dated day, else its text.
 QStringList Headers(const CWeekView* view) {
     std::vector<QGraphicsItem*> headers = Items(view, week_item::DayHeader);
@@ -968,7 +961,7 @@ void WeekViewTest::datedWeekOfAChosenCalendar() {
     const std::map<unsigned, std::set<unsigned>> plain = BoxesByDay(view);
 
     f.services.otherPaths.push_back(
-        QString::fromStdString(WriteText(f.dir, "school.toml", SCHOOL_CALENDAR)));
+        QString::fromStdString(f.dir.Write("school.toml", SCHOOL_CALENDAR)));
     QTest::mouseClick(view->findChild<QPushButton*>(QStringLiteral("weekCalendar")),
                       Qt::LeftButton);
     QCOMPARE(f.services.choices.size(), 1u);
@@ -1044,7 +1037,7 @@ void WeekViewTest::weekPickerStepsAndSnapsToMonday() {
     CWeekView* view = f.OpenView();
     QVERIFY(QTest::qWaitForWindowExposed(view));
     f.services.otherPaths.push_back(
-        QString::fromStdString(WriteText(f.dir, "school.toml", SCHOOL_CALENDAR)));
+        QString::fromStdString(f.dir.Write("school.toml", SCHOOL_CALENDAR)));
     QTest::mouseClick(view->findChild<QPushButton*>(QStringLiteral("weekCalendar")),
                       Qt::LeftButton);
     auto* picker = view->findChild<QDateEdit*>(QStringLiteral("weekDate"));
@@ -1107,9 +1100,9 @@ void WeekViewTest::calendarRefusedOrWarnedInABox() {
     auto* button = view->findChild<QPushButton*>(QStringLiteral("weekCalendar"));
     // Two items on one date: refused naming both, and no calendar is taken.
     f.services.otherPaths.push_back(QString::fromStdString(
-        WriteText(f.dir, "twice.toml",
-                  "[[day]]\nname = \"A\"\ndate = 2027-05-05\nwhat = \"silent\"\n"
-                  "[[day]]\nname = \"B\"\ndate = 2027-05-05\nwhat = \"silent\"\n")));
+        f.dir.Write("twice.toml",
+                    "[[day]]\nname = \"A\"\ndate = 2027-05-05\nwhat = \"silent\"\n"
+                    "[[day]]\nname = \"B\"\ndate = 2027-05-05\nwhat = \"silent\"\n")));
     QTest::mouseClick(button, Qt::LeftButton);
     QCOMPARE(f.services.messages.size(), 1u);
     QCOMPARE(f.services.messages[0].icon, MessageIcon::Warning);
@@ -1125,8 +1118,8 @@ void WeekViewTest::calendarRefusedOrWarnedInABox() {
     QVERIFY(!view->findChild<QPushButton*>(QStringLiteral("weekDated"))->isEnabled());
 
     // An iCalendar file with a timed event: taken, the event passed over and named in a box.
-    f.services.otherPaths.push_back(QString::fromStdString(WriteText(
-        f.dir, "office.ics",
+    f.services.otherPaths.push_back(QString::fromStdString(f.dir.Write(
+        "office.ics",
         "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//School office//EN\r\n"
         "BEGIN:VEVENT\r\nUID:1@school\r\nDTSTAMP:20260901T000000Z\r\nSUMMARY:Labour Day\r\n"
         "DTSTART;VALUE=DATE:20270505\r\nEND:VEVENT\r\n"
@@ -1157,7 +1150,7 @@ void WeekViewTest::datedSheetNamesTheDates() {
     f.Open(TableOf(School()), "校园.tvx");
     CWeekView* view = f.OpenView();
     f.services.otherPaths.push_back(
-        QString::fromStdString(WriteText(f.dir, "school.toml", SCHOOL_CALENDAR)));
+        QString::fromStdString(f.dir.Write("school.toml", SCHOOL_CALENDAR)));
     QTest::mouseClick(view->findChild<QPushButton*>(QStringLiteral("weekCalendar")),
                       Qt::LeftButton);
     view->SetWeek(QDate(2027, 5, 3));
