@@ -101,6 +101,7 @@ class Page1Test : public QObject {
     void downloadAsksTheWindow();
     void accessibleNames();
     void listLooksLikeTheReportList();
+    void controlsFollowTheWindowsFont();
     void nothingClippedOrOverlapping();
 };
 
@@ -977,6 +978,30 @@ void Page1Test::listLooksLikeTheReportList() {
     QTest::mouseDClick(list->viewport(), Qt::LeftButton, {},
                        list->visualRect(list->model()->index(0, 1)).center());
     QCOMPARE(f.Row(0), EMPTY_ROW);
+}
+
+// Every control on the page, boxes and what they hold included, has the window's font and follows
+// it when it changes; only the list keeps its own.
+void Page1Test::controlsFollowTheWindowsFont() {
+    PageFixture f;
+    QFont larger = f.dlg->font();
+    larger.setPointSize(larger.pointSize() + 3);
+    for (const QFont& font : {f.dlg->font(), larger}) {
+        f.dlg->setFont(font);
+        int checked = 0;
+        for (QWidget* w : f.page->findChildren<QWidget*>()) {
+            if (w->window() != f.dlg.get() || w == f.List() || f.List()->isAncestorOf(w)) {
+                continue;
+            }
+            QVERIFY2(w->font().pointSize() == font.pointSize(),
+                     qPrintable(QStringLiteral("%1 %2: %3 pt")
+                                    .arg(QString::fromLatin1(w->metaObject()->className()),
+                                         w->objectName())
+                                    .arg(w->font().pointSize())));
+            ++checked;
+        }
+        QVERIFY(checked > 0);
+    }
 }
 
 void Page1Test::nothingClippedOrOverlapping() {

@@ -2,6 +2,7 @@
 // their start values.
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include <QBoxLayout>
 #include <QCheckBox>
@@ -64,7 +65,9 @@ QComboBox* MakeSelector(QWidget* parent, int id, const QStringList& items, const
     selector->addItems(items);
     selector->setCurrentIndex(-1);
     selector->setMaxVisibleItems(12);
-    selector->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    // Its items never change, so the default policy sizes it for all of them as well as
+    // AdjustToContents would; that one makes each selector build its drop-down list at once,
+    // which is a good part of what the window costs to come up.
     selector->setAccessibleName(name);
     return selector;
 }
@@ -89,10 +92,18 @@ QLabel* MakeLabel(const QString& text, QWidget* buddy) {
     return label;
 }
 
-QGroupBox* MakeGroup(const QString& title, QLayout* contents) {
+// A box is built apart from the page and placed in it once the page's layout is whole. Until
+// then it carries the page's font (`font`), so that the controls moved into it keep theirs: a
+// change of font makes each selector rebuild its drop-down list, and it would come twice, on the
+// way into the box and again on the box's way into the page. The boxes go into `boxes`, to be
+// given back to the page's font once placed.
+QGroupBox* MakeGroup(const QString& title, QLayout* contents, const QFont& font,
+                     std::vector<QGroupBox*>& boxes) {
     auto* group = new QGroupBox(title);
     group->setAccessibleName(title);
+    group->setFont(font);
     group->setLayout(contents);
+    boxes.push_back(group);
     return group;
 }
 
@@ -171,11 +182,15 @@ void CPage1::CreateControls() {
 }
 
 void CPage1::LayOutControls() {
+    std::vector<QGroupBox*> boxes;
+    const auto group = [&](const QString& title, QLayout* contents) {
+        return MakeGroup(title, contents, font(), boxes);
+    };
     auto* top = new QHBoxLayout;
-    top->addWidget(MakeGroup(tr("程序选择"), Row({m_program})));
-    top->addWidget(MakeGroup(tr("程序拷贝操作"),
-                             Row({m_copyFrom, MakeLabel(tr("到"), m_copyTo), m_copyTo, m_copy})));
-    top->addWidget(MakeGroup(tr("程序删除操作"), Row({m_clearWhich, m_clear})));
+    top->addWidget(group(tr("程序选择"), Row({m_program})));
+    top->addWidget(group(tr("程序拷贝操作"),
+                         Row({m_copyFrom, MakeLabel(tr("到"), m_copyTo), m_copyTo, m_copy})));
+    top->addWidget(group(tr("程序删除操作"), Row({m_clearWhich, m_clear})));
     m_tools = new CScheduleTools(m_dlg, *m_program, this);
     connect(this, &CPage1::ListRefreshed, m_tools, &CScheduleTools::ScheduleChanged);
     connect(m_tools, &CScheduleTools::EntryChosen, this, &CPage1::ShowEntry);
@@ -189,9 +204,9 @@ void CPage1::LayOutControls() {
         week->addWidget(day);
     }
     auto* when = new QHBoxLayout;
-    when->addWidget(MakeGroup(tr("序号"), Row({m_sequence})));
-    when->addWidget(MakeGroup(tr("定时时间设置"), time));
-    when->addWidget(MakeGroup(tr("星期选择"), week), 1);
+    when->addWidget(group(tr("序号"), Row({m_sequence})));
+    when->addWidget(group(tr("定时时间设置"), time));
+    when->addWidget(group(tr("星期选择"), week), 1);
 
     auto* play =
         Row({MakeLabel(tr("节目类型"), m_type), m_type, MakeLabel(tr("控制命令"), m_command),
@@ -225,8 +240,8 @@ void CPage1::LayOutControls() {
     device->setContentsMargins(2, 2, 2, 4);
     device->setSpacing(2);
     device->addLayout(play);
-    device->addWidget(MakeGroup(tr("电源开关"), power));
-    device->addWidget(MakeGroup(tr("分区开关"), zones));
+    device->addWidget(group(tr("电源开关"), power));
+    device->addWidget(group(tr("分区开关"), zones));
 
     // The list's buttons in two rows, as the file group's, so that the row of action groups keeps
     // to the classic window width on a Latin desktop: "添加" over "删除", "上移" over "下移".
@@ -239,7 +254,7 @@ void CPage1::LayOutControls() {
     listActions->addWidget(m_moveUp, 0, 1);
     listActions->addWidget(m_moveDown, 1, 1);
     auto* actions = new QHBoxLayout;
-    actions->addWidget(MakeGroup(tr("列表操作"), listActions));
+    actions->addWidget(group(tr("列表操作"), listActions));
     m_fileGroup = new CFileGroup(m_dlg, m_save, m_open);
     actions->addWidget(m_fileGroup);
     auto* transfer = Row({m_download, m_cancel});
@@ -251,16 +266,20 @@ void CPage1::LayOutControls() {
     auto* recordLine = new CRecordLine(m_dlg, this);
     recordLine->setBuddy(m_download);  // what the last download of the chosen unit was
     online->addWidget(recordLine);
-    actions->addWidget(MakeGroup(tr("联机操作"), online), 1);
+    actions->addWidget(group(tr("联机操作"), online), 1);
 
     auto* page = new QVBoxLayout(this);
     page->setContentsMargins(4, 4, 4, 4);
     page->setSpacing(2);
     page->addLayout(top);
     page->addLayout(when);
-    page->addWidget(MakeGroup(tr("设备控制"), device));
+    page->addWidget(group(tr("设备控制"), device));
     page->addLayout(actions);
     page->addWidget(m_list, 1);
+    // Placed: from here on the boxes follow the page's font, as every other control does.
+    for (QGroupBox* box : boxes) {
+        box->setFont(QFont());
+    }
 }
 
 void CPage1::InitialiseControls() {
