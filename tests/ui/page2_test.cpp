@@ -14,7 +14,9 @@
 
 #include "support/test_window.h"
 #include "support/unit_process.h"
+#include "ui/clock/computer_clock.h"
 #include "ui/clock/page2.h"
+#include "ui/common/dialog_units.h"
 
 class Page2Test : public QObject {
     Q_OBJECT
@@ -36,6 +38,7 @@ class Page2Test : public QObject {
     void enterDoesNothing();
     void everyControlHasAnAccessibleName();
     void everyDateFitsTheDateField();
+    void longDatesWidenThePickersTogether();
     void clockSetAgainstTheUnitDeliversThePagesBytes();
 };
 
@@ -399,6 +402,41 @@ void Page2Test::everyDateFitsTheDateField() {
         QVERIFY2(metrics.horizontalAdvance(text) <= room.width(), qPrintable(text));
     }
     QVERIFY(picker->geometry().right() < dlg.m_page2->width());
+}
+
+// Dates far longer than the classic field (Portuguese weekday and month names): the three pickers
+// widen together, "现在" keeps its place beside the time picker, and every date of a year fits.
+void Page2Test::longDatesWidenThePickersTogether() {
+    QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
+    struct RestoreLocale {
+        ~RestoreLocale() { QLocale::setDefault(QLocale::c()); }
+    } restore;
+    TestWindow w(CLOCK_TAB);
+    CPage2& page = *w.dlg->m_page2;
+    const DialogBaseUnits units(page.font());
+    const QRect date = page.DatePicker()->geometry();
+    const QRect weekday = page.WeekdayIndicator()->geometry();
+    const QRect time = page.TimePicker()->geometry();
+    QVERIFY2(date.width() > units.ToPixelsX(101),
+             "the dates should need more than the classic field");
+    for (const QRect& other : {weekday, time}) {
+        QCOMPARE(other.left(), date.left());
+        QCOMPARE(other.width(), date.width());
+    }
+    const QRect now = page.ComputerClock()->NowButton()->geometry();
+    QCOMPARE(now.left(), time.right() + 1 + units.ToPixelsX(6));
+    QCOMPARE(now.top(), time.top());
+    QVERIFY(now.right() < page.width());
+
+    const QLineEdit* field = page.DatePicker()->findChild<QLineEdit*>();
+    QVERIFY(field != nullptr);
+    const QFontMetrics metrics(field->font());
+    const QRect room = field->contentsRect() - field->textMargins();
+    for (QDate day(2024, 1, 1); day.year() == 2024; day = day.addDays(1)) {
+        const QString text =
+            page.DatePicker()->locale().toString(day, page.DatePicker()->displayFormat());
+        QVERIFY2(metrics.horizontalAdvance(text) <= room.width(), qPrintable(text));
+    }
 }
 
 void Page2Test::clockSetAgainstTheUnitDeliversThePagesBytes() {

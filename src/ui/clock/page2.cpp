@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
+#include <QShowEvent>
 #include <QTimeEdit>
 
 #include "app/tarvex_dlg.h"
@@ -101,11 +102,10 @@ void CPage2::CreateControls() {
     m_cancelButton = NewButton(tr("取消"), QStringLiteral("cancelClockSet"), this);
     m_cancelButton->hide();  // only while a clock set runs
 
-    // A long date in the system's language can be wider than the classic field; widen rather
-    // than clip it. The field must hold the widest date of a year, not just today's.
+    // The dates' own widths are measured when the page is first shown (FitDates).
     const int pickerWidth =
-        std::max({units.ToPixelsX(PICKER_WIDTH), WidestDateFieldWidth(),
-                  m_timePicker->sizeHint().width(), m_weekdayCombo->sizeHint().width()});
+        std::max({units.ToPixelsX(PICKER_WIDTH), m_timePicker->sizeHint().width(),
+                  m_weekdayCombo->sizeHint().width()});
     const int pickerHeight =
         std::max({units.ToPixelsY(PICKER_HEIGHT), m_datePicker->sizeHint().height(),
                   m_weekdayCombo->sizeHint().height()});
@@ -165,6 +165,32 @@ void CPage2::PlaceComputerClock(const DialogBaseUnits& units) {
     // After the classic controls, so their keyboard order stays as it was.
     setTabOrder(m_exitButton, now);
     setTabOrder(now, useBox);
+}
+
+void CPage2::showEvent(QShowEvent* event) {
+    if (!m_datesFitted) {
+        m_datesFitted = true;
+        FitDates();
+    }
+    CTabPage::showEvent(event);
+}
+
+void CPage2::FitDates() {
+    // A long date in the system's language can be wider than the classic field; widen rather
+    // than clip it. Measuring a whole year of dates is a good part of what the window costs to
+    // come up, so it waits for the page to be seen; nothing is painted before that.
+    const int widen = WidestDateFieldWidth() - m_datePicker->width();
+    if (widen <= 0) {
+        return;
+    }
+    // The three pickers keep one width, and "现在" stays beside the time picker.
+    for (QWidget* picker :
+         {static_cast<QWidget*>(m_datePicker), static_cast<QWidget*>(m_weekdayCombo),
+          static_cast<QWidget*>(m_timePicker)}) {
+        picker->resize(picker->width() + widen, picker->height());
+    }
+    QPushButton* now = m_computerClock->NowButton();
+    now->move(now->x() + widen, now->y());
 }
 
 int CPage2::WidestDateFieldWidth() const {

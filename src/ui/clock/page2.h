@@ -58,6 +58,7 @@ class CPage2 : public CTabPage {
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
   private:
     void CreateControls();
@@ -72,6 +73,8 @@ class CPage2 : public CTabPage {
     void AlignCalendarPopup(QWidget* popup) const;
     // Gives the picker's calendar its name and placement once, the first time it is needed.
     void PrepareCalendar();
+    // Widens the pickers for the widest date of a year, once, before the page is first seen.
+    void FitDates();
     int WidestDateFieldWidth() const;
 
     CTarvexDlg& m_dlg;
@@ -80,6 +83,7 @@ class CPage2 : public CTabPage {
     QLabel* m_timeLabel = nullptr;
     QDateEdit* m_datePicker = nullptr;
     bool m_calendarPrepared = false;
+    bool m_datesFitted = false;
     QComboBox* m_weekdayCombo = nullptr;
     QTimeEdit* m_timePicker = nullptr;
     QPushButton* m_saveButton = nullptr;
