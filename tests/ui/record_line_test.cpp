@@ -41,6 +41,8 @@ class RecordLineTest : public QObject, private UnitTestCase {
     void cleanup() { m_state.reset(); }
 
     void downloadIsRecordedAndTheLineFollowsTheTable();
+    void lineSaysWhatTheRecordHoldsOnceTheWindowIsUp_data();
+    void lineSaysWhatTheRecordHoldsOnceTheWindowIsUp();
     void cancelledClockSetIsRecorded();
 
   private:
@@ -94,6 +96,62 @@ void RecordLineTest::downloadIsRecordedAndTheLineFollowsTheTable() {
     f.dlg->m_portNumber = static_cast<std::int32_t>(com + 10);
     QTRY_COMPARE_WITH_TIMEOUT(line->FullText(),
                               QStringLiteral("COM%1：记录中没有完成的下载").arg(com + 10), 5000);
+}
+
+void RecordLineTest::lineSaysWhatTheRecordHoldsOnceTheWindowIsUp_data() {
+    QTest::addColumn<bool>("recorded");     // a completed download of the window's table
+    QTest::addColumn<QString>("expected");  // how the line ends
+    QTest::newRow("nothing recorded") << false << QStringLiteral("：记录中没有完成的下载");
+    QTest::newRow("the table recorded") << true << QStringLiteral("，与当前程序相同");
+}
+
+// Nobody asks the line to read the record: it does so by itself once the window is on the
+// screen, and nothing on the page moves when its text comes.
+void RecordLineTest::lineSaysWhatTheRecordHoldsOnceTheWindowIsUp() {
+    QFETCH(bool, recorded);
+    QFETCH(QString, expected);
+    PageFixture f(PageFixture::LATER);
+    f.Open();
+    const unsigned com = NextCom();
+    f.dlg->m_portNumber = static_cast<std::int32_t>(com);
+    if (recorded) {
+        RecordEntry entry;
+        entry.time = "2026-12-31T04:30:00+01:00";
+        entry.host = RecordHostName();
+        entry.address = "COM" + std::to_string(com);
+        entry.sha256 = TableSha256(f.dlg->m_table);
+        entry.kind = RecordKind::Download;
+        entry.outcome = RecordOutcome::Completed;
+        entry.blocks = 40;
+        std::string error;
+        QVERIFY2(CRecord(m_state->Path() + "/tarvex").Append(entry, &f.dlg->m_table, error),
+                 error.c_str());
+    }
+    f.dlg->show();
+    // The layouts settle; nothing is painted yet, so the record is not read yet either.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    f.page = f.dlg->m_page1;
+    auto* line = f.page->findChild<CRecordLine*>(QStringLiteral("recordLine"));
+    QVERIFY(line != nullptr);
+    QCOMPARE(line->text(), QString());
+    const QList<QWidget*> widgets = f.page->findChildren<QWidget*>();
+    QList<QRect> before;
+    for (QWidget* w : widgets) {
+        before << QRect(w->mapTo(f.page, QPoint(0, 0)), w->size());
+    }
+
+    QVERIFY(QTest::qWaitForWindowExposed(f.dlg.get()));
+    QTRY_VERIFY_WITH_TIMEOUT(line->FullText().endsWith(expected), 5000);
+    const QString unit = QStringLiteral("COM%1").arg(com);
+    QVERIFY2(line->FullText().startsWith(
+                 recorded ? unit + QStringLiteral(" 上次完成的下载：2026-12-31 04:30:00") : unit),
+             qPrintable(line->FullText()));
+    QCOMPARE(line->text(), line->FullText());  // the page has room for it whole
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+    for (qsizetype k = 0; k < widgets.size(); ++k) {
+        QCOMPARE(QRect(widgets[k]->mapTo(f.page, QPoint(0, 0)), widgets[k]->size()), before[k]);
+    }
 }
 
 void RecordLineTest::cancelledClockSetIsRecorded() {

@@ -2,6 +2,9 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
+
+#include <QEvent>
 #include <QFile>
 
 #include "ui/common/schedule_window.h"
@@ -94,12 +97,49 @@ CRecordLine::CRecordLine(IScheduleWindow& window, QWidget* parent)
     setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     m_poll.setInterval(POLL_MS);
     connect(&m_poll, &QTimer::timeout, this, &CRecordLine::RefreshIfChanged);
+    KeepLineHeight();
+}
+
+void CRecordLine::KeepLineHeight() {
+    // The line says nothing until the record is read, once the window is up; it is as tall as
+    // its texts make it (the Chinese glyphs come from a taller font) from the start, so that
+    // nothing on the page moves when the text comes.
+    const QString unit = QStringLiteral("COM1");
+    QLabel probe;
+    probe.setFont(font());
+    int height = 0;
+    for (const QString& text :
+         {tr("%1：记录中没有完成的下载").arg(unit),
+          tr("%1 上次完成的下载：%2，%3")
+              .arg(unit, ShownTime("2026-12-31T04:30:00+01:00"), tr("与当前程序不同"))}) {
+        probe.setText(text);
+        height = std::max(height, probe.sizeHint().height());
+    }
+    setMinimumHeight(height);
+}
+
+void CRecordLine::changeEvent(QEvent* event) {
+    QLabel::changeEvent(event);
+    if (event->type() == QEvent::FontChange) {
+        KeepLineHeight();
+    }
 }
 
 void CRecordLine::showEvent(QShowEvent* event) {
     QLabel::showEvent(event);
-    Refresh();
+    m_readOnPaint = true;
     m_poll.start();
+}
+
+void CRecordLine::paintEvent(QPaintEvent* event) {
+    QLabel::paintEvent(event);
+    if (m_readOnPaint) {
+        m_readOnPaint = false;
+        // Reading the record (the whole journal, and a first hash that starts the crypto
+        // library) waits until the line is on the screen, so that it never holds back the
+        // window's first paint; the line says what it found a moment later.
+        QTimer::singleShot(0, this, &CRecordLine::Refresh);
+    }
 }
 
 void CRecordLine::hideEvent(QHideEvent* event) {

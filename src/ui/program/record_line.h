@@ -48,13 +48,16 @@ class CRecordLine : public QLabel {
     const QString& FullText() const { return m_full; }
 
   protected:
+    void changeEvent(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
   private:
     // Cheap: only when the unit, the window's table or the journal changed is the record read.
     void RefreshIfChanged();
+    void KeepLineHeight();
     void Say(const QString& text);
 
     IScheduleWindow& m_window;
@@ -63,4 +66,5 @@ class CRecordLine : public QLabel {
     std::string m_address;
     std::string m_tableSha;
     long long m_journalStamp = -1;
+    bool m_readOnPaint = false;  // shown, not yet painted: the paint has the record read
 };
