@@ -61,8 +61,13 @@ class GarbageEnd {
 
   private:
     void Answer() {
-        const std::string garbage = std::string("\xF5\xAA\x04\x00\x01\x00\x05", 7) +
-                                    "\x13\x37\x5A" + std::string("\xF5\xAA\x04\x00\x01\x01\x00", 7);
+        // A refused handshake, noise, a bad check byte. One literal: gcc 12 takes the sum of three
+        // strings for a copy out of bounds (-Warray-bounds) once the test headers are precompiled.
+        const std::string garbage(
+            "\xF5\xAA\x04\x00\x01\x00\x05"
+            "\x13\x37\x5A"
+            "\xF5\xAA\x04\x00\x01\x01\x00",
+            17);
         while (!m_stop) {
             pollfd in{m_master, POLLIN, 0};
             if (poll(&in, 1, 20) <= 0 || (in.revents & POLLIN) == 0) {
