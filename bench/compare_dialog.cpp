@@ -17,6 +17,7 @@
 #include "app/tarvex_dlg.h"
 #include "bench_support.h"
 #include "schedule/schedule_file.h"
+#include "window_benchmark.h"
 
 namespace {
 
@@ -113,12 +114,5 @@ void BM_CompareDialogShown(benchmark::State& state) {
 BENCHMARK(BM_CompareDialogShown)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
-    std::vector<char*> args = {argv[0], const_cast<char*>("-platform"),
-                               const_cast<char*>("offscreen"), nullptr};
-    int qtArgc = 3;
-    QApplication app(qtArgc, args.data());
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return bench::WindowBenchmarkMain(argc, argv);
 }

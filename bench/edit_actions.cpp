@@ -1,60 +1,20 @@
 // What editing many entries at once costs the operator in the real window (offscreen), over a full
 // program (99 entries in use): selecting all rows and loading one, a change of every entry through
 // the list's actions, and its undo; and the undo history's memory after 100 such steps.
-#include <unistd.h>
-
 #include <cstdio>
-#include <cstring>
-#include <string>
 #include <vector>
 
-#include <QApplication>
-#include <QPushButton>
-
-#include <benchmark/benchmark.h>
-
-#include "app/tarvex_dlg.h"
-#include "bench_support.h"
 #include "schedule/bulk_edit.h"
-#include "schedule/schedule_file.h"
 #include "ui/program/edit_actions.h"
 #include "ui/program/page1.h"
 #include "ui/program/schedule_list.h"
+#include "window_benchmark.h"
 
 namespace {
 
-constexpr const char* OPEN_BUTTON = "1101";
-
-// The window with a full schedule opened through the page's own "打开".
-struct FullWindow {
-    bench::BenchServices services;
-    CTarvexDlg dlg{services};
-    std::string file;
-
-    FullWindow() {
-        char pattern[] = "/tmp/tarvex-bench-XXXXXX.tvx";
-        const int fd = mkstemps(pattern, 4);
-        if (fd < 0) {
-            throw std::runtime_error("mkstemps failed");
-        }
-        close(fd);
-        file = pattern;
-        tarvex::ProgramTable table;
-        tarvex::InitProgramTable(table);
-        bench::FillFullTable(table);
-        if (tarvex::WriteScheduleFile(file, table) != tarvex::FileStatus::Ok) {
-            throw std::runtime_error("cannot write " + file);
-        }
-        services.openPath = QString::fromStdString(file);
-        dlg.show();
-        QCoreApplication::processEvents();
-        dlg.findChild<QPushButton*>(QString::fromLatin1(OPEN_BUTTON))->click();
-        QCoreApplication::processEvents();
-    }
-    ~FullWindow() { unlink(file.c_str()); }
-
-    CEditActions& Actions() { return *dlg.m_page1->EditActions(); }
-};
+CEditActions& Actions(bench::FullWindow& window) {
+    return *window.dlg.m_page1->EditActions();
+}
 
 std::vector<unsigned> AllEntries() {
     std::vector<unsigned> all;
@@ -72,7 +32,7 @@ tarvex::EntryChange Zone16(bool on) {
 }
 
 void BM_SelectFullProgram(benchmark::State& state) {
-    FullWindow window;
+    bench::FullWindow window;
     CPage1& page = *window.dlg.m_page1;
     for (auto _ : state) {
         // As Ctrl+A and a click: all rows selected, the highest loaded into the controls.
@@ -82,13 +42,13 @@ void BM_SelectFullProgram(benchmark::State& state) {
 }
 
 void BM_BulkChangeFullProgram(benchmark::State& state) {
-    FullWindow window;
+    bench::FullWindow window;
     CPage1& page = *window.dlg.m_page1;
     bool on = true;
     const std::vector<unsigned> all = AllEntries();
     for (auto _ : state) {
         const tarvex::EntryChange change = Zone16(on);
-        window.Actions().Apply([&page, &all, &change](tarvex::ProgramTable& t) {
+        Actions(window).Apply([&page, &all, &change](tarvex::ProgramTable& t) {
             return tarvex::ChangeEntries(t, page.ShownProgramPosition(), all, change);
         });
         page.repaint();
@@ -97,18 +57,18 @@ void BM_BulkChangeFullProgram(benchmark::State& state) {
 }
 
 void BM_UndoFullProgram(benchmark::State& state) {
-    FullWindow window;
+    bench::FullWindow window;
     CPage1& page = *window.dlg.m_page1;
     const std::vector<unsigned> all = AllEntries();
-    window.Actions().Apply([&page, &all](tarvex::ProgramTable& t) {
+    Actions(window).Apply([&page, &all](tarvex::ProgramTable& t) {
         return tarvex::ChangeEntries(t, page.ShownProgramPosition(), all, Zone16(true));
     });
     bool undo = true;
     for (auto _ : state) {
         if (undo) {
-            window.Actions().Undo();
+            Actions(window).Undo();
         } else {
-            window.Actions().Redo();
+            Actions(window).Redo();
         }
         page.repaint();
         undo = !undo;
@@ -117,16 +77,16 @@ void BM_UndoFullProgram(benchmark::State& state) {
 
 // The history after 100 steps that each changed a full program, as a row of scripts/bench.
 int MemoryRow() {
-    FullWindow window;
+    bench::FullWindow window;
     CPage1& page = *window.dlg.m_page1;
     const std::vector<unsigned> all = AllEntries();
     for (int step = 0; step < 100; ++step) {
-        window.Actions().Apply([&page, &all, step](tarvex::ProgramTable& t) {
+        Actions(window).Apply([&page, &all, step](tarvex::ProgramTable& t) {
             return tarvex::ChangeEntries(t, page.ShownProgramPosition(), all,
                                          Zone16(step % 2 == 0));
         });
     }
-    const tarvex::EditHistory& history = window.Actions().History();
+    const tarvex::EditHistory& history = Actions(window).History();
     const double mib = static_cast<double>(history.MemoryBytes()) / (1024.0 * 1024.0);
     std::printf(
         "ROW\tUndo history after %zu steps of full-program changes\t%.2f MiB\t< 2 MiB\t%s\n",
@@ -141,15 +101,5 @@ BENCHMARK(BM_BulkChangeFullProgram)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_UndoFullProgram)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv) {
-    std::vector<char*> args = {argv[0], const_cast<char*>("-platform"),
-                               const_cast<char*>("offscreen"), nullptr};
-    int qtArgc = 3;
-    QApplication app(qtArgc, args.data());
-    if (argc > 1 && std::strcmp(argv[1], "--memory") == 0) {
-        return MemoryRow();
-    }
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return bench::WindowBenchmarkMain(argc, argv, {{"--memory", MemoryRow}});
 }

@@ -22,6 +22,7 @@
 #include "schedule/schedule_file.h"
 #include "ui/week/week_sheet.h"
 #include "ui/week/week_view.h"
+#include "window_benchmark.h"
 
 namespace {
 
@@ -39,25 +40,13 @@ std::string TempName(const char* suffix) {
 // The window with a full schedule opened and the week view open on its first program, at the
 // size of the README's screenshot.
 struct FullWeek {
-    bench::BenchServices services;
-    CTarvexDlg dlg{services};
-    std::string file = TempName(".tvx");
+    bench::FullWindow window;
     CWeekView* view = nullptr;
     QGraphicsView* graphics = nullptr;
 
     FullWeek() {
-        tarvex::ProgramTable table;
-        tarvex::InitProgramTable(table);
-        bench::FillFullTable(table);
-        if (tarvex::WriteScheduleFile(file, table) != tarvex::FileStatus::Ok) {
-            throw std::runtime_error("cannot write " + file);
-        }
-        services.openPath = QString::fromStdString(file);
-        dlg.show();
-        QCoreApplication::processEvents();
-        dlg.findChild<QPushButton*>(QStringLiteral("1101"))->click();
-        dlg.findChild<QPushButton*>(QStringLiteral("weekButton"))->click();
-        view = dlg.findChild<CWeekView*>();
+        window.dlg.findChild<QPushButton*>(QStringLiteral("weekButton"))->click();
+        view = window.dlg.findChild<CWeekView*>();
         graphics = view != nullptr ? view->findChild<QGraphicsView*>(QStringLiteral("weekGraphics"))
                                    : nullptr;
         if (graphics == nullptr) {
@@ -68,7 +57,6 @@ struct FullWeek {
         view->ScheduleChanged(0);
         QCoreApplication::processEvents();
     }
-    ~FullWeek() { unlink(file.c_str()); }
 };
 
 void BM_WeekViewRedraw(benchmark::State& state) {
@@ -112,12 +100,5 @@ BENCHMARK(BM_WeekViewRepaint)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_WeekSheetsPdf)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
-    std::vector<char*> args = {argv[0], const_cast<char*>("-platform"),
-                               const_cast<char*>("offscreen"), nullptr};
-    int qtArgc = 3;
-    QApplication app(qtArgc, args.data());
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return bench::WindowBenchmarkMain(argc, argv);
 }
