@@ -1,6 +1,6 @@
-// Small pieces the end-to-end benchmarks share: the clock, percentiles, the table row format,
-// pseudo-terminals published as COM ports in a private directory, and window services that record
-// boxes instead of showing them.
+// Small pieces the end-to-end window benchmarks share, beside the Qt-free ones: pseudo-terminals
+// published as COM ports in a private directory, and window services that record boxes instead of
+// showing them.
 #pragma once
 
 #include <fcntl.h>
@@ -9,9 +9,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
-#include <chrono>
-#include <cstdio>
 #include <functional>
 #include <optional>
 #include <stdexcept>
@@ -22,49 +19,12 @@
 #include <QStringList>
 
 #include "app/window_services.h"
+#include "bench_process.h"
 #include "full_schedule.h"
 #include "schedule/program_table.h"
 #include "serial/com_ports.h"
 
 namespace bench {
-
-using Clock = std::chrono::steady_clock;
-
-inline double Seconds(Clock::duration d) {
-    return std::chrono::duration<double>(d).count();
-}
-inline double Micros(Clock::duration d) {
-    return std::chrono::duration<double, std::micro>(d).count();
-}
-
-// The wire time of one byte at `baud`, 8N1: a start bit, eight data bits, a stop bit.
-inline double ByteSeconds(int baud) {
-    return 10.0 / baud;
-}
-
-// The q-quantile (0..1) by nearest rank.
-inline double Percentile(std::vector<double> values, double q) {
-    if (values.empty()) {
-        return 0.0;
-    }
-    std::sort(values.begin(), values.end());
-    const auto rank = static_cast<std::size_t>(q * static_cast<double>(values.size() - 1) + 0.5);
-    return values[std::min(rank, values.size() - 1)];
-}
-
-inline std::string Format(const char* format, double a, double b = 0.0, double c = 0.0) {
-    char text[256];
-    std::snprintf(text, sizeof text, format, a, b, c);
-    return text;
-}
-
-// One line of the table scripts/bench prints.
-inline void PrintRow(const std::string& measure, const std::string& result,
-                     const std::string& target, const std::string& met) {
-    std::printf("ROW\t%s\t%s\t%s\t%s\n", measure.c_str(), result.c_str(), target.c_str(),
-                met.c_str());
-    std::fflush(stdout);
-}
 
 // COM links live in a directory of this process alone, so a benchmark never meets a port that a
 // test or another benchmark published at the same time.

@@ -3,134 +3,47 @@
 // downloading to one such unit in the same run. Each unit's received table is compared with the
 // file and the tool's table of outcomes is read back; only then does a time count.
 //   bench_multi_download --unit PATH --cli PATH [--units N] [--rounds N] [--baud RATE]
-#include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
-#include <fstream>
-#include <iterator>
-#include <random>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
-#include "schedule/program_table.h"
-#include "schedule/schedule_file.h"
-
-extern char** environ;
+#include "bench_process.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
 constexpr double TARGET_RATIO = 1.10;
-
-struct Child {
-    pid_t pid = -1;
-    int out = -1;  // its stdout
-};
-
-Child Spawn(const std::vector<std::string>& argv) {
-    int fds[2];
-    if (::pipe2(fds, O_CLOEXEC) != 0) {
-        throw std::runtime_error("pipe failed");
-    }
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-    std::vector<char*> args;
-    for (const std::string& a : argv) {
-        args.push_back(const_cast<char*>(a.c_str()));
-    }
-    args.push_back(nullptr);
-    Child child;
-    const int rc =
-        posix_spawn(&child.pid, argv[0].c_str(), &actions, nullptr, args.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    ::close(fds[1]);
-    if (rc != 0) {
-        ::close(fds[0]);
-        throw std::runtime_error("cannot start " + argv[0] + ": " + std::strerror(rc));
-    }
-    child.out = fds[0];
-    return child;
-}
-
-std::string ReadLine(int fd) {
-    std::string line;
-    char c = 0;
-    while (::read(fd, &c, 1) == 1 && c != '\n') {
-        line += c;
-    }
-    return line;
-}
-
-std::string ReadRest(int fd) {
-    std::string text;
-    char buffer[4096];
-    ssize_t n = 0;
-    while ((n = ::read(fd, buffer, sizeof buffer)) > 0) {
-        text.append(buffer, static_cast<std::size_t>(n));
-    }
-    return text;
-}
-
-int Wait(Child& child) {
-    int status = 0;
-    ::waitpid(child.pid, &status, 0);
-    ::close(child.out);
-    child.pid = -1;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-}
-
-std::vector<std::uint8_t> ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 struct Setup {
     std::string unit;
     std::string cli;
-    std::string dir;
-    std::string file;
-    std::vector<std::uint8_t> bytes;
     int baud = 115200;
 };
 
 // One download of the file to `count` units at once; the seconds from the tool's start to its
 // end, or a negative number when anything was not as it must be (said on stderr).
-double TimedDownload(const Setup& s, unsigned count, unsigned round) {
-    std::vector<Child> units;
-    std::vector<std::string> devices;
+double TimedDownload(const Setup& s, const bench::ScratchDir& dir,
+                     const bench::RandomSchedule& schedule, unsigned count, unsigned round) {
+    std::vector<bench::SimulatedUnit> units;
     std::vector<std::string> saved;
-    for (unsigned i = 0; i < count; ++i) {
-        saved.push_back(s.dir + "/r" + std::to_string(round) + "-" + std::to_string(count) + "-" +
-                        std::to_string(i));
-        units.push_back(Spawn({s.unit, "--line-pace", "--exit-after", "download", "--save",
-                               saved.back(), "--quiet", "--timeout", "120"}));
-        devices.push_back(ReadLine(units.back().out));
-        if (devices.back().empty()) {
-            throw std::runtime_error("a unit did not start: " + s.unit);
-        }
-    }
-    std::vector<std::string> argv = {s.cli,     "download", s.file,
+    std::vector<std::string> argv = {s.cli,     "download", schedule.path,
                                      "--quiet", "--baud",   std::to_string(s.baud)};
-    for (const std::string& device : devices) {
-        argv.insert(argv.end(), {"--device", device});
+    for (unsigned i = 0; i < count; ++i) {
+        saved.push_back(dir.File("r" + std::to_string(round) + "-" + std::to_string(count) + "-" +
+                                 std::to_string(i)));
+        units.emplace_back(
+            s.unit, std::vector<std::string>{"--line-pace", "--exit-after", "download", "--save",
+                                             saved.back(), "--quiet", "--timeout", "120"});
+        argv.insert(argv.end(), {"--device", units.back().device});
     }
-    const Clock::time_point start = Clock::now();
-    Child cli = Spawn(argv);
-    const std::string out = ReadRest(cli.out);
-    const int cliStatus = Wait(cli);
-    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    const bench::Clock::time_point start = bench::Clock::now();
+    bench::ChildProcess cli(argv);
+    const std::string out = cli.ReadRest();
+    const int cliStatus = cli.Wait();
+    const double seconds = bench::Seconds(bench::Clock::now() - start);
 
     bool good = cliStatus == 0;
     if (!good) {
@@ -140,8 +53,8 @@ double TimedDownload(const Setup& s, unsigned count, unsigned round) {
     std::string table;
     if (count > 1) {
         table = "PORT\tDEVICE\tOUTCOME\n";
-        for (const std::string& device : devices) {
-            table += device + "\t" + device + "\tcompleted\n";
+        for (const bench::SimulatedUnit& unit : units) {
+            table += unit.device + "\t" + unit.device + "\tcompleted\n";
         }
     }
     if (out != table) {
@@ -149,11 +62,11 @@ double TimedDownload(const Setup& s, unsigned count, unsigned round) {
         good = false;
     }
     for (unsigned i = 0; i < count; ++i) {
-        const int unitStatus = Wait(units[i]);
-        if (unitStatus != 0 || ReadFile(saved[i]) != s.bytes) {
+        const int unitStatus = units[i].process.Wait();
+        const bool same = bench::ReadFile(saved[i]) == schedule.bytes;
+        if (unitStatus != 0 || !same) {
             std::fprintf(stderr, "%u units: unit %s exited %d, its table %s\n", count,
-                         devices[i].c_str(), unitStatus,
-                         ReadFile(saved[i]) == s.bytes ? "matches" : "differs");
+                         units[i].device.c_str(), unitStatus, same ? "matches" : "differs");
             good = false;
         }
         ::unlink(saved[i].c_str());
@@ -161,15 +74,8 @@ double TimedDownload(const Setup& s, unsigned count, unsigned round) {
     return good ? seconds : -1.0;
 }
 
-double Median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
 void PrintRow(const std::string& measure, const std::string& result, const std::string& met) {
-    std::printf("ROW\t%s\t%s\t<= %.2f x one unit\t%s\n", measure.c_str(), result.c_str(),
-                TARGET_RATIO, met.c_str());
-    std::fflush(stdout);
+    bench::PrintRow(measure, result, bench::Format("<= %.2f x one unit", TARGET_RATIO), met);
 }
 
 }  // namespace
@@ -203,24 +109,6 @@ int main(int argc, char** argv) {
     }
     ::signal(SIGPIPE, SIG_IGN);
 
-    char pattern[] = "/tmp/tarvex-bench-multi-XXXXXX";
-    if (::mkdtemp(pattern) == nullptr) {
-        std::perror("mkdtemp");
-        return 1;
-    }
-    s.dir = pattern;
-    tarvex::ProgramTable table;
-    std::mt19937 random(8);
-    for (std::uint8_t& b : table.bytes) {
-        b = static_cast<std::uint8_t>(random());
-    }
-    s.file = s.dir + "/schedule.tvx";
-    if (tarvex::WriteScheduleFile(s.file, table) != tarvex::FileStatus::Ok) {
-        std::fprintf(stderr, "cannot write %s\n", s.file.c_str());
-        return 1;
-    }
-    s.bytes.assign(std::begin(table.bytes), std::end(table.bytes));
-
     const std::string measure = std::to_string(count) + " units at once at " +
                                 std::to_string(s.baud) + " baud (tarvex-cli, line pace)";
     // One unit and all of them in turns, so that a change in the machine's load falls on both.
@@ -228,9 +116,11 @@ int main(int argc, char** argv) {
     std::vector<double> all;
     int status = 0;
     try {
+        const bench::ScratchDir dir("tarvex-bench-multi");
+        const bench::RandomSchedule schedule(dir.File("schedule.tvx"), 8);
         for (unsigned r = 0; r < rounds; ++r) {
-            const double single = TimedDownload(s, 1, r);
-            const double several = TimedDownload(s, count, r);
+            const double single = TimedDownload(s, dir, schedule, 1, r);
+            const double several = TimedDownload(s, dir, schedule, count, r);
             if (single < 0 || several < 0) {
                 status = 1;
                 break;
@@ -242,14 +132,12 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "bench_multi_download: %s\n", e.what());
         status = 1;
     }
-    ::unlink(s.file.c_str());
-    ::rmdir(s.dir.c_str());
     if (status != 0) {
         PrintRow(measure, "failed", "no");
         return status;
     }
-    const double t1 = Median(one);
-    const double tn = Median(all);
+    const double t1 = bench::Median(one);
+    const double tn = bench::Median(all);
     const double ratio = tn / t1;
     char result[200];
     std::snprintf(result, sizeof result,

@@ -1,117 +1,43 @@
 // A site at scale: tarvex-cli site download to a site file's units, each a tarvex-unit
-// --line-pace on a pseudo-terminal of its own, at 115200 baud. First 32 units against a site of
-// one such unit in the same run (in turns, so that the machine's load falls on both); then 200
-// units with --jobs 32, watching the tool's resident memory and its threads as it runs. A time
-// counts only when the tool exited 0, its table names every unit "completed" and every unit saved
-// the file's 9504 bytes.
+// --line-pace on a pseudo-terminal of its own at 115200 baud. First 32 units behind one ser2net
+// (every unit on a loopback TCP port of its own, raw) against a site of one unit behind the same
+// ser2net, in turns, so that the machine's load falls on both; then 200 units on their
+// pseudo-terminals directly with --jobs 32, watching the tool's resident memory and its threads as
+// it runs. A time counts only when the tool exited 0, its table names every unit "completed" and
+// every unit saved the file's 9504 bytes.
 //   bench_site_download --unit PATH --cli PATH [--units N] [--many N] [--jobs N] [--rounds N]
-#include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <fstream>
-#include <iterator>
-#include <random>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "schedule/program_table.h"
-#include "schedule/schedule_file.h"
-
-extern char** environ;
+#include "bench_process.h"
+#include "ser2net_gateway.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using bench::Clock;
 
 constexpr double TARGET_RATIO = 1.10;
 constexpr long TARGET_RSS_KIB = 64 * 1024;
 constexpr unsigned THREADS_OVER_JOBS = 4;
 
-struct Child {
-    pid_t pid = -1;
-    int out = -1;
-};
+// What ser2net sets every unit's line to when a client connects.
+constexpr const char* LINE_SETTINGS = "115200n81";
 
-Child Spawn(const std::vector<std::string>& argv, const std::vector<std::string>& env = {}) {
-    int fds[2];
-    if (::pipe2(fds, O_CLOEXEC) != 0) {
-        throw std::runtime_error("pipe failed");
-    }
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-    std::vector<char*> args;
-    for (const std::string& a : argv) {
-        args.push_back(const_cast<char*>(a.c_str()));
-    }
-    args.push_back(nullptr);
-    std::vector<std::string> envStrings;
-    for (char** e = environ; *e != nullptr; ++e) {
-        envStrings.emplace_back(*e);
-    }
-    envStrings.insert(envStrings.end(), env.begin(), env.end());
-    std::vector<char*> envp;
-    for (std::string& e : envStrings) {
-        envp.push_back(e.data());
-    }
-    envp.push_back(nullptr);
-    Child child;
-    const int rc =
-        posix_spawn(&child.pid, argv[0].c_str(), &actions, nullptr, args.data(), envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    ::close(fds[1]);
-    if (rc != 0) {
-        ::close(fds[0]);
-        throw std::runtime_error("cannot start " + argv[0] + ": " + std::strerror(rc));
-    }
-    child.out = fds[0];
-    return child;
-}
-
-std::string ReadLine(int fd) {
-    std::string line;
-    char c = 0;
-    while (::read(fd, &c, 1) == 1 && c != '\n') {
-        line += c;
-    }
-    return line;
-}
-
-std::string ReadRest(int fd) {
-    std::string text;
-    char buffer[4096];
-    ssize_t n = 0;
-    while ((n = ::read(fd, buffer, sizeof buffer)) > 0) {
-        text.append(buffer, static_cast<std::size_t>(n));
-    }
-    return text;
-}
-
-int Wait(Child& child, rusage* usage = nullptr) {
-    int status = 0;
-    rusage ignored{};
-    ::wait4(child.pid, &status, 0, usage != nullptr ? usage : &ignored);
-    ::close(child.out);
-    child.pid = -1;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-}
-
-std::vector<std::uint8_t> ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+// How long a unit may take, after the tool has exited, to save the table it completed: behind the
+// server the end frame is still on its way when the tool closes its connection.
+constexpr auto SAVE_GRACE = std::chrono::seconds(5);
 
 // The Threads: line of /proc/PID/status, 0 once it is gone.
 unsigned ThreadsOf(pid_t pid) {
@@ -128,9 +54,7 @@ unsigned ThreadsOf(pid_t pid) {
 struct Setup {
     std::string unit;
     std::string cli;
-    std::string dir;
-    std::string file;
-    std::vector<std::uint8_t> bytes;
+    unsigned jobs = 32;
 };
 
 struct Run {
@@ -139,88 +63,216 @@ struct Run {
     unsigned maxThreads = 0;
 };
 
-// One site download to `count` units at once, at most `jobs` at a time.
-Run SiteDownload(const Setup& s, unsigned count, unsigned jobs, unsigned round) {
-    std::vector<Child> units;
-    std::vector<std::string> devices;
-    std::vector<std::string> saved;
-    const std::string site = s.dir + "/site-" + std::to_string(count) + ".toml";
-    std::ofstream text(site);
+// A site file naming `addresses` as units u0, u1, … with the one schedule.
+std::string WriteSite(const std::string& path, const std::vector<std::string>& addresses,
+                      const bench::RandomSchedule& schedule) {
+    std::ofstream text(path);
     text << "name = \"bench\"\n";
-    for (unsigned i = 0; i < count; ++i) {
-        saved.push_back(s.dir + "/r" + std::to_string(round) + "-" + std::to_string(count) + "-" +
-                        std::to_string(i));
-        units.push_back(Spawn({s.unit, "--line-pace", "--baud", "115200", "--exit-after",
-                               "download", "--save", saved.back(), "--quiet", "--timeout", "300"}));
-        devices.push_back(ReadLine(units.back().out));
-        if (devices.back().empty()) {
-            throw std::runtime_error("a unit did not start: " + s.unit);
-        }
-        text << "[[unit]]\nname = \"u" << i << "\"\naddress = \"" << devices.back()
-             << "\"\nschedule = \"" << s.file << "\"\n";
+    for (std::size_t i = 0; i < addresses.size(); ++i) {
+        text << "[[unit]]\nname = \"u" << i << "\"\naddress = \"" << addresses[i]
+             << "\"\nschedule = \"" << schedule.path << "\"\n";
     }
-    text.close();
+    if (!text.flush()) {
+        throw std::runtime_error("cannot write " + path);
+    }
+    return path;
+}
+
+// One timed `tarvex-cli site download` over `site`, whose units are at `addresses`; its seconds
+// are negative unless it exited 0 with every unit "completed" in its table.
+Run SiteDownload(const Setup& s, const std::string& site,
+                 const std::vector<std::string>& addresses) {
     Run run;
     const Clock::time_point start = Clock::now();
-    Child cli = Spawn({s.cli, "site", "download", "--site", site, "--quiet", "--no-record",
-                       "--jobs", std::to_string(jobs)});
-    // The tool's threads, seen every few milliseconds while it runs.
-    std::thread watch([&] {
-        while (true) {
-            const unsigned threads = ThreadsOf(cli.pid);
-            if (threads == 0) {
-                break;
-            }
+    bench::ChildProcess cli({s.cli, "site", "download", "--site", site, "--quiet", "--no-record",
+                             "--jobs", std::to_string(s.jobs)});
+    // The tool's threads, seen every few milliseconds while it runs; the watcher ends when the
+    // tool's /proc entry is gone.
+    const pid_t pid = cli.Pid();
+    std::thread watch([&run, pid] {
+        for (unsigned threads = ThreadsOf(pid); threads != 0; threads = ThreadsOf(pid)) {
             run.maxThreads = std::max(run.maxThreads, threads);
             std::this_thread::sleep_for(std::chrono::milliseconds(3));
         }
     });
-    const std::string out = ReadRest(cli.out);
+    const std::string out = cli.ReadRest();
     rusage usage{};
-    // The watcher reads /proc while the process is there; it ends when the entry is gone.
-    int status = 0;
-    ::wait4(cli.pid, &status, 0, &usage);
-    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    const int cliStatus = cli.Wait(&usage);
+    const double seconds = bench::Seconds(Clock::now() - start);
     watch.join();
-    ::close(cli.out);
-    const int cliStatus = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     run.maxRssKiB = usage.ru_maxrss;
 
     bool good = cliStatus == 0;
     if (!good) {
-        std::fprintf(stderr, "%u units: tarvex-cli exited %d\n", count, cliStatus);
+        std::fprintf(stderr, "%zu units: tarvex-cli exited %d\n", addresses.size(), cliStatus);
     }
     std::string table = "UNIT\tADDRESS\tOUTCOME\n";
-    for (unsigned i = 0; i < count; ++i) {
-        table += "u" + std::to_string(i) + "\t" + devices[i] + "\tcompleted\n";
+    for (std::size_t i = 0; i < addresses.size(); ++i) {
+        table += "u" + std::to_string(i) + "\t" + addresses[i] + "\tcompleted\n";
     }
     if (out != table) {
-        std::fprintf(stderr, "%u units: the table is\n%s", count, out.c_str());
+        std::fprintf(stderr, "%zu units: the table is\n%s", addresses.size(), out.c_str());
         good = false;
-    }
-    for (unsigned i = 0; i < count; ++i) {
-        const int unitStatus = Wait(units[i]);
-        if (unitStatus != 0 || ReadFile(saved[i]) != s.bytes) {
-            std::fprintf(stderr, "%u units: unit %s exited %d\n", count, devices[i].c_str(),
-                         unitStatus);
-            good = false;
-        }
-        ::unlink(saved[i].c_str());
     }
     run.seconds = good ? seconds : -1.0;
     return run;
 }
 
-double Median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
+// True once `path` holds the schedule's bytes, false if it does not by `deadline`. The file is
+// removed either way, so that the next download must write it again.
+bool Saved(const std::string& path, const bench::RandomSchedule& schedule,
+           Clock::time_point deadline) {
+    bool same = bench::ReadFile(path) == schedule.bytes;
+    while (!same && Clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        same = bench::ReadFile(path) == schedule.bytes;
+    }
+    ::unlink(path.c_str());
+    return same;
 }
 
-void PrintRow(const std::string& measure, const std::string& result, const std::string& target,
-              bool met) {
-    std::printf("ROW\t%s\t%s\t%s\t%s\n", measure.c_str(), result.c_str(), target.c_str(),
-                met ? "yes" : "NO");
-    std::fflush(stdout);
+// Units that stay up from one download to the next, behind one ser2net: `count` of them in one
+// site and a site of one more, on the same server.
+class GatewaySites {
+  public:
+    GatewaySites(const Setup& s, const bench::ScratchDir& dir,
+                 const bench::RandomSchedule& schedule, unsigned count)
+        : m_setup(s), m_schedule(schedule) {
+        std::vector<std::string> devices;
+        for (unsigned i = 0; i <= count; ++i) {
+            m_saved.push_back(dir.File("saved-" + std::to_string(i)));
+            m_units.emplace_back(
+                s.unit, std::vector<std::string>{"--line-pace", "--baud", "115200", "--save",
+                                                 m_saved.back(), "--quiet", "--timeout", "3600"});
+            devices.push_back(m_units.back().device);
+        }
+        m_gateway.emplace(dir, devices, LINE_SETTINGS, std::vector<std::string>{});
+        for (unsigned i = 0; i < count; ++i) {
+            m_addresses.push_back(m_gateway->Address(i));
+        }
+        m_site = WriteSite(dir.File("site.toml"), m_addresses, schedule);
+        m_oneAddress = {m_gateway->Address(count)};
+        m_oneSite = WriteSite(dir.File("site-one.toml"), m_oneAddress, schedule);
+    }
+
+    // The seconds of a download to the site of one, or of all `count`; negative on any fault.
+    double One() { return Checked(m_oneSite, m_oneAddress, m_units.size() - 1, m_units.size()); }
+    double All() { return Checked(m_site, m_addresses, 0, m_units.size() - 1); }
+
+  private:
+    double Checked(const std::string& site, const std::vector<std::string>& addresses,
+                   std::size_t first, std::size_t end) {
+        const Run run = SiteDownload(m_setup, site, addresses);
+        bool good = run.seconds >= 0;
+        const Clock::time_point deadline = Clock::now() + SAVE_GRACE;
+        for (std::size_t i = first; i < end; ++i) {
+            if (!Saved(m_saved[i], m_schedule, deadline) || !m_units[i].process.Running()) {
+                std::fprintf(stderr, "%zu units: unit %s (%s) did not save the table\n",
+                             addresses.size(), m_units[i].device.c_str(),
+                             m_gateway->Address(i).c_str());
+                good = false;
+            }
+        }
+        if (!m_gateway->Running()) {
+            std::fprintf(stderr, "ser2net ended:\n%s", m_gateway->Log().c_str());
+            good = false;
+        }
+        return good ? run.seconds : -1.0;
+    }
+
+    const Setup& m_setup;
+    const bench::RandomSchedule& m_schedule;
+    std::vector<bench::SimulatedUnit> m_units;
+    std::vector<std::string> m_saved;
+    std::optional<bench::Ser2netGateway> m_gateway;
+    std::vector<std::string> m_addresses;
+    std::vector<std::string> m_oneAddress;
+    std::string m_site;
+    std::string m_oneSite;
+};
+
+// `count` units on their pseudo-terminals, each gone after its download: the tool's memory and
+// threads over a large site.
+Run DirectSite(const Setup& s, const bench::ScratchDir& dir, const bench::RandomSchedule& schedule,
+               unsigned count) {
+    std::vector<bench::SimulatedUnit> units;
+    std::vector<std::string> devices;
+    std::vector<std::string> saved;
+    for (unsigned i = 0; i < count; ++i) {
+        saved.push_back(dir.File("direct-" + std::to_string(i)));
+        units.emplace_back(
+            s.unit,
+            std::vector<std::string>{"--line-pace", "--baud", "115200", "--exit-after", "download",
+                                     "--save", saved.back(), "--quiet", "--timeout", "300"});
+        devices.push_back(units.back().device);
+    }
+    Run run = SiteDownload(s, WriteSite(dir.File("site-direct.toml"), devices, schedule), devices);
+    for (unsigned i = 0; i < count; ++i) {
+        const int unitStatus = units[i].process.Wait();
+        if (!Saved(saved[i], schedule, Clock::now()) || unitStatus != 0) {
+            std::fprintf(stderr, "%u units: unit %s exited %d\n", count, devices[i].c_str(),
+                         unitStatus);
+            run.seconds = -1.0;
+        }
+    }
+    return run;
+}
+
+const char* Met(bool met) {
+    return met ? "yes" : "no";
+}
+
+int GatewayRow(const Setup& s, const bench::ScratchDir& dir, const bench::RandomSchedule& schedule,
+               unsigned count, unsigned rounds) {
+    const std::string measure =
+        "site download, " + std::to_string(count) + " units behind one ser2net (raw TCP)";
+    const std::string target = bench::Format("<= %.2f x one unit", TARGET_RATIO);
+    GatewaySites sites(s, dir, schedule, count);
+    std::vector<double> one;
+    std::vector<double> all;
+    int status = 0;
+    for (unsigned r = 0; r < rounds; ++r) {
+        const double single = sites.One();
+        const double site = sites.All();
+        if (single < 0 || site < 0) {
+            status = 1;
+            continue;
+        }
+        one.push_back(single);
+        all.push_back(site);
+    }
+    if (one.empty()) {
+        bench::PrintRow(measure, "failed", target, Met(false));
+        return 1;
+    }
+    const double ratio = bench::Median(all) / bench::Median(one);
+    char result[200];
+    std::snprintf(result, sizeof result,
+                  "%.2f s for %u units, %.2f s for one (medians of %zu rounds): %.3f x",
+                  bench::Median(all), count, bench::Median(one), one.size(), ratio);
+    bench::PrintRow(measure, result, target, Met(ratio <= TARGET_RATIO));
+    return status;
+}
+
+int ManyRows(const Setup& s, const bench::ScratchDir& dir, const bench::RandomSchedule& schedule,
+             unsigned many) {
+    const std::string measure = "site download, " + std::to_string(many) +
+                                " units on pseudo-terminals, --jobs " + std::to_string(s.jobs);
+    const unsigned threadLimit = s.jobs + THREADS_OVER_JOBS;
+    const Run big = DirectSite(s, dir, schedule, many);
+    if (big.seconds < 0) {
+        bench::PrintRow(measure + ": memory", "failed", "<= 64 MiB", Met(false));
+        bench::PrintRow(measure + ": threads", "failed", "<= " + std::to_string(threadLimit),
+                        Met(false));
+        return 1;
+    }
+    bench::PrintRow(measure + ": memory",
+                    bench::Format("%.1f MiB resident at most (%.1f s)",
+                                  static_cast<double>(big.maxRssKiB) / 1024.0, big.seconds),
+                    "<= 64 MiB", Met(big.maxRssKiB <= TARGET_RSS_KIB));
+    bench::PrintRow(measure + ": threads", std::to_string(big.maxThreads) + " threads at most",
+                    "<= " + std::to_string(threadLimit), Met(big.maxThreads <= threadLimit));
+    return 0;
 }
 
 }  // namespace
@@ -229,7 +281,6 @@ int main(int argc, char** argv) {
     Setup s;
     unsigned count = 32;
     unsigned many = 200;
-    unsigned jobs = 32;
     unsigned rounds = 3;
     for (int k = 1; k < argc; ++k) {
         const std::string arg = argv[k];
@@ -243,7 +294,7 @@ int main(int argc, char** argv) {
         } else if (arg == "--many" && value) {
             many = static_cast<unsigned>(std::atoi(argv[++k]));
         } else if (arg == "--jobs" && value) {
-            jobs = static_cast<unsigned>(std::atoi(argv[++k]));
+            s.jobs = static_cast<unsigned>(std::atoi(argv[++k]));
         } else if (arg == "--rounds" && value) {
             rounds = static_cast<unsigned>(std::atoi(argv[++k]));
         } else {
@@ -253,79 +304,30 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
-    if (s.unit.empty() || s.cli.empty() || count < 2 || rounds < 1 || jobs < 1) {
+    if (s.unit.empty() || s.cli.empty() || count < 2 || rounds < 1 || s.jobs < 1) {
         std::fprintf(stderr, "bench_site_download: --unit and --cli are required\n");
         return 2;
     }
-    // Each unit keeps its pseudo-terminal and its pipe open while the tool runs.
-    rlimit files{};
-    ::getrlimit(RLIMIT_NOFILE, &files);
-    files.rlim_cur = files.rlim_max;
-    ::setrlimit(RLIMIT_NOFILE, &files);
-
-    char dir[] = "/tmp/tarvex-bench-site-XXXXXX";
-    if (::mkdtemp(dir) == nullptr) {
-        std::perror("mkdtemp");
-        return 1;
-    }
-    s.dir = dir;
-    s.file = s.dir + "/school.tvx";
-    tarvex::ProgramTable table;
-    std::mt19937 random(24);
-    for (std::uint8_t& b : table.bytes) {
-        b = static_cast<std::uint8_t>(random());
-    }
-    if (tarvex::WriteScheduleFile(s.file, table) != tarvex::FileStatus::Ok) {
-        std::fprintf(stderr, "cannot write %s\n", s.file.c_str());
-        return 1;
-    }
-    s.bytes.assign(table.bytes, table.bytes + tarvex::TABLE_SIZE);
-
+    // A unit or a server that is gone must not end the benchmark on a write.
+    ::signal(SIGPIPE, SIG_IGN);
+    bench::RaiseFileLimit();
+    // Each part on its own, so that a server that does not come up leaves the large site measured.
     int status = 0;
-    try {
-        std::vector<double> one;
-        std::vector<double> all;
-        for (unsigned r = 0; r < rounds; ++r) {
-            const Run single = SiteDownload(s, 1, jobs, r);
-            const Run site = SiteDownload(s, count, jobs, r);
-            if (single.seconds < 0 || site.seconds < 0) {
-                status = 1;
-                continue;
-            }
-            one.push_back(single.seconds);
-            all.push_back(site.seconds);
-        }
-        if (!one.empty()) {
-            const double ratio = Median(all) / Median(one);
-            char result[160];
-            std::snprintf(result, sizeof result, "%.2f s for %u units, %.2f s for one: %.3f x",
-                          Median(all), count, Median(one), ratio);
-            char target[64];
-            std::snprintf(target, sizeof target, "<= %.2f x one unit", TARGET_RATIO);
-            PrintRow("site download, " + std::to_string(count) + " units on pseudo-terminals",
-                     result, target, ratio <= TARGET_RATIO);
-        }
-        const Run big = SiteDownload(s, many, jobs, rounds);
-        if (big.seconds < 0) {
+    const auto part = [&](const auto& rows) {
+        try {
+            const bench::ScratchDir dir("tarvex-bench-site");
+            const bench::RandomSchedule schedule(dir.File("school.tvx"), 24);
+            status |= rows(dir, schedule);
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "bench_site_download: %s\n", e.what());
             status = 1;
-        } else {
-            char result[160];
-            std::snprintf(result, sizeof result, "%.1f MiB resident at most (%.1f s)",
-                          static_cast<double>(big.maxRssKiB) / 1024.0, big.seconds);
-            PrintRow("site download, " + std::to_string(many) + " units, --jobs " +
-                         std::to_string(jobs) + ": memory",
-                     result, "<= 64 MiB", big.maxRssKiB <= TARGET_RSS_KIB);
-            PrintRow("site download, " + std::to_string(many) + " units, --jobs " +
-                         std::to_string(jobs) + ": threads",
-                     std::to_string(big.maxThreads) + " threads at most",
-                     "<= " + std::to_string(jobs + THREADS_OVER_JOBS),
-                     big.maxThreads <= jobs + THREADS_OVER_JOBS);
         }
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "bench_site_download: %s\n", e.what());
-        status = 1;
-    }
-    ::unlink(s.file.c_str());
-    std::system(("rm -rf " + s.dir).c_str());
+    };
+    part([&](const bench::ScratchDir& dir, const bench::RandomSchedule& schedule) {
+        return GatewayRow(s, dir, schedule, count, rounds);
+    });
+    part([&](const bench::ScratchDir& dir, const bench::RandomSchedule& schedule) {
+        return ManyRows(s, dir, schedule, many);
+    });
     return status;
 }

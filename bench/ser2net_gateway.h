@@ -1,0 +1,156 @@
+// One ser2net (Debian's serial-to-network server) in front of many serial devices, as a site's
+// gateway is: every device on a loopback TCP port of its own, raw (the server keeps the line
+// settings), all served by the one process. Plain POSIX.
+#pragma once
+
+#include <arpa/inet.h>
+#include <dirent.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "bench_process.h"
+
+namespace bench {
+
+class Ser2netGateway {
+  public:
+    // Serves `devices`, each set to `lineSettings` (e.g. "115200n81") when a client connects, with
+    // `options` (YAML lines "name: value") on every connection. Throws, with ser2net's own words,
+    // when it does not come up listening on every port.
+    Ser2netGateway(const ScratchDir& dir, const std::vector<std::string>& devices,
+                   const std::string& lineSettings, const std::vector<std::string>& options)
+        : m_log(dir.File("ser2net.log")) {
+        const std::string config = dir.File("ser2net.yaml");
+        // Another program may take one of the free ports between the asking and ser2net's bind.
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            m_ports = FreePorts(devices.size());
+            WriteConfig(config, devices, lineSettings, options);
+            m_process = ChildProcess({"ser2net", "-n", "-d", "-u", "-c", config}, m_log);
+            if (AllListening()) {
+                return;
+            }
+            m_process.Stop();
+        }
+        throw std::runtime_error("ser2net did not listen on every port: " + Log());
+    }
+
+    std::string Address(std::size_t k) const {
+        return "tcp://127.0.0.1:" + std::to_string(m_ports.at(k));
+    }
+    bool Running() { return m_process.Running(); }
+    std::string Log() const {
+        std::ifstream in(m_log);
+        std::ostringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+
+  private:
+    // `count` loopback ports nobody listens on: all bound at once, so they differ, then let go.
+    static std::vector<int> FreePorts(std::size_t count) {
+        std::vector<int> fds;
+        std::vector<int> ports;
+        for (std::size_t k = 0; k < count; ++k) {
+            const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+            sockaddr_in address{};
+            address.sin_family = AF_INET;
+            address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+            socklen_t length = sizeof address;
+            if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+                ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+                throw std::runtime_error("no free loopback port");
+            }
+            fds.push_back(fd);
+            ports.push_back(ntohs(address.sin_port));
+        }
+        for (const int fd : fds) {
+            ::close(fd);
+        }
+        return ports;
+    }
+
+    void WriteConfig(const std::string& path, const std::vector<std::string>& devices,
+                     const std::string& lineSettings,
+                     const std::vector<std::string>& options) const {
+        std::ofstream out(path);
+        out << "%YAML 1.1\n---\n";
+        for (std::size_t k = 0; k < devices.size(); ++k) {
+            out << "connection: &unit" << k << "\n"
+                << "  accepter: tcp,127.0.0.1," << m_ports[k] << "\n"
+                << "  connector: serialdev," << devices[k] << "," << lineSettings << ",local\n";
+            if (!options.empty()) {
+                out << "  options:\n";
+                for (const std::string& option : options) {
+                    out << "    " << option << "\n";
+                }
+            }
+        }
+    }
+
+    // Waits until the server listens on every port with sockets of its own (a port another
+    // program took does not count), or has ended, or ten seconds have passed.
+    bool AllListening() {
+        const Clock::time_point deadline = Clock::now() + std::chrono::seconds(10);
+        while (m_process.Running() && Clock::now() < deadline) {
+            const std::set<int> listening = ListeningPorts(m_process.Pid());
+            if (std::all_of(m_ports.begin(), m_ports.end(),
+                            [&](int port) { return listening.count(port) != 0; })) {
+                return true;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return false;
+    }
+
+    // The TCP ports that sockets of process `pid` listen on.
+    static std::set<int> ListeningPorts(pid_t pid) {
+        std::set<std::string> sockets;
+        const std::string fdDir = "/proc/" + std::to_string(pid) + "/fd";
+        if (DIR* dir = ::opendir(fdDir.c_str())) {
+            while (const dirent* entry = ::readdir(dir)) {
+                char target[256] = {};
+                const ssize_t n =
+                    ::readlink((fdDir + "/" + entry->d_name).c_str(), target, sizeof target - 1);
+                const std::string link(target, n > 0 ? static_cast<std::size_t>(n) : 0);
+                if (link.rfind("socket:[", 0) == 0) {
+                    sockets.insert(link.substr(8, link.size() - 9));
+                }
+            }
+            ::closedir(dir);
+        }
+        std::set<int> ports;
+        std::ifstream table("/proc/net/tcp");
+        std::string line;
+        std::getline(table, line);  // the heading
+        while (std::getline(table, line)) {
+            std::istringstream fields(line);
+            std::vector<std::string> f(10);
+            for (std::string& field : f) {
+                fields >> field;
+            }
+            // f[1] local address:port in hex, f[3] the state (0A listening), f[9] the inode.
+            const std::size_t colon = f[1].find(':');
+            if (colon != std::string::npos && f[3] == "0A" && sockets.count(f[9]) != 0) {
+                ports.insert(std::stoi(f[1].substr(colon + 1), nullptr, 16));
+            }
+        }
+        return ports;
+    }
+
+    std::string m_log;
+    std::vector<int> m_ports;
+    ChildProcess m_process;
+};
+
+}  // namespace bench
