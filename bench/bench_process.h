@@ -116,9 +116,11 @@ class ChildProcess {
   public:
     ChildProcess() = default;
 
-    // argv[0] is a path or a name on $PATH; stderr goes to `errorPath`, stdin is /dev/null.
+    // argv[0] is a path or a name on $PATH; stdin is /dev/null, stderr goes to `errorPath` and
+    // stdout to the pipe, or with `outputPath` to that file.
     explicit ChildProcess(const std::vector<std::string>& argv,
-                          const std::string& errorPath = "/dev/null") {
+                          const std::string& errorPath = "/dev/null",
+                          const std::string& outputPath = "") {
         const std::string program = FindProgram(argv.at(0));
         std::vector<char*> args;
         for (const std::string& a : argv) {
@@ -132,8 +134,12 @@ class ChildProcess {
         const int input = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
         const int error =
             ::open(errorPath.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+        const int output =
+            outputPath.empty()
+                ? ::fcntl(fds[1], F_DUPFD_CLOEXEC, 0)
+                : ::open(outputPath.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
         const pid_t parent = ::getpid();
-        const pid_t pid = input >= 0 && error >= 0 ? ::fork() : -1;
+        const pid_t pid = input >= 0 && error >= 0 && output >= 0 ? ::fork() : -1;
         if (pid == 0) {
             // Only async-signal-safe calls from here to the exec.
             ::prctl(PR_SET_PDEATHSIG, SIGTERM);
@@ -141,13 +147,13 @@ class ChildProcess {
                 ::_exit(127);
             }
             ::dup2(input, STDIN_FILENO);
-            ::dup2(fds[1], STDOUT_FILENO);
+            ::dup2(output, STDOUT_FILENO);
             ::dup2(error, STDERR_FILENO);
             ::execve(program.c_str(), args.data(), environ);
             ::_exit(127);
         }
         const int forkError = errno;
-        for (const int fd : {fds[1], input, error}) {
+        for (const int fd : {fds[1], input, error, output}) {
             if (fd >= 0) {
                 ::close(fd);
             }

@@ -26,17 +26,18 @@ namespace bench {
 class Ser2netGateway {
   public:
     // Serves `devices`, each set to `lineSettings` (e.g. "115200n81") when a client connects, with
-    // `options` (YAML lines "name: value") on every connection. Throws, with ser2net's own words,
-    // when it does not come up listening on every port.
+    // ser2net's default options, as an installer's gateway has them. Throws, with ser2net's own
+    // words, when it does not come up listening on every port.
     Ser2netGateway(const ScratchDir& dir, const std::vector<std::string>& devices,
-                   const std::string& lineSettings, const std::vector<std::string>& options)
+                   const std::string& lineSettings)
         : m_log(dir.File("ser2net.log")) {
         const std::string config = dir.File("ser2net.yaml");
         // Another program may take one of the free ports between the asking and ser2net's bind.
         for (int attempt = 0; attempt < 3; ++attempt) {
             m_ports = FreePorts(devices.size());
-            WriteConfig(config, devices, lineSettings, options);
-            m_process = ChildProcess({"ser2net", "-n", "-d", "-u", "-c", config}, m_log);
+            WriteConfig(config, devices, lineSettings);
+            // -d keeps it in the foreground and its messages on stdout, into the log with the rest.
+            m_process = ChildProcess({"ser2net", "-n", "-d", "-u", "-c", config}, m_log, m_log);
             if (AllListening()) {
                 return;
             }
@@ -81,20 +82,13 @@ class Ser2netGateway {
     }
 
     void WriteConfig(const std::string& path, const std::vector<std::string>& devices,
-                     const std::string& lineSettings,
-                     const std::vector<std::string>& options) const {
+                     const std::string& lineSettings) const {
         std::ofstream out(path);
         out << "%YAML 1.1\n---\n";
         for (std::size_t k = 0; k < devices.size(); ++k) {
             out << "connection: &unit" << k << "\n"
                 << "  accepter: tcp,127.0.0.1," << m_ports[k] << "\n"
                 << "  connector: serialdev," << devices[k] << "," << lineSettings << ",local\n";
-            if (!options.empty()) {
-                out << "  options:\n";
-                for (const std::string& option : options) {
-                    out << "    " << option << "\n";
-                }
-            }
         }
     }
 

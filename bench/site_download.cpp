@@ -146,7 +146,7 @@ class GatewaySites {
                                                  m_saved.back(), "--quiet", "--timeout", "3600"});
             devices.push_back(m_units.back().device);
         }
-        m_gateway.emplace(dir, devices, LINE_SETTINGS, std::vector<std::string>{});
+        m_gateway.emplace(dir, devices, LINE_SETTINGS);
         for (unsigned i = 0; i < count; ++i) {
             m_addresses.push_back(m_gateway->Address(i));
         }
@@ -207,6 +207,9 @@ Run DirectSite(const Setup& s, const bench::ScratchDir& dir, const bench::Random
         devices.push_back(units.back().device);
     }
     Run run = SiteDownload(s, WriteSite(dir.File("site-direct.toml"), devices, schedule), devices);
+    if (run.seconds < 0) {
+        return run;  // the units that got nothing are ended, not waited for
+    }
     for (unsigned i = 0; i < count; ++i) {
         const int unitStatus = units[i].process.Wait();
         if (!Saved(saved[i], schedule, Clock::now()) || unitStatus != 0) {
@@ -222,11 +225,27 @@ const char* Met(bool met) {
     return met ? "yes" : "no";
 }
 
+// A row's measure and its target, known before the row's figures are.
+struct RowName {
+    std::string measure;
+    std::string target;
+};
+
+RowName GatewayRowName(unsigned count) {
+    return {"site download, " + std::to_string(count) + " units behind one ser2net (raw TCP)",
+            bench::Format("<= %.2f x one unit", TARGET_RATIO)};
+}
+
+std::vector<RowName> ManyRowNames(const Setup& s, unsigned many) {
+    const std::string measure = "site download, " + std::to_string(many) +
+                                " units on pseudo-terminals, --jobs " + std::to_string(s.jobs);
+    return {{measure + ": memory", "<= 64 MiB"},
+            {measure + ": threads", "<= " + std::to_string(s.jobs + THREADS_OVER_JOBS)}};
+}
+
+// Throws when no round counted; 1 when some did not.
 int GatewayRow(const Setup& s, const bench::ScratchDir& dir, const bench::RandomSchedule& schedule,
                unsigned count, unsigned rounds) {
-    const std::string measure =
-        "site download, " + std::to_string(count) + " units behind one ser2net (raw TCP)";
-    const std::string target = bench::Format("<= %.2f x one unit", TARGET_RATIO);
     GatewaySites sites(s, dir, schedule, count);
     std::vector<double> one;
     std::vector<double> all;
@@ -242,36 +261,32 @@ int GatewayRow(const Setup& s, const bench::ScratchDir& dir, const bench::Random
         all.push_back(site);
     }
     if (one.empty()) {
-        bench::PrintRow(measure, "failed", target, Met(false));
-        return 1;
+        throw std::runtime_error("no round behind ser2net counted");
     }
     const double ratio = bench::Median(all) / bench::Median(one);
     char result[200];
     std::snprintf(result, sizeof result,
                   "%.2f s for %u units, %.2f s for one (medians of %zu rounds): %.3f x",
                   bench::Median(all), count, bench::Median(one), one.size(), ratio);
-    bench::PrintRow(measure, result, target, Met(ratio <= TARGET_RATIO));
+    const RowName row = GatewayRowName(count);
+    bench::PrintRow(row.measure, result, row.target, Met(ratio <= TARGET_RATIO));
     return status;
 }
 
+// Throws when the large site did not count.
 int ManyRows(const Setup& s, const bench::ScratchDir& dir, const bench::RandomSchedule& schedule,
              unsigned many) {
-    const std::string measure = "site download, " + std::to_string(many) +
-                                " units on pseudo-terminals, --jobs " + std::to_string(s.jobs);
-    const unsigned threadLimit = s.jobs + THREADS_OVER_JOBS;
     const Run big = DirectSite(s, dir, schedule, many);
     if (big.seconds < 0) {
-        bench::PrintRow(measure + ": memory", "failed", "<= 64 MiB", Met(false));
-        bench::PrintRow(measure + ": threads", "failed", "<= " + std::to_string(threadLimit),
-                        Met(false));
-        return 1;
+        throw std::runtime_error("the site of " + std::to_string(many) + " units did not count");
     }
-    bench::PrintRow(measure + ": memory",
+    const std::vector<RowName> rows = ManyRowNames(s, many);
+    bench::PrintRow(rows[0].measure,
                     bench::Format("%.1f MiB resident at most (%.1f s)",
                                   static_cast<double>(big.maxRssKiB) / 1024.0, big.seconds),
-                    "<= 64 MiB", Met(big.maxRssKiB <= TARGET_RSS_KIB));
-    bench::PrintRow(measure + ": threads", std::to_string(big.maxThreads) + " threads at most",
-                    "<= " + std::to_string(threadLimit), Met(big.maxThreads <= threadLimit));
+                    rows[0].target, Met(big.maxRssKiB <= TARGET_RSS_KIB));
+    bench::PrintRow(rows[1].measure, std::to_string(big.maxThreads) + " threads at most",
+                    rows[1].target, Met(big.maxThreads <= s.jobs + THREADS_OVER_JOBS));
     return 0;
 }
 
@@ -311,23 +326,28 @@ int main(int argc, char** argv) {
     // A unit or a server that is gone must not end the benchmark on a write.
     ::signal(SIGPIPE, SIG_IGN);
     bench::RaiseFileLimit();
-    // Each part on its own, so that a server that does not come up leaves the large site measured.
+    // Each part on its own, so that one that fails (its rows say so) leaves the other measured.
     int status = 0;
-    const auto part = [&](const auto& rows) {
+    const auto part = [&](const std::vector<RowName>& rows, const auto& measure) {
         try {
             const bench::ScratchDir dir("tarvex-bench-site");
             const bench::RandomSchedule schedule(dir.File("school.tvx"), 24);
-            status |= rows(dir, schedule);
+            status |= measure(dir, schedule);
         } catch (const std::exception& e) {
             std::fprintf(stderr, "bench_site_download: %s\n", e.what());
+            for (const RowName& row : rows) {
+                bench::PrintRow(row.measure, "failed", row.target, Met(false));
+            }
             status = 1;
         }
     };
-    part([&](const bench::ScratchDir& dir, const bench::RandomSchedule& schedule) {
-        return GatewayRow(s, dir, schedule, count, rounds);
-    });
-    part([&](const bench::ScratchDir& dir, const bench::RandomSchedule& schedule) {
-        return ManyRows(s, dir, schedule, many);
-    });
+    part({GatewayRowName(count)},
+         [&](const bench::ScratchDir& dir, const bench::RandomSchedule& schedule) {
+             return GatewayRow(s, dir, schedule, count, rounds);
+         });
+    part(ManyRowNames(s, many),
+         [&](const bench::ScratchDir& dir, const bench::RandomSchedule& schedule) {
+             return ManyRows(s, dir, schedule, many);
+         });
     return status;
 }
