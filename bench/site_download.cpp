@@ -79,13 +79,17 @@ std::string WriteSite(const std::string& path, const std::vector<std::string>& a
 }
 
 // One timed `tarvex-cli site download` over `site`, whose units are at `addresses`; its seconds
-// are negative unless it exited 0 with every unit "completed" in its table.
+// are negative unless it exited 0 with every unit "completed" in its table. What the tool said on
+// stderr is shown when it did not.
 Run SiteDownload(const Setup& s, const std::string& site,
                  const std::vector<std::string>& addresses) {
     Run run;
+    const std::string said = site + ".err";
+    ::unlink(said.c_str());
     const Clock::time_point start = Clock::now();
     bench::ChildProcess cli({s.cli, "site", "download", "--site", site, "--quiet", "--no-record",
-                             "--jobs", std::to_string(s.jobs)});
+                             "--jobs", std::to_string(s.jobs)},
+                            said);
     // The tool's threads, seen every few milliseconds while it runs; the watcher ends when the
     // tool's /proc entry is gone.
     const pid_t pid = cli.Pid();
@@ -113,6 +117,10 @@ Run SiteDownload(const Setup& s, const std::string& site,
     if (out != table) {
         std::fprintf(stderr, "%zu units: the table is\n%s", addresses.size(), out.c_str());
         good = false;
+    }
+    if (!good) {
+        const std::vector<std::uint8_t> text = bench::ReadFile(said);
+        std::fwrite(text.data(), 1, text.size(), stderr);
     }
     run.seconds = good ? seconds : -1.0;
     return run;
@@ -243,22 +251,19 @@ std::vector<RowName> ManyRowNames(const Setup& s, unsigned many) {
             {measure + ": threads", "<= " + std::to_string(s.jobs + THREADS_OVER_JOBS)}};
 }
 
-// Throws when no round counted; 1 when some did not.
+// Throws when no round counted. A round that did not count fails the row, its figure shown.
 int GatewayRow(const Setup& s, const bench::ScratchDir& dir, const bench::RandomSchedule& schedule,
                unsigned count, unsigned rounds) {
     GatewaySites sites(s, dir, schedule, count);
     std::vector<double> one;
     std::vector<double> all;
-    int status = 0;
     for (unsigned r = 0; r < rounds; ++r) {
         const double single = sites.One();
         const double site = sites.All();
-        if (single < 0 || site < 0) {
-            status = 1;
-            continue;
+        if (single >= 0 && site >= 0) {
+            one.push_back(single);
+            all.push_back(site);
         }
-        one.push_back(single);
-        all.push_back(site);
     }
     if (one.empty()) {
         throw std::runtime_error("no round behind ser2net counted");
@@ -266,11 +271,18 @@ int GatewayRow(const Setup& s, const bench::ScratchDir& dir, const bench::Random
     const double ratio = bench::Median(all) / bench::Median(one);
     char result[200];
     std::snprintf(result, sizeof result,
-                  "%.2f s for %u units, %.2f s for one (medians of %zu rounds): %.3f x",
-                  bench::Median(all), count, bench::Median(one), one.size(), ratio);
+                  "%.2f s for %u units, %.2f s for one (medians of %zu round%s): %.3f x",
+                  bench::Median(all), count, bench::Median(one), one.size(),
+                  one.size() == 1 ? "" : "s", ratio);
+    std::string text = result;
+    if (one.size() < rounds) {
+        text += "; " + std::to_string(rounds - one.size()) + " of " + std::to_string(rounds) +
+                " rounds failed";
+    }
     const RowName row = GatewayRowName(count);
-    bench::PrintRow(row.measure, result, row.target, Met(ratio <= TARGET_RATIO));
-    return status;
+    bench::PrintRow(row.measure, text, row.target,
+                    Met(one.size() == rounds && ratio <= TARGET_RATIO));
+    return one.size() == rounds ? 0 : 1;
 }
 
 // Throws when the large site did not count.
