@@ -17,6 +17,7 @@
 #include "schedule/program_table.h"
 #include "schedule/schedule_csv.h"
 #include "schedule/schedule_file.h"
+#include "support/table_entries.h"
 #include "support/temp_dir.h"
 #include "support/test_name.h"
 
@@ -29,10 +30,6 @@ using unittest::ReadText;
 using unittest::TempDir;
 
 const std::string CLI = TARVEX_CLI_PATH;
-
-std::string Bytes(const ProgramTable& table) {
-    return {reinterpret_cast<const char*>(table.bytes), TABLE_SIZE};
-}
 
 // Program 1: 003 MP3 08:00:00, 004 FM 23:58:00 channel 12, 007 group play 07:00:00;
 // program 2: 001 MP3 12:00:00.

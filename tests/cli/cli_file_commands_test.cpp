@@ -16,6 +16,7 @@
 #include "schedule/program_table.h"
 #include "schedule/schedule_csv.h"
 #include "schedule/schedule_file.h"
+#include "support/table_entries.h"
 #include "support/temp_dir.h"
 
 namespace tarvex {
@@ -33,10 +34,6 @@ const std::string HEADER =
     "程序,序号,时间,星期,曲目类型,控制命令,曲目1,曲目2,曲目3,曲目4,曲目5,FM频道,电源开关,分区开关"
     "\r\n";
 const std::string GOOD_ROW = "1,1,08:00:00,周一-周五,MP3,单曲播放,1,,,,,,\"1,3\",\"1-4,7\"\r\n";
-
-std::string Bytes(const ProgramTable& table) {
-    return {reinterpret_cast<const char*>(table.bytes), TABLE_SIZE};
-}
 
 ProgramTable TableOf(const std::string& csv) {
     ProgramTable table;

@@ -63,10 +63,6 @@ ProgramTable Sample() {
     return table;
 }
 
-bool Same(const ProgramTable& a, const ProgramTable& b) {
-    return std::memcmp(a.bytes, b.bytes, TABLE_SIZE) == 0;
-}
-
 template <typename Case>
 std::string CaseName(const testing::TestParamInfo<Case>& info) {
     return TestName(info.param.name);

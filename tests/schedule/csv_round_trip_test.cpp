@@ -12,6 +12,7 @@
 #include "schedule/entry_controls.h"
 #include "schedule/program_table.h"
 #include "schedule/schedule_csv.h"
+#include "support/table_entries.h"
 
 using namespace tarvex;
 
@@ -58,10 +59,6 @@ EntryControls OperatorControls(std::mt19937& rng) {
         c.trackTexts[0] = std::to_string(rng() % (FM_CHANNEL_MAX + 1));
     }
     return c;
-}
-
-std::string Bytes(const ProgramTable& table) {
-    return {reinterpret_cast<const char*>(table.bytes), TABLE_SIZE};
 }
 
 }  // namespace

@@ -26,10 +26,6 @@ void Put(ProgramTable& table, unsigned p, unsigned i, std::uint8_t hour, std::ui
     Store(table, p, i, entry);
 }
 
-bool Same(const ProgramTable& a, const ProgramTable& b) {
-    return std::memcmp(a.bytes, b.bytes, TABLE_SIZE) == 0;
-}
-
 TEST(EditHistory, EveryUndoAndRedoGivesTheTableByteForByte) {
     std::mt19937 random(22);
     std::vector<ProgramTable> seen = {Fresh()};

@@ -1,9 +1,11 @@
-// Tables as the tests make them: a fresh one, and entries stored into it as the program page
-// stores them.
+// Tables as the tests make them and compare them: a fresh one, entries stored into it as the
+// program page stores them, and its bytes.
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <initializer_list>
+#include <string>
 
 #include "schedule/program_table.h"
 
@@ -12,6 +14,16 @@ inline tarvex::ProgramTable Fresh() {
     tarvex::ProgramTable table;
     tarvex::InitProgramTable(table);
     return table;
+}
+
+// The table's bytes as they stand, all 9504 of them.
+inline std::string Bytes(const tarvex::ProgramTable& table) {
+    return {reinterpret_cast<const char*>(table.bytes), tarvex::TABLE_SIZE};
+}
+
+// Whether two tables hold the same bytes.
+inline bool Same(const tarvex::ProgramTable& a, const tarvex::ProgramTable& b) {
+    return std::memcmp(a.bytes, b.bytes, tarvex::TABLE_SIZE) == 0;
 }
 
 // `entry` packed and stored as entry i of program p; StoreEntry's answer.

@@ -102,10 +102,6 @@ void Redo(PageFixture& f, bool y = false) {
          y ? QKeySequence(Qt::CTRL | Qt::Key_Y) : QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z));
 }
 
-QString FileNameShown(const PageFixture& f) {
-    return f.page->findChild<QLabel*>(QStringLiteral("fileName"))->text();
-}
-
 // An entry at the chosen sequence number: hour `hour`, the start values otherwise.
 void AddAt(PageFixture& f, int row, int hour) {
     f.ClickRow(row);

@@ -37,10 +37,6 @@ void ClickGroup(const PageFixture& f, const char* name) {
     QTest::mouseClick(GroupButton(f, name), Qt::LeftButton);
 }
 
-QString FileNameShown(const PageFixture& f) {
-    return f.page->findChild<QLabel*>(QStringLiteral("fileName"))->text();
-}
-
 // Two entries in two programs, entered the operator's way.
 void AddTwoEntries(PageFixture& f) {
     f.Tick(1031);

@@ -9,6 +9,7 @@
 #include <QAbstractItemView>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStyleOptionButton>
@@ -118,6 +119,11 @@ struct PageFixture : TestWindow {
         return dlg->m_table.Entry(p, i);
     }
 };
+
+// The name of the file the window holds, as the file group shows it.
+inline QString FileNameShown(const PageFixture& f) {
+    return f.page->findChild<QLabel*>(QStringLiteral("fileName"))->text();
+}
 
 // An empty entry as the table stores it: sequence number, program bit, 22 zero bytes.
 inline bool IsEmptyEntry(const std::uint8_t* entry, unsigned p, unsigned i) {

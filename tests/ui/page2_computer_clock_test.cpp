@@ -10,6 +10,7 @@
 #include <QTimeEdit>
 #include <QtTest>
 
+#include "support/file_bytes.h"
 #include "support/test_window.h"
 #include "support/unit_process.h"
 #include "ui/clock/computer_clock.h"
@@ -42,10 +43,6 @@ QDateTime Named(const QByteArray& bytes) {
     }
     const auto at = [&](int i) { return static_cast<int>(static_cast<unsigned char>(bytes[i])); };
     return QDateTime(QDate(2000 + at(0), at(1), at(2)), QTime(at(3), at(4), at(5)));
-}
-
-QByteArray Bytes(const tarvex::ClockBytes& clock) {
-    return QByteArray(reinterpret_cast<const char*>(clock.data()), static_cast<int>(clock.size()));
 }
 
 }  // namespace

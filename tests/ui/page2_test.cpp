@@ -12,6 +12,7 @@
 #include <QTimeEdit>
 #include <QtTest>
 
+#include "support/file_bytes.h"
 #include "support/test_window.h"
 #include "support/unit_process.h"
 #include "ui/clock/computer_clock.h"
@@ -45,10 +46,6 @@ class Page2Test : public QObject {
 namespace {
 
 const QStringList WEEKDAYS{"星期日", "星期一", "星期二", "星期三", "星期四", "星期五", "星期六"};
-
-QByteArray Bytes(const tarvex::ClockBytes& clock) {
-    return QByteArray(reinterpret_cast<const char*>(clock.data()), static_cast<int>(clock.size()));
-}
 
 // The weekday byte from Qt's own calendar: Monday 1 .. Sunday 7 is Qt's numbering too.
 char WeekdayByte(QDate date) {
