@@ -4,13 +4,9 @@
 # publishes COM 7 in a directory of the test's own, so the COM numbers offered are known.
 # Usage: check_completion.sh COMPLETION_DIR TARVEX_CLI TARVEX_UNIT [TARVEX]
 set -uo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/check_common.sh"
 
 dir=$1 cli=$2 unit=$3 window=${4:-}
-status=0
-fail() {
-    echo "FAIL: $*" >&2
-    status=1
-}
 
 work=$(mktemp -d)
 export XDG_RUNTIME_DIR=$work/runtime

@@ -4,18 +4,13 @@
 # texts, and the files a desktop looks for.
 # Usage: check_deb.sh BUILD_DIR APP_ID PROGRAM...
 set -uo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/check_common.sh"
 
 build=$1 app_id=$2
 shift 2
 programs=("$@")
 
-tmp=$(mktemp -d)
-trap 'rm -rf "$tmp"' EXIT
-status=0
-fail() {
-    echo "FAIL: $*" >&2
-    status=1
-}
+scratch_dir
 
 if ! cpack -G DEB --config "$build/CPackConfig.cmake" -B "$tmp" >"$tmp/cpack.log" 2>&1; then
     cat "$tmp/cpack.log" >&2

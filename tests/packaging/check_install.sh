@@ -4,19 +4,14 @@
 # that the files name each other consistently.
 # Usage: check_install.sh BUILD_DIR APP_ID SIZE,SIZE,... PROGRAM...
 set -uo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/check_common.sh"
 
 build=$1 app_id=$2 sizes=$3
 shift 3
 programs=("$@")
 
-tmp=$(mktemp -d)
-trap 'rm -rf "$tmp"' EXIT
+scratch_dir
 prefix=$tmp/usr
-status=0
-fail() {
-    echo "FAIL: $*" >&2
-    status=1
-}
 
 if ! cmake --install "$build" --prefix "$prefix" >"$tmp/install.log" 2>&1; then
     cat "$tmp/install.log" >&2

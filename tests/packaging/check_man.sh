@@ -4,14 +4,10 @@
 # program's help and, for tarvex-cli, every command and each command's options stand in it.
 # Usage: check_man.sh MAN_DIR PROGRAM_PATH...
 set -uo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/check_common.sh"
 
 man_dir=$1
 shift
-status=0
-fail() {
-    echo "FAIL: $*" >&2
-    status=1
-}
 
 options_of() {
     grep -E '^ +-' | grep -oE -- '--?[a-zA-Z][a-zA-Z0-9-]*' | sort -u

@@ -6,17 +6,12 @@
 # the caches there, with the XDG data directories pointing only at it.
 # Usage: check_mime.sh SHARE_DIR APP_ID
 set -uo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/check_common.sh"
 
 share=$1 app_id=$2
 type=application/x-tarvex-schedule
 
-tmp=$(mktemp -d)
-trap 'rm -rf "$tmp"' EXIT
-status=0
-fail() {
-    echo "FAIL: $*" >&2
-    status=1
-}
+scratch_dir
 
 package=$share/mime/packages/$app_id.xml
 desktop=$share/applications/$app_id.desktop

@@ -5,18 +5,13 @@
 # that the install alone, without the README's two further commands, does not.
 # Usage: check_readme_prefix.sh README BUILD_DIR APP_ID
 set -uo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/check_common.sh"
 
 readme=$1 build=$2 app_id=$3
 type=application/x-tarvex-schedule
 
-tmp=$(mktemp -d)
-trap 'rm -rf "$tmp"' EXIT
+scratch_dir
 prefix=$tmp/prefix
-status=0
-fail() {
-    echo "FAIL: $*" >&2
-    status=1
-}
 
 # The fenced block whose first line is the install.
 steps=$(awk '/^```/ { if (inside) { exit } inside = 1; first = 1; next }

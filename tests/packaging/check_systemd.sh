@@ -7,10 +7,10 @@
 #        check_systemd.sh tree ROOT /usr/bin    (a package unpacked at ROOT, ROOT/bin holding the
 #                                                 programs the units will find in /usr/bin)
 set -uo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/check_common.sh"
 
 how=$1
-tmp=$(mktemp -d)
-trap 'rm -rf "$tmp"' EXIT
+scratch_dir
 case $how in
 install)
     root=$tmp/usr
@@ -31,11 +31,6 @@ tree)
 esac
 unit_dir=$root/lib/systemd/system
 bin_dir=$root/bin
-status=0
-fail() {
-    echo "FAIL: $*" >&2
-    status=1
-}
 
 service=$unit_dir/tarvex-clock@.service
 timer=$unit_dir/tarvex-clock@.timer
