@@ -98,10 +98,8 @@ void LinkEndToEndTest::downloadReachesTheUnitByteForByte() {
     QFETCH(int, baud);
     const unsigned com = NextCom();
     const std::string saved = m_files.File("table-" + std::to_string(com) + ".bin");
-    std::vector<std::string> args{"--exit-after", "download", "--save", saved, "--timeout", "90"};
-    for (const QString& f : faults) {
-        args.push_back(f.toStdString());
-    }
+    std::vector<std::string> args =
+        UnitArgs({"--exit-after", "download", "--save", saved, "--timeout", "90"}, faults);
     unittest::UnitProcess unit;
     TestWindow w;
     QVERIFY2(unit.StartOnCom(com, args), unit.Error().c_str());
@@ -199,11 +197,8 @@ void LinkEndToEndTest::repeatedLastReplyCompletesOnce() {
     QFETCH(QStringList, faults);
     const unsigned com = NextCom();
     // The last block's acceptance three times over.
-    std::vector<std::string> args{"--exit-after", "download",  "--double",
-                                  "41,41",        "--timeout", "90"};
-    for (const QString& f : faults) {
-        args.push_back(f.toStdString());
-    }
+    std::vector<std::string> args =
+        UnitArgs({"--exit-after", "download", "--double", "41,41", "--timeout", "90"}, faults);
     unittest::UnitProcess unit;
     TestWindow w;
     QVERIFY2(unit.StartOnCom(com, args), unit.Error().c_str());

@@ -5,7 +5,11 @@
 
 #include <QFile>
 #include <QString>
+#include <QStringList>
 #include <QtTest>
+
+#include <string>
+#include <vector>
 
 #include "support/unit_process.h"
 
@@ -16,6 +20,15 @@ class UnitTestCase {
     static void RequireUnitProgram() {
         QVERIFY2(QFile::exists(QString::fromStdString(unittest::UnitExecutable())),
                  unittest::UnitExecutable().c_str());
+    }
+
+    // The unit's command line: `args`, then the faults the test row asks for.
+    static std::vector<std::string> UnitArgs(std::vector<std::string> args,
+                                             const QStringList& faults) {
+        for (const QString& fault : faults) {
+            args.push_back(fault.toStdString());
+        }
+        return args;
     }
 
     // A COM number no earlier unit of this test case was given, so that a unit still lingering

@@ -318,10 +318,8 @@ void Page1ProgressTest::downloadMovesThroughEveryBlock() {
     QFETCH(QStringList, faults);
     QFETCH(int, resends);
     const unsigned com = NextCom();
-    std::vector<std::string> args{"--exit-after", "download", "--timeout", "90"};
-    for (const QString& fault : faults) {
-        args.push_back(fault.toStdString());
-    }
+    std::vector<std::string> args =
+        UnitArgs({"--exit-after", "download", "--timeout", "90"}, faults);
     unittest::UnitProcess unit;
     PageFixture f(PageFixture::LATER);
     QVERIFY2(unit.StartOnCom(com, args), unit.Error().c_str());

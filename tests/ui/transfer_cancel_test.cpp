@@ -57,10 +57,7 @@ void TransferCancelTest::cancelEndsAStuckDownloadAndTheNextOneCompletes() {
     QFETCH(int, runBeforeCancelMs);
     QFETCH(QString, cancelled);
     const unsigned stuckCom = NextCom();
-    std::vector<std::string> args{"--timeout", "90"};
-    for (const QString& fault : faults) {
-        args.push_back(fault.toStdString());
-    }
+    std::vector<std::string> args = UnitArgs({"--timeout", "90"}, faults);
     // Both units are there before the window, which lists the ports once.
     const unsigned soundCom = NextCom();
     unittest::UnitProcess stuck;
