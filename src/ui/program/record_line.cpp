@@ -2,8 +2,6 @@
 
 #include <sys/stat.h>
 
-#include <algorithm>
-
 #include <QEvent>
 #include <QFile>
 
@@ -103,19 +101,14 @@ CRecordLine::CRecordLine(IScheduleWindow& window, QWidget* parent)
 void CRecordLine::KeepLineHeight() {
     // The line says nothing until the record is read, once the window is up; it is as tall as
     // its texts make it (the Chinese glyphs come from a taller font) from the start, so that
-    // nothing on the page moves when the text comes.
-    const QString unit = QStringLiteral("COM1");
-    QLabel probe;
+    // nothing on the page moves when the text comes. The line of a recorded download holds
+    // every kind of character the line of none does (letters, digits, Chinese, full-width
+    // punctuation), so its height is that of both.
+    QLabel probe(tr("%1 上次完成的下载：%2，%3")
+                     .arg(QStringLiteral("COM1"), ShownTime("2026-12-31T04:30:00+01:00"),
+                          tr("与当前程序不同")));
     probe.setFont(font());
-    int height = 0;
-    for (const QString& text :
-         {tr("%1：记录中没有完成的下载").arg(unit),
-          tr("%1 上次完成的下载：%2，%3")
-              .arg(unit, ShownTime("2026-12-31T04:30:00+01:00"), tr("与当前程序不同"))}) {
-        probe.setText(text);
-        height = std::max(height, probe.sizeHint().height());
-    }
-    setMinimumHeight(height);
+    setMinimumHeight(probe.sizeHint().height());
 }
 
 void CRecordLine::changeEvent(QEvent* event) {
