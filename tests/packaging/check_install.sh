@@ -13,11 +13,7 @@ programs=("$@")
 scratch_dir
 prefix=$tmp/usr
 
-if ! cmake --install "$build" --prefix "$prefix" >"$tmp/install.log" 2>&1; then
-    cat "$tmp/install.log" >&2
-    echo "FAIL: cmake --install into $prefix" >&2
-    exit 1
-fi
+install_into "$build" "$prefix"
 
 for p in "${programs[@]}"; do
     exe=$prefix/bin/$p

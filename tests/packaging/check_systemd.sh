@@ -15,11 +15,7 @@ case $how in
 install)
     root=$tmp/usr
     installed_bin_dir=$root/bin
-    if ! cmake --install "$2" --prefix "$root" >"$tmp/install.log" 2>&1; then
-        cat "$tmp/install.log" >&2
-        echo "FAIL: cmake --install into $root" >&2
-        exit 1
-    fi
+    install_into "$2" "$root"
     ;;
 tree)
     root=$2 installed_bin_dir=$3
