@@ -5,12 +5,15 @@
 
 #include <arpa/inet.h>
 #include <dirent.h>
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <fstream>
 #include <set>
 #include <sstream>
@@ -31,6 +34,9 @@ class Ser2netGateway {
     Ser2netGateway(const ScratchDir& dir, const std::vector<std::string>& devices,
                    const std::string& lineSettings)
         : m_log(dir.File("ser2net.log")) {
+        for (const std::string& device : devices) {
+            SetRaw(device, lineSettings);
+        }
         const std::string config = dir.File("ser2net.yaml");
         // Another program may take one of the free ports between the asking and ser2net's bind.
         for (int attempt = 0; attempt < 3; ++attempt) {
@@ -58,6 +64,35 @@ class Ser2netGateway {
     }
 
   private:
+    // ser2net puts back the settings it found on a device whenever a client leaves, and a new
+    // pseudo-terminal's are a terminal's: echo and line editing on. A unit still answering the
+    // frame a client sent just before leaving would then read its own reply echoed back, as the
+    // start of a frame that swallows the next client's handshakes. A serial line never echoes,
+    // so the device is made one before ser2net first opens it.
+    static void SetRaw(const std::string& device, const std::string& lineSettings) {
+        const int fd = ::open(device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+        termios line{};
+        if (fd < 0 || ::tcgetattr(fd, &line) != 0) {
+            if (fd >= 0) {
+                ::close(fd);
+            }
+            throw std::runtime_error("cannot set up " + device);
+        }
+        ::cfmakeraw(&line);
+        line.c_cflag |= CLOCAL | CREAD;
+        const int baud = std::atoi(lineSettings.c_str());
+        const speed_t speed = baud == 9600     ? B9600
+                              : baud == 19200  ? B19200
+                              : baud == 115200 ? B115200
+                                               : cfgetospeed(&line);
+        ::cfsetspeed(&line, speed);
+        const bool set = ::tcsetattr(fd, TCSANOW, &line) == 0;
+        ::close(fd);
+        if (!set) {
+            throw std::runtime_error("cannot set up " + device);
+        }
+    }
+
     // `count` loopback ports nobody listens on: all bound at once, so they differ, then let go.
     static std::vector<int> FreePorts(std::size_t count) {
         std::vector<int> fds;
