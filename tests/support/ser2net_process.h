@@ -13,10 +13,12 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <ostream>
+#include <random>
 #include <set>
 #include <sstream>
 #include <string>
@@ -87,26 +89,45 @@ class Ser2net {
     const std::string& Error() const { return m_error; }
     std::string Output() const { return ReadText(m_files.File("ser2net.out")); }
 
-    // A loopback port with nothing listening on it at the time of asking.
+    // A loopback port with nothing listening on it at the time of asking, chosen below the
+    // kernel's range for the local end of outgoing connections: a port the kernel hands out
+    // there (to the clients of tests running beside this one) could take it while the gateway
+    // is down between a Stop and a Restart.
     static int FreePort() {
+        int low = 32768;
+        std::ifstream range("/proc/sys/net/ipv4/ip_local_port_range");
+        range >> low;
+        const int first = 10000;
+        if (low <= first + 100) {
+            low = 65536;  // an unusual range: any port not in use will do
+        }
+        std::random_device seed;
+        std::mt19937 random(seed());
+        std::uniform_int_distribution<int> pick(first, low - 1);
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            const int port = pick(random);
+            if (CanListenOn(port)) {
+                return port;
+            }
+        }
+        return -1;
+    }
+
+  private:
+    static bool CanListenOn(int port) {
         const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
         if (fd < 0) {
-            return -1;
+            return false;
         }
         sockaddr_in address{};
         address.sin_family = AF_INET;
         address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t length = sizeof address;
-        int port = -1;
-        if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
-            ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) == 0) {
-            port = ntohs(address.sin_port);
-        }
+        address.sin_port = htons(static_cast<std::uint16_t>(port));
+        const bool free = ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
         ::close(fd);
-        return port;
+        return free;
     }
 
-  private:
     bool Launch(int port) {
         m_port = port;
         const std::string config = m_files.File("ser2net-" + std::to_string(port) + ".yaml");
