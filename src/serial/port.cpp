@@ -56,6 +56,7 @@ void IPort::BeginOpen(IPortOwner* owner, const std::string& address, unsigned co
     m_openedAddress = address;
     m_devicePath = address;
     m_readOnOwner = false;
+    m_ownerTakingByte = false;  // a byte of the old opening is nothing to wait for
     ++m_openings;
 }
 
@@ -117,8 +118,12 @@ void IPort::ServiceInput() {
 
 void IPort::SignalShutdown() {
     WakeForShutdown();
-    // Nobody else would ever close a device that has no reader.
-    if (!m_readerRunning.load()) {
+    // Nobody else would ever close a device that has no reader. An owner reading on its own
+    // thread that shuts down while it takes a byte has the device closed once it has finished
+    // with the byte, as a reader closes it once its hand-off has returned: whatever the owner
+    // does before then (the rules' settling pause after the last frame) passes with the line
+    // still open, so that a frame just written is not cut off on its way.
+    if (!m_readerRunning.load() && !m_ownerTakingByte) {
         CloseDevice();
     }
 }
@@ -186,8 +191,24 @@ IPort::DrainResult IPort::DrainInput() {
             // Read on the owner's own thread: the byte is the owner's at once. What it does with
             // it may close the port, or open it again, and then what is left is not this input's.
             const unsigned opening = m_openings;
-            owner->OnPortByte(byte, com);
-            if (opening != m_openings || !IsOpen()) {
+            {
+                struct Taking {
+                    bool& flag;
+                    explicit Taking(bool& f) : flag(f) { flag = true; }
+                    ~Taking() { flag = false; }
+                    Taking(const Taking&) = delete;
+                    Taking& operator=(const Taking&) = delete;
+                } taking(m_ownerTakingByte);
+                owner->OnPortByte(byte, com);
+            }
+            if (opening != m_openings) {
+                return DrainResult::Stopped;
+            }
+            if (ShutdownSignalled()) {
+                CloseDevice();
+                return DrainResult::Stopped;
+            }
+            if (!IsOpen()) {
                 return DrainResult::Stopped;
             }
         } else if (!HandOff([owner, byte, com] { owner->OnPortByte(byte, com); })) {

@@ -93,7 +93,9 @@ class IPort {
     virtual bool IsOpen() const = 0;
 
     // Owner's thread. Tells the reader to close the device and end. IsOpen stays true until the
-    // reader has closed it; without a reader the device is closed at once.
+    // reader has closed it, which it does once a hand-off in progress has returned; an owner
+    // reading on its own thread has it closed once it has finished with the byte it is taking;
+    // otherwise the device is closed at once.
     void SignalShutdown();
 
     // Owner's thread. Discards input the reader has not taken yet, then writes `bytes` (at most
@@ -178,6 +180,7 @@ class IPort {
     std::atomic<bool> m_readerRunning{false};
     // Input goes to the owner on its own thread (StartReadingOnOwner) until the next opening.
     bool m_readOnOwner = false;
+    bool m_ownerTakingByte = false;  // the owner, reading on its own thread, is inside OnPortByte
     unsigned m_openings = 0;  // counts the openings, so a drain can tell that the port was reopened
     // Set by whichever thread first finds the device gone (a hang-up, EIO, ENXIO, ...), so that a
     // line that dies is reported once, not by every write and the reader in turn.

@@ -129,12 +129,17 @@ TEST_F(OwnerReadingTest, AFarEndThatHangsUpIsReportedOnceAndNoLongerWaitedOn) {
     EXPECT_EQ(reader.bytes.size(), 2u);
 }
 
-TEST_F(OwnerReadingTest, AHandlerThatShutsThePortDownEndsTheDrainWithoutAFault) {
+TEST_F(OwnerReadingTest, AHandlerThatShutsThePortDownHasItClosedOnceTheByteIsTakenWithoutAFault) {
     Open();
     ASSERT_TRUE(reader.port->StartReadingOnOwner());
+    bool openAfterShutdown = false;
     reader.onByte = [&] {
         if (reader.bytes.size() == 3) {
             reader.port->SignalShutdown();
+            // As with a reader waiting for its hand-off: the line closes once the byte is
+            // taken, so what the owner does with it first (a frame's last bytes, the settling
+            // pause) happens on an open line.
+            openAfterShutdown = reader.port->IsOpen();
         }
     };
     pty.Send({1, 2, 3, 4, 5, 6, 7, 8, 9, 10});
@@ -142,6 +147,7 @@ TEST_F(OwnerReadingTest, AHandlerThatShutsThePortDownEndsTheDrainWithoutAFault) 
     ASSERT_TRUE(reader.RunUntil([&] { return !reader.port->IsOpen(); }));
     EXPECT_FALSE(reader.loop.RunFor(20ms));
     EXPECT_EQ(reader.bytes, (std::vector<std::uint8_t>{1, 2, 3}));
+    EXPECT_TRUE(openAfterShutdown);
     EXPECT_TRUE(reader.reports.empty()) << reader.reports.front();
     EXPECT_EQ(reader.port->OwnerReadHandle(), -1);
 }
