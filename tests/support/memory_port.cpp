@@ -16,7 +16,8 @@ const std::vector<TimingCase>& TimingCases() {
          [](unsigned n) {
              return ReplyTiming{.delay = milliseconds(40),
                                 .copies = n == 1 ? 2u : 1u,
-                                .copyGap = milliseconds(20)};
+                                .copyGap = milliseconds(20),
+                                .copiesAfterNextWrite = true};
          },
          1, false},
         {"ByteByByte", [](unsigned) { return ReplyTiming{.byteGap = milliseconds(2)}; }, 0, true},
@@ -52,6 +53,7 @@ int CMemoryPort::Open(IPortOwner* owner, const std::string& address, unsigned co
     m_open = true;
     m_shutdown = false;
     m_line.clear();
+    m_heldCopies.clear();
     m_baudRate = baudRate;
     ++m_openings;
     SetOpenError(0);
@@ -73,16 +75,28 @@ CMemoryPort::WriteResult CMemoryPort::Write(std::span<const std::uint8_t> bytes)
     const std::span<const std::uint8_t> written =
         bytes.first(std::min<std::size_t>(bytes.size(), WRITE_BUFFER_SIZE));
     const Clock::time_point now = Clock::now();
+    // After every byte already under way, as on a line.
+    const auto put = [this](Clock::time_point due, std::uint8_t byte) {
+        const auto at =
+            std::upper_bound(m_line.begin(), m_line.end(), due,
+                             [](Clock::time_point t, const Arrival& a) { return t < a.due; });
+        m_line.insert(at, Arrival{due, byte});
+    };
+    for (const auto& [copy, gap] : std::exchange(m_heldCopies, {})) {
+        for (const std::uint8_t byte : copy) {
+            put(now + gap, byte);
+        }
+    }
     for (const std::vector<std::uint8_t>& reply : m_farEnd(written)) {
         const ReplyTiming timing = m_script ? m_script(++m_replies) : ReplyTiming{};
         Clock::time_point due = now + timing.delay;
         for (unsigned copy = 0; copy < timing.copies; ++copy) {
+            if (copy > 0 && timing.copiesAfterNextWrite) {
+                m_heldCopies.emplace_back(reply, timing.copyGap);
+                continue;
+            }
             for (const std::uint8_t byte : reply) {
-                // After every byte already under way, as on a line.
-                const auto at = std::upper_bound(
-                    m_line.begin(), m_line.end(), due,
-                    [](Clock::time_point t, const Arrival& a) { return t < a.due; });
-                m_line.insert(at, Arrival{due, byte});
+                put(due, byte);
                 due += timing.byteGap;
             }
             due += timing.copyGap;
@@ -170,6 +184,7 @@ void CMemoryPort::CloseDevice() {
         std::lock_guard<std::mutex> guard(m_lock);
         m_open = false;
         m_line.clear();
+        m_heldCopies.clear();
     }
     m_changed.notify_all();
 }

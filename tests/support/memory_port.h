@@ -28,6 +28,10 @@ struct ReplyTiming {
     std::chrono::milliseconds byteGap{0};  // between its bytes; 0 sends them together
     unsigned copies = 1;                   // 0 drops the reply, 2 sends it twice
     std::chrono::milliseconds copyGap{0};  // from the end of one copy to the next one's start
+    // The copies after the first come `copyGap` after the host's next write instead, so that
+    // they land while the next reply is awaited however long the host took to write (a copy
+    // that is already there when the host writes is dropped with the rest of its input).
+    bool copiesAfterNextWrite = false;
 };
 
 // The timing of reply `n`, counted from 1 over the port's life.
@@ -103,6 +107,8 @@ class CMemoryPort : public IPort {
     bool m_open = false;
     bool m_shutdown = false;
     unsigned m_replies = 0;
+    // Copies waiting for the next write (copiesAfterNextWrite), with the gap they keep after it.
+    std::vector<std::pair<std::vector<std::uint8_t>, std::chrono::milliseconds>> m_heldCopies;
     unsigned m_openings = 0;
     int m_baudRate = 0;
 };
