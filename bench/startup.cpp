@@ -1,6 +1,6 @@
 // Start-up and idle. The parent starts this same program again for every measurement, so that the
 // time runs from exec, the loading of Qt included, to the first paint of the main window; the
-// child runs the application object exactly as main() does, on the offscreen platform, and an
+// child runs the application object exactly as main() does, under X (or offscreen), and an
 // application-wide event filter notices the window being shown. The floor is the least any Qt
 // Widgets program with such a window costs: a bare application whose dialog holds a tab control
 // of three pages with the same kinds and numbers of controls as the window's (read off the window
@@ -17,6 +17,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -100,11 +101,17 @@ class FirstPaint : public QObject {
 };
 
 // The command line every child's application gets: the platform is chosen there, as any Qt
-// program allows.
+// program allows. Under an X server (scripts/bench runs this one under Xvfb) the window is shown
+// and painted through X, as an operator's is; without one, offscreen.
 struct ChildArguments {
     std::vector<char*> args = {const_cast<char*>("tarvex"), const_cast<char*>("-platform"),
-                               const_cast<char*>("offscreen"), nullptr};
+                               const_cast<char*>(Platform()), nullptr};
     int argc = 3;
+
+    static const char* Platform() {
+        const char* display = std::getenv("DISPLAY");
+        return display != nullptr && display[0] != '\0' ? "xcb" : "offscreen";
+    }
 };
 
 void PrintShown(std::int64_t t0) {
@@ -481,7 +488,9 @@ int RunParent() {
     }
     const double windowMs = bench::Percentile(windowRuns.shownMs, 0.5);
     const double floorMs = bench::Percentile(floorRuns.shownMs, 0.5);
-    bench::PrintRow("Start-up: exec to main window shown (median of 15, ListPorts included)",
+    const bool underX = std::strcmp(ChildArguments::Platform(), "xcb") == 0;
+    bench::PrintRow(std::string("Start-up: exec to main window shown (median of 15, ") +
+                        (underX ? "under X" : "offscreen") + ", ListPorts included)",
                     windowRuns.Summary(), "-", "-");
     bench::PrintRow(
         bench::Format("Start-up floor: exec to first paint of a bare QDialog whose three tabs hold "
