@@ -3,7 +3,8 @@
 // from StartDownload to "数据下载完成！" and set against what the line itself allows: every byte
 // both ways at ten bits, plus the two mandated 500 ms pauses.
 // With --cli, the window's CPU time over the download is also set against the whole-process CPU
-// time of tarvex-cli downloading the same table to the same kind of unit.
+// time of tarvex-cli downloading the same table to the same kind of unit, each side the median of
+// five downloads (the window pressed again, shown, each time to a fresh unit).
 //   bench_download --baud RATE --unit PATH [--bytes-row] [--cli PATH]
 #include <fcntl.h>
 #include <signal.h>
@@ -21,6 +22,7 @@
 
 #include <QApplication>
 #include <QTimer>
+#include <QWindow>
 
 #include "app/tarvex_dlg.h"
 #include "bench_support.h"
@@ -323,13 +325,46 @@ int main(int argc, char** argv) {
             cliCpu.push_back(cpu);
         }
         unlink(tableFile.c_str());
-        const double windowCpu = cpuEnd - cpuStart;
+        // The window's side is a median of as many downloads as tarvex-cli's: the one timed
+        // above and more from the same window, pressed again, each to a fresh unit.
+        std::vector<double> windowCpu{cpuEnd - cpuStart};
+        for (int run = 1; run < CLI_RUNS; ++run) {
+            Unit again = StartUnit(unitPath, saveFile);
+            outcome.clear();
+            dlg.show();
+            QTimer::singleShot(SETTLE_MS, &dlg, [&] {
+                // A hidden window paints nothing: its downloads would cost less than an
+                // operator's.
+                if (dlg.windowHandle() == nullptr || !dlg.windowHandle()->isExposed()) {
+                    outcome = QStringLiteral("the window was not shown");
+                    app.quit();
+                    return;
+                }
+                cpuStart = ProcessCpuSeconds();
+                dlg.StartDownload();
+            });
+            app.exec();
+            const int status = WaitUnit(again);
+            const std::vector<std::uint8_t> got = ReadFile(saveFile);
+            unlink(saveFile.c_str());
+            const bool same = got.size() == TABLE_SIZE &&
+                              std::memcmp(got.data(), dlg.m_table.bytes, TABLE_SIZE) == 0;
+            if (outcome != QString::fromUtf8(TEXT_DOWNLOAD_COMPLETE) || !same || status != 0) {
+                bench::PrintRow(measure + ": window CPU against tarvex-cli",
+                                "a further window download failed: " + outcome.toStdString(),
+                                "<= 3 x tarvex-cli", "no");
+                return 1;
+            }
+            windowCpu.push_back(cpuEnd - cpuStart);
+        }
+        dlg.hide();
+        const double windowMedian = bench::Percentile(windowCpu, 0.5);
         const double cliMedian = bench::Percentile(cliCpu, 0.5);
-        const double cpuRatio = windowCpu / cliMedian;
+        const double cpuRatio = windowMedian / cliMedian;
         bench::PrintRow(
             measure + ": CPU of the window over the download against tarvex-cli's whole process",
-            bench::Format("%.1f ms window, %.1f ms tarvex-cli (median of 5)", windowCpu * 1e3,
-                          cliMedian * 1e3) +
+            bench::Format("%.1f ms window, %.1f ms tarvex-cli (medians of %.0f)",
+                          windowMedian * 1e3, cliMedian * 1e3, static_cast<double>(CLI_RUNS)) +
                 bench::Format(", ratio %.2f", cpuRatio),
             "<= 3 x tarvex-cli", cpuRatio <= TARGET_CPU_RATIO ? "yes" : "no");
     }
