@@ -9,6 +9,7 @@
 
 #include "link/transfer.h"
 #include "page1_fixture.h"
+#include "ui/program/record_line.h"
 
 using namespace tarvex;
 
@@ -50,9 +51,15 @@ class ProgressRepaintTest : public QObject {
         auto* bar = f.page->findChild<QProgressBar*>(QStringLiteral("downloadProgress"));
         QVERIFY(text != nullptr && bar != nullptr);
 
+        // The record line says what the record holds once it has first been painted, and the
+        // page is laid out again for its text: that, like the window's first paints, is no part
+        // of a download's steps.
+        auto* record = f.page->findChild<CRecordLine*>(QStringLiteral("recordLine"));
+        QVERIFY(record != nullptr);
+        QTRY_VERIFY(!record->FullText().isEmpty());
         PaintRecorder recorder;
         qApp->installEventFilter(&recorder);
-        QTest::qWait(50);  // the window's first paints are no part of it
+        QTest::qWait(50);
         recorder.on = true;
         for (unsigned block = 1; block <= 3; ++block) {
             TransferProgress step;
