@@ -173,6 +173,14 @@ std::vector<std::uint8_t> ReadFile(const std::string& path) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
+// True when the unit saved `table` whole into `saveFile`; the file is removed either way.
+bool TakeSavedTable(const std::string& saveFile, const ProgramTable& table) {
+    const std::vector<std::uint8_t> received = ReadFile(saveFile);
+    unlink(saveFile.c_str());
+    return received.size() == TABLE_SIZE &&
+           std::memcmp(received.data(), table.bytes, TABLE_SIZE) == 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -272,10 +280,7 @@ int main(int argc, char** argv) {
     dlg.hide();
 
     const int unitStatus = WaitUnit(unit);
-    const std::vector<std::uint8_t> received = ReadFile(saveFile);
-    unlink(saveFile.c_str());
-    const bool tableMatches = received.size() == TABLE_SIZE &&
-                              std::memcmp(received.data(), dlg.m_table.bytes, TABLE_SIZE) == 0;
+    const bool tableMatches = TakeSavedTable(saveFile, dlg.m_table);
 
     const std::string measure = "Download at " + std::to_string(baud) + " baud";
     if (outcome != QString::fromUtf8(TEXT_DOWNLOAD_COMPLETE) || !tableMatches || unitStatus != 0) {
@@ -345,10 +350,7 @@ int main(int argc, char** argv) {
             });
             app.exec();
             const int status = WaitUnit(again);
-            const std::vector<std::uint8_t> got = ReadFile(saveFile);
-            unlink(saveFile.c_str());
-            const bool same = got.size() == TABLE_SIZE &&
-                              std::memcmp(got.data(), dlg.m_table.bytes, TABLE_SIZE) == 0;
+            const bool same = TakeSavedTable(saveFile, dlg.m_table);
             if (outcome != QString::fromUtf8(TEXT_DOWNLOAD_COMPLETE) || !same || status != 0) {
                 bench::PrintRow(measure + ": window CPU against tarvex-cli",
                                 "a further window download failed: " + outcome.toStdString(),
