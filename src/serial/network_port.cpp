@@ -5,7 +5,6 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
-#include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -87,9 +86,6 @@ CNetworkPort::CNetworkPort() = default;
 CNetworkPort::~CNetworkPort() {
     StopReader();
     CloseDevice();
-    if (m_shutdownEvent >= 0) {
-        close(m_shutdownEvent);
-    }
 }
 
 std::unique_ptr<IPort> MakeNetworkPort() {
@@ -101,12 +97,8 @@ int CNetworkPort::Open(IPortOwner* owner, const std::string& address, unsigned c
     BeginOpen(owner, address, comNumber);
     CloseDevice();
     m_serverBaud = 0;
-    if (m_shutdownEvent >= 0) {
-        close(m_shutdownEvent);
-    }
-    m_shutdownEvent = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-    if (m_shutdownEvent < 0) {
-        SetOpenError(errno);
+    if (const int error = m_shutdown.Renew(); error != 0) {
+        SetOpenError(error);
         return 0;
     }
 
@@ -328,14 +320,11 @@ void CNetworkPort::DiscardInput() {
 }
 
 void CNetworkPort::WakeForShutdown() {
-    if (m_shutdownEvent >= 0) {
-        eventfd_write(m_shutdownEvent, 1);
-    }
+    m_shutdown.Signal();
 }
 
 bool CNetworkPort::ShutdownSignalled() const {
-    pollfd shutdown{m_shutdownEvent, POLLIN, 0};
-    return poll(&shutdown, 1, 0) > 0 && (shutdown.revents & POLLIN) != 0;
+    return m_shutdown.Signalled();
 }
 
 void CNetworkPort::CloseDevice() {
@@ -359,33 +348,25 @@ CNetworkPort::Wake CNetworkPort::WaitForInput(LineFault* fault, int timeoutMs) {
             return Wake::Input;
         }
     }
-    pollfd waitList[2] = {{m_shutdownEvent, POLLIN, 0}, {m_socket.load(), POLLIN, 0}};
-    for (;;) {
-        waitList[0].revents = 0;
-        waitList[1].revents = 0;
-        const int ready = poll(waitList, 2, timeoutMs);
-        if (ready == 0) {
+    short events = 0;
+    int error = 0;
+    switch (WaitOnDevice(m_shutdown, m_socket.load(), timeoutMs, &events, &error)) {
+        case DeviceWait::Idle:
             return Wake::Idle;
-        }
-        if (ready < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            *fault = {"WaitCommEvent()", errno, false};
-            return Wake::Fault;
-        }
-        if ((waitList[0].revents & POLLIN) != 0) {
+        case DeviceWait::Shutdown:
             return Wake::Shutdown;
-        }
-        // A hang-up or an error is read as well: TakeByte then finds what ended the connection.
-        if ((waitList[1].revents & (POLLIN | POLLHUP | POLLERR)) != 0) {
-            return Wake::Input;
-        }
-        if ((waitList[1].revents & POLLNVAL) != 0) {
-            *fault = {"WaitCommEvent()", EBADF, true};
+        case DeviceWait::Failed:
+            *fault = {"WaitCommEvent()", error, false};
             return Wake::Fault;
-        }
+        case DeviceWait::Device:
+            break;
     }
+    // A hang-up or an error is read as well: TakeByte then finds what ended the connection.
+    if ((events & POLLNVAL) == 0) {
+        return Wake::Input;
+    }
+    *fault = {"WaitCommEvent()", EBADF, true};
+    return Wake::Fault;
 }
 
 CNetworkPort::Take CNetworkPort::TakeByte(std::uint8_t* byte, LineFault* fault) {

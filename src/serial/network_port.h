@@ -14,6 +14,7 @@
 #include <span>
 #include <string>
 
+#include "serial/device_wait.h"
 #include "serial/port.h"
 #include "serial/telnet_codec.h"
 
@@ -61,7 +62,7 @@ class CNetworkPort : public IPort {
     const char* SetUpLine(int baudRate, int* error);
 
     mutable std::recursive_mutex m_lock;
-    int m_shutdownEvent = -1;
+    CShutdownEvent m_shutdown;
     std::atomic<int> m_socket{-1};
     bool m_telnet = false;
     CTelnetDecoder m_decoder;

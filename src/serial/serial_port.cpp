@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <poll.h>
-#include <sys/eventfd.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
@@ -15,6 +14,7 @@
 #include <utility>
 
 #include "serial/com_ports.h"
+#include "serial/device_wait.h"
 
 namespace tarvex {
 
@@ -166,9 +166,6 @@ CSerialPort::CSerialPort() : m_writeBuffer(std::make_unique<std::uint8_t[]>(WRIT
 CSerialPort::~CSerialPort() {
     StopReader();
     CloseDevice();
-    if (m_shutdownEvent >= 0) {
-        close(m_shutdownEvent);
-    }
 }
 
 std::unique_ptr<IPort> MakeSerialPort() {
@@ -179,16 +176,12 @@ int CSerialPort::Open(IPortOwner* owner, const std::string& address, unsigned co
                       int baudRate) {
     BeginOpen(owner, address, comNumber);
 
-    if (m_shutdownEvent >= 0) {
-        close(m_shutdownEvent);
-    }
-    m_shutdownEvent = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-    const int eventError = m_shutdownEvent < 0 ? errno : 0;
+    const int eventError = m_shutdown.Renew();
 
     std::unique_lock<std::recursive_mutex> guard(m_lock);
     CloseDevice();
 
-    if (m_shutdownEvent < 0) {
+    if (eventError != 0) {
         // Without its shutdown event a reader could never be stopped: do not open.
         SetOpenError(eventError);
         return 0;
@@ -231,16 +224,11 @@ bool CSerialPort::PurgeForReader() {
 }
 
 void CSerialPort::WakeForShutdown() {
-    if (m_shutdownEvent >= 0) {
-        eventfd_write(m_shutdownEvent, 1);
-    }
+    m_shutdown.Signal();
 }
 
 bool CSerialPort::ShutdownSignalled() const {
-    struct pollfd shutdown {
-        m_shutdownEvent, POLLIN, 0
-    };
-    return poll(&shutdown, 1, 0) > 0 && (shutdown.revents & POLLIN) != 0;
+    return m_shutdown.Signalled();
 }
 
 void CSerialPort::CloseDevice() {
@@ -254,43 +242,34 @@ int CSerialPort::InputDescriptor() const {
 
 CSerialPort::Wake CSerialPort::WaitForInput(LineFault* fault, int timeoutMs) {
     const int device = m_device.load();
-    struct pollfd waitList[2] = {{m_shutdownEvent, POLLIN, 0}, {device, POLLIN, 0}};
-    for (;;) {
-        waitList[0].revents = 0;
-        waitList[1].revents = 0;
-        const int ready = poll(waitList, 2, timeoutMs);
-        if (ready == 0) {
+    short events = 0;
+    int error = 0;
+    switch (WaitOnDevice(m_shutdown, device, timeoutMs, &events, &error)) {
+        case DeviceWait::Idle:
             return Wake::Idle;
-        }
-        if (ready < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            // A wait that fails once fails every time: reported, and the reader stops, not spins.
-            *fault = {"WaitCommEvent()", errno, false};
-            return Wake::Fault;
-        }
-        if ((waitList[0].revents & POLLIN) != 0) {
+        case DeviceWait::Shutdown:
             return Wake::Shutdown;
-        }
-        const short events = waitList[1].revents;
-        if ((events & POLLIN) != 0) {
-            return Wake::Input;
-        }
-        if ((events & (POLLHUP | POLLERR | POLLNVAL)) != 0) {
-            // Hang-up with nothing left to read: poll would report it at once and forever.
-            int error = (events & POLLNVAL) != 0 ? EBADF : EIO;
-            {
-                std::lock_guard<std::recursive_mutex> guard(m_lock);
-                std::uint8_t byte = 0;
-                if (read(device, &byte, 1) < 0 && errno != EAGAIN && errno != EINTR) {
-                    error = errno;
-                }
-            }
-            *fault = {"ReadFile()", error, true};
+        case DeviceWait::Failed:
+            // A wait that fails once fails every time: reported, and the reader stops, not spins.
+            *fault = {"WaitCommEvent()", error, false};
             return Wake::Fault;
+        case DeviceWait::Device:
+            break;
+    }
+    if ((events & POLLIN) != 0) {
+        return Wake::Input;
+    }
+    // Hang-up with nothing left to read: poll would report it at once and forever.
+    error = (events & POLLNVAL) != 0 ? EBADF : EIO;
+    {
+        std::lock_guard<std::recursive_mutex> guard(m_lock);
+        std::uint8_t byte = 0;
+        if (read(device, &byte, 1) < 0 && errno != EAGAIN && errno != EINTR) {
+            error = errno;
         }
     }
+    *fault = {"ReadFile()", error, true};
+    return Wake::Fault;
 }
 
 CSerialPort::Take CSerialPort::TakeByte(std::uint8_t* byte, LineFault* fault) {

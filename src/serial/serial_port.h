@@ -9,6 +9,7 @@
 #include <span>
 #include <string>
 
+#include "serial/device_wait.h"
 #include "serial/port.h"
 
 namespace tarvex {
@@ -43,7 +44,7 @@ class CSerialPort : public IPort {
 
   private:
     mutable std::recursive_mutex m_lock;
-    int m_shutdownEvent = -1;  // eventfd; readable once shutdown is signalled
+    CShutdownEvent m_shutdown;
     std::atomic<int> m_device{-1};
     // Allocated once with the port; Write copies each frame here before it goes out.
     std::unique_ptr<std::uint8_t[]> m_writeBuffer;

@@ -69,6 +69,8 @@ class CPortLineBuffer : public std::streambuf {
     std::string m_line;
 };
 
+}  // namespace
+
 const char* OutcomeText(int exitCode) {
     switch (exitCode) {
         case EXIT_SUCCESS_CODE:
@@ -81,8 +83,6 @@ const char* OutcomeText(int exitCode) {
             return "failed";
     }
 }
-
-}  // namespace
 
 std::string PortLabel(const LinkTarget& target) {
     return target.device.empty() ? "COM" + std::to_string(target.comNumber) : target.device;

@@ -19,6 +19,10 @@ namespace tarvex {
 // EXIT_STOPPED).
 using PortRun = std::function<int(const LinkTarget& target, std::ostream& err)>;
 
+// What became of one transfer, by its single-port exit code, as the tables say it: "completed",
+// "not opened", "stopped" or "failed".
+const char* OutcomeText(int exitCode);
+
 // "COM3" or the device path, as the table and the line prefixes name a port.
 std::string PortLabel(const LinkTarget& target);
 

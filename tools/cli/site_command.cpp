@@ -215,19 +215,6 @@ int RunStatus(const std::vector<const SiteUnit*>& units, const std::vector<Recor
     return EXIT_SUCCESS_CODE;
 }
 
-const char* OutcomeWord(int exitCode) {
-    switch (exitCode) {
-        case EXIT_SUCCESS_CODE:
-            return "completed";
-        case EXIT_PORT_ERROR:
-            return "not opened";
-        case EXIT_STOPPED:
-            return "stopped";
-        default:
-            return "failed";
-    }
-}
-
 }  // namespace
 
 int RunSiteCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
@@ -362,7 +349,7 @@ int RunSiteCommand(const std::vector<std::string>& args, std::ostream& out, std:
     std::size_t k = 0;
     for (const UnitWork& w : work) {
         out << w.unit->name << '\t' << w.unit->address.text << '\t'
-            << (w.run ? OutcomeWord(outcomes[k++].exitCode) : w.skipped) << '\n';
+            << (w.run ? OutcomeText(outcomes[k++].exitCode) : w.skipped) << '\n';
     }
     out.flush();
     return outcomes.empty() ? EXIT_SUCCESS_CODE : CombinedExitCode(outcomes);
