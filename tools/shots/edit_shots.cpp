@@ -38,12 +38,6 @@ const char* const WEEK =
     "1,6,12:00:00,周一-周五,FM,单曲播放,,,,,,12,1,1-8\r\n"
     "1,7,17:30:00,周一-周五,关闭,单曲播放,,,,,,,1-4,1-16\r\n";
 
-void Wait(int ms) {
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {

@@ -15,6 +15,7 @@
 
 #include "app/tarvex_dlg.h"
 #include "app/window_services.h"
+#include "save_shot.h"
 #include "schedule/program_table.h"
 #include "schedule/schedule_csv.h"
 #include "schedule/schedule_file.h"
@@ -68,12 +69,6 @@ bool Click(CTarvexDlg& dlg, const char* name) {
     }
     button->click();
     return true;
-}
-
-void Wait(int ms) {
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include "app/tarvex_dlg.h"
 #include "app/window_services.h"
 #include "save_shot.h"
+#include "ui/common/palette_colours.h"
 #include "ui/program/page1.h"
 #include "ui/week/week_view.h"
 
