@@ -3,14 +3,13 @@
 #include <algorithm>
 
 #include <QBoxLayout>
-#include <QLabel>
-#include <QProgressBar>
 
 #include "app/translator.h"
 #include "link/frame.h"
 #include "link/messages.h"
 #include "link/transfer.h"
 #include "schedule/program_table.h"
+#include "ui/program/progress_parts.h"
 
 using namespace tarvex;
 
@@ -20,6 +19,9 @@ constexpr int BAR_BLOCKS = static_cast<int>(DOWNLOAD_BLOCKS);  // the bar's rang
 // The widest resend count the bar is sized for; a longer storm still shows, cut short.
 constexpr unsigned WIDEST_RESENDS = 99;
 constexpr int BAR_PADDING = 24;  // room for the bar's frame around its text
+// A fast line sends a block every 20 ms or so; the display is painted at most this often, its
+// texts and value stay each step's.
+constexpr int PAINT_PERIOD_MS = 100;
 
 constexpr const char* PROGRESS_IDLE = QT_TRANSLATE_NOOP("CTransferProgress", "就绪");
 constexpr const char* PROGRESS_CONNECTING = QT_TRANSLATE_NOOP("CTransferProgress", "联机…");
@@ -75,28 +77,22 @@ QString BarFormat(unsigned resends) {
 }  // namespace
 
 CTransferProgress::CTransferProgress(QWidget* parent) {
-    m_text = new QLabel(parent);
+    m_text = new CStepLine(parent);
     m_text->setObjectName(QStringLiteral("downloadProgressText"));
     // No name of its own: assistive technology reads what the line shows, and the label announces
     // each new text only while it has none; what the line is for is its description.
     m_text->setAccessibleDescription(tr("下载进度"));
+    const QStringList steps = StepTexts();
     int widestStep = 0;
-    for (const QString& step :
-         {BlockStep(PROGRAM_COUNT, BLOCKS_PER_PROGRAM), BackStep(PROGRAM_COUNT, BLOCKS_PER_PROGRAM),
-          tr(PROGRESS_IDLE), tr(PROGRESS_CONNECTING), tr(PROGRESS_CLOCK), tr(PROGRESS_CANCELLED),
-          tr(PROGRESS_DOWNLOAD_INCOMPLETE), tr(PROGRESS_CLOCK_INCOMPLETE),
-          tr(UNFINISHED_AT_BLOCK)
-              .arg(tr(PROGRESS_DOWNLOAD_INCOMPLETE))
-              .arg(BAR_BLOCKS)
-              .arg(BAR_BLOCKS),
-          tr(UNFINISHED_NO_BLOCK).arg(tr(PROGRESS_DOWNLOAD_INCOMPLETE))}) {
+    for (const QString& step : steps) {
         widestStep = std::max(widestStep, m_text->fontMetrics().horizontalAdvance(step));
     }
     // Painting its own background, the label repaints a new step's text without the controls
     // behind it being drawn again.
     m_text->setMinimumWidth(widestStep);
     m_text->setAutoFillBackground(true);
-    m_bar = new QProgressBar(parent);
+    m_text->SizeFor(steps + QStringList{m_idle});
+    m_bar = new CStepBar(parent);
     m_bar->setObjectName(QStringLiteral("downloadProgress"));
     m_bar->setAccessibleName(tr("下载进度"));
     m_bar->setRange(0, BAR_BLOCKS);
@@ -109,6 +105,14 @@ CTransferProgress::CTransferProgress(QWidget* parent) {
         widestBarText = std::max(widestBarText, m_bar->fontMetrics().horizontalAdvance(text));
     }
     m_bar->setMinimumWidth(widestBarText + BAR_PADDING);
+    m_paintPeriod.setSingleShot(true);
+    m_paintPeriod.setInterval(PAINT_PERIOD_MS);
+    QObject::connect(&m_paintPeriod, &QTimer::timeout, m_bar, [this] {
+        if (m_held) {
+            PaintHeld();
+            m_paintPeriod.start();
+        }
+    });
     ShowIdle();
 }
 
@@ -124,7 +128,26 @@ QString CTransferProgress::IdleText() {
     return tr(PROGRESS_IDLE);
 }
 
+QStringList CTransferProgress::StepTexts() {
+    return {BlockStep(PROGRAM_COUNT, BLOCKS_PER_PROGRAM),
+            BackStep(PROGRAM_COUNT, BLOCKS_PER_PROGRAM),
+            tr(PROGRESS_IDLE),
+            tr(PROGRESS_CONNECTING),
+            tr(PROGRESS_CLOCK),
+            tr(PROGRESS_CANCELLED),
+            tr(PROGRESS_DOWNLOAD_INCOMPLETE),
+            tr(PROGRESS_CLOCK_INCOMPLETE),
+            tr(UNFINISHED_AT_BLOCK)
+                .arg(tr(PROGRESS_DOWNLOAD_INCOMPLETE))
+                .arg(BAR_BLOCKS)
+                .arg(BAR_BLOCKS),
+            tr(UNFINISHED_NO_BLOCK).arg(tr(PROGRESS_DOWNLOAD_INCOMPLETE))};
+}
+
 void CTransferProgress::SetIdleText(const QString& text, bool idleNow) {
+    if (text != m_idle) {
+        m_text->SizeFor(StepTexts() + QStringList{text});
+    }
     m_idle = text;
     if (idleNow) {
         ShowIdle();
@@ -136,7 +159,26 @@ void CTransferProgress::ShowIdle() {
     ShowStep(m_idle, 0, false);
 }
 
-void CTransferProgress::ShowStep(const QString& step, int blocks, bool counting) {
+void CTransferProgress::PaintHeld() {
+    m_held = false;
+    m_text->Release();
+    m_bar->Release();
+}
+
+void CTransferProgress::ShowStep(const QString& step, int blocks, bool counting, bool paintNow) {
+    if (paintNow || !m_paintPeriod.isActive()) {
+        if (m_held) {
+            PaintHeld();
+        }
+        m_paintPeriod.start();
+    } else if (!m_held) {
+        // Painted more often than anyone could read them, the step line and the bar would cost
+        // more than the rest of a download.
+        m_held = true;
+        m_text->Hold();
+        m_bar->Hold();
+    }
+    m_bar->PrepareStep();
     m_text->setText(step);
     m_bar->setValue(blocks);
     // An idle bar or a clock set shows no block count; resends show whenever there were any.
@@ -176,7 +218,7 @@ void CTransferProgress::Follow(const TransferProgress& progress) {
             return;
         case TransferEvent::ControlResent:
             ++m_resends;
-            ShowStep(m_text->text(), m_bar->value(), download);
+            ShowStep(m_text->text(), m_bar->value(), download, false);
             return;
         case TransferEvent::ClockSent:
             ShowStep(tr(PROGRESS_CLOCK), 0, false);
@@ -188,7 +230,7 @@ void CTransferProgress::Follow(const TransferProgress& progress) {
             m_blocksSent = BlocksSoFar(progress.program, progress.block);
             ShowStep(progress.wentBack ? BackStep(progress.program, progress.block)
                                        : BlockStep(progress.program, progress.block),
-                     m_blocksSent, true);
+                     m_blocksSent, true, false);
             return;
         case TransferEvent::Completed:
         case TransferEvent::Failed:

@@ -5,13 +5,15 @@
 
 #include <QCoreApplication>
 #include <QString>
+#include <QStringList>
+#include <QTimer>
 
 namespace tarvex {
 struct TransferProgress;
 }
 
-class QLabel;
-class QProgressBar;
+class CStepBar;
+class CStepLine;
 class QVBoxLayout;
 class QWidget;
 
@@ -39,14 +41,24 @@ class CTransferProgress {
 
   private:
     void ShowIdle();
-    void ShowStep(const QString& step, int blocks, bool counting);
-    // A download that did not complete ("已取消", "下载未完成"): how far it got ("已取消：第8/40块")
-    // and, on the bar, what that leaves in the unit ("设备中的程序不完整").
+    // `step` above the bar, `blocks` of the 40 on it; the bar's count shows when `counting`.
+    // Painted at once unless the display was painted less than a paint period ago and the step
+    // is one of a running download's, which waits for the period's end (see PaintHeld).
+    void ShowStep(const QString& step, int blocks, bool counting, bool paintNow = true);
+    // Lets a held step be painted: at the end of the paint period, or at once.
+    void PaintHeld();
+    // A download that did not complete ("已取消", "下载未完成"): how far it got
+    // ("已取消：第8/40块") and, on the bar, what that leaves in the unit ("设备中的程序不完整").
     void ShowUnfinished(const char* how);
 
-    QLabel* m_text = nullptr;
-    QProgressBar* m_bar = nullptr;
+    // Every text the step line shows but the idle one.
+    static QStringList StepTexts();
+
+    CStepLine* m_text = nullptr;
+    CStepBar* m_bar = nullptr;
     QString m_idle = IdleText();
     unsigned m_resends = 0;  // resends of any frame since the transfer started
     int m_blocksSent = 0;    // where the download's last block stands among the 40, 0 before it
+    QTimer m_paintPeriod;    // running while the display's last paint is recent
+    bool m_held = false;     // the display has changed since its last paint, which is recent
 };
