@@ -6,8 +6,6 @@
 #include <QBackingStore>
 #include <QPaintEvent>
 #include <QPainter>
-#include <QStyleOptionProgressBar>
-#include <QStylePainter>
 
 namespace {
 
@@ -34,6 +32,13 @@ QImage StorePixels(const QWidget* widget) {
     QImage pixels = image->copy(area);
     pixels.setDevicePixelRatio(ratio);
     return pixels;
+}
+
+// Puts `pixels` taken by StorePixels() back where they were, as they were.
+void PutBack(QWidget* widget, const QImage& pixels) {
+    QPainter painter(widget);
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    painter.drawImage(0, 0, pixels);
 }
 
 // Whether `event` paints all of `widget`.
@@ -94,7 +99,7 @@ void CStepLine::Measure() const {
 
 void CStepLine::paintEvent(QPaintEvent* event) {
     if (m_held) {
-        QPainter(this).drawImage(0, 0, m_picture);
+        PutBack(this, m_picture);
         return;
     }
     QLabel::paintEvent(event);
@@ -165,23 +170,20 @@ void CStepBar::Release() {
 }
 
 void CStepBar::paintEvent(QPaintEvent* event) {
-    if (!testAttribute(Qt::WA_OpaquePaintEvent)) {
-        // The window has just painted what lies under the bar, where the bar is.
-        if (m_under.isNull() && PaintsWhole(event, this)) {
-            m_under = StorePixels(this);
-        }
-        QProgressBar::paintEvent(event);
+    if (m_held) {
+        PutBack(this, m_picture);
         return;
     }
-    if (!m_held || m_picture.isNull()) {
-        m_picture = m_under;
-        QStylePainter painter(&m_picture, this);
-        painter.setFont(font());
-        QStyleOptionProgressBar option;
-        initStyleOption(&option);
-        painter.drawControl(QStyle::CE_ProgressBar, option);
+    const bool whole = PaintsWhole(event, this);
+    if (testAttribute(Qt::WA_OpaquePaintEvent)) {
+        // What the window would have painted under the bar first.
+        PutBack(this, m_under);
+    } else if (m_under.isNull() && whole) {
+        // The window has just painted what lies under the bar, where the bar is.
+        m_under = StorePixels(this);
     }
-    QPainter(this).drawImage(0, 0, m_picture);
+    QProgressBar::paintEvent(event);
+    m_picture = whole ? StorePixels(this) : QImage();
 }
 
 void CStepBar::Forget() {

@@ -49,9 +49,9 @@ class CStepLine : public QLabel {
 // The bar of blocks. A progress bar paints a new value at once, inside setValue; being
 // see-through at its rounded corners, it has everything under it painted first (the group box
 // with its frame and title, the page, the tab's pane) for every block of a fast download. This
-// one keeps the pixels the window painted under it and paints itself over them: the same drawing
-// over the same background, without the rest. Held, it goes on showing what it showed when the
-// hold began while its value and text follow every step.
+// one keeps the pixels the window painted under it and puts them back before it paints itself:
+// the same drawing over the same background, without the rest. Held, it goes on showing what it
+// showed when the hold began while its value and text follow every step.
 class CStepBar : public QProgressBar {
   public:
     explicit CStepBar(QWidget* parent);
@@ -73,6 +73,6 @@ class CStepBar : public QProgressBar {
     void Forget();
 
     QImage m_under;    // what the window painted under the bar; none until seen, or after a change
-    QImage m_picture;  // the bar over m_under, as last painted
+    QImage m_picture;  // the bar as it was last painted whole
     bool m_held = false;
 };

@@ -124,6 +124,10 @@ QVBoxLayout* CTransferProgress::MakeLayout() const {
     return layout;
 }
 
+void CTransferProgress::SetPaintPeriod(int milliseconds) {
+    m_paintPeriod.setInterval(milliseconds);
+}
+
 QString CTransferProgress::IdleText() {
     return tr(PROGRESS_IDLE);
 }

@@ -32,6 +32,10 @@ class CTransferProgress {
     // Shows what `progress` reports. Called for each of the main window's progress reports.
     void Follow(const tarvex::TransferProgress& progress);
 
+    // How often at most a running download's steps are painted; each is shown as it comes when
+    // the last paint is older (100 ms unless set).
+    void SetPaintPeriod(int milliseconds);
+
     // The step text when no transfer runs.
     static QString IdleText();
 
