@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <stdexcept>
@@ -27,7 +28,9 @@
 namespace bench {
 
 // COM links live in a directory of this process alone, so a benchmark never meets a port that a
-// test or another benchmark published at the same time.
+// test or another benchmark published at the same time; so does the record of what went where,
+// which the benchmark's downloads would otherwise add to the user's own (and a longer record
+// costs more to read).
 class PrivatePortDir {
   public:
     PrivatePortDir() {
@@ -37,6 +40,7 @@ class PrivatePortDir {
         }
         m_root = pattern;
         setenv("XDG_RUNTIME_DIR", m_root.c_str(), 1);
+        setenv("XDG_STATE_HOME", (m_root + "/state").c_str(), 1);
         m_dir = tarvex::VirtualPortDir();
         mkdir(m_dir.c_str(), 0700);
     }
@@ -45,6 +49,8 @@ class PrivatePortDir {
             unlink(link.c_str());
         }
         rmdir(m_dir.c_str());
+        std::error_code ignored;
+        std::filesystem::remove_all(m_root + "/state", ignored);
         rmdir(m_root.c_str());
     }
     PrivatePortDir(const PrivatePortDir&) = delete;
