@@ -23,20 +23,7 @@ using namespace tarvex;
 
 namespace {
 
-// What the window shows where `widget` is, in its window's pixels.
-QImage Shown(const QWidget* widget) {
-    QWidget* window = widget->window();
-    const QImage all = window->windowHandle()
-                           ->screen()
-                           ->grabWindow(window->winId())
-                           .toImage()
-                           .convertToFormat(QImage::Format_RGB32);
-    const qreal ratio = all.devicePixelRatio();
-    const QRect area(widget->mapTo(window, QPoint()) * ratio, widget->size() * ratio);
-    return all.copy(area);
-}
-
-// What the window shows where the two widgets are, taken together.
+// What the window shows where the two widgets are, taken together, in its own pixels.
 QImage Shown(const QWidget* first, const QWidget* second) {
     QWidget* window = first->window();
     const QImage all = window->windowHandle()
@@ -48,6 +35,11 @@ QImage Shown(const QWidget* first, const QWidget* second) {
                        QRect(second->mapTo(window, QPoint()), second->size());
     return all.copy(
         QRect(area.topLeft() * all.devicePixelRatio(), area.size() * all.devicePixelRatio()));
+}
+
+// What the window shows where `widget` is.
+QImage Shown(const QWidget* widget) {
+    return Shown(widget, widget);
 }
 
 void Settle() {

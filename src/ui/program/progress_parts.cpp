@@ -7,11 +7,8 @@
 #include <QPaintEvent>
 #include <QPainter>
 
-namespace {
+namespace kept_pixels {
 
-// The pixels of `widget` in its window's backing store as they are at this moment of painting,
-// or none where the store is not an image or the widget's edges do not fall on whole pixels
-// there (a fractional scale): its picture could then not be put back exactly.
 QImage StorePixels(const QWidget* widget) {
     QBackingStore* store = widget->window()->backingStore();
     auto* image = store == nullptr ? nullptr : dynamic_cast<QImage*>(store->paintDevice());
@@ -34,39 +31,28 @@ QImage StorePixels(const QWidget* widget) {
     return pixels;
 }
 
-// Puts `pixels` taken by StorePixels() back where they were, as they were.
 void PutBack(QWidget* widget, const QImage& pixels) {
     QPainter painter(widget);
     painter.setCompositionMode(QPainter::CompositionMode_Source);
     painter.drawImage(0, 0, pixels);
 }
 
-// Whether `event` paints all of `widget`.
 bool PaintsWhole(const QPaintEvent* event, const QWidget* widget) {
     return event->region().contains(widget->rect());
 }
 
-}  // namespace
+}  // namespace kept_pixels
+
+using namespace kept_pixels;
 
 // --- the step line ------------------------------------------------------------------------------
 
-CStepLine::CStepLine(QWidget* parent) : QLabel(parent) {}
+CStepLine::CStepLine(QWidget* parent) : CKeepsPicture<QLabel>(parent) {}
 
 void CStepLine::SizeFor(QStringList texts) {
     m_texts = std::move(texts);
     m_hint = QSize();
     updateGeometry();
-}
-
-void CStepLine::Hold() {
-    m_held = !m_picture.isNull();
-}
-
-void CStepLine::Release() {
-    if (m_held) {
-        m_held = false;
-        update();
-    }
 }
 
 QSize CStepLine::sizeHint() const {
@@ -98,33 +84,17 @@ void CStepLine::Measure() const {
 }
 
 void CStepLine::paintEvent(QPaintEvent* event) {
-    if (m_held) {
-        PutBack(this, m_picture);
+    if (PaintHeld()) {
         return;
     }
     QLabel::paintEvent(event);
-    // Painting its own background, the line is all in its pixels.
-    m_picture = autoFillBackground() && PaintsWhole(event, this) ? StorePixels(this) : QImage();
-}
-
-void CStepLine::Forget() {
-    m_held = false;
-    m_picture = QImage();
-}
-
-void CStepLine::resizeEvent(QResizeEvent* event) {
-    Forget();
-    QLabel::resizeEvent(event);
-}
-
-void CStepLine::moveEvent(QMoveEvent* event) {
-    Forget();
-    QLabel::moveEvent(event);
-}
-
-void CStepLine::hideEvent(QHideEvent* event) {
-    Forget();
-    QLabel::hideEvent(event);
+    // Painting its own background, the line is all in its pixels; else what shows through it
+    // could change under them.
+    if (autoFillBackground()) {
+        KeepPicture(event);
+    } else {
+        Forget();
+    }
 }
 
 void CStepLine::changeEvent(QEvent* event) {
@@ -133,24 +103,16 @@ void CStepLine::changeEvent(QEvent* event) {
         case QEvent::StyleChange:
         case QEvent::ContentsRectChange:
             m_hint = QSize();
-            Forget();
-            break;
-        case QEvent::ActivationChange:
-        case QEvent::EnabledChange:
-        case QEvent::PaletteChange:
-        case QEvent::LayoutDirectionChange:
-        case QEvent::ParentChange:
-            Forget();
             break;
         default:
             break;
     }
-    QLabel::changeEvent(event);
+    CKeepsPicture<QLabel>::changeEvent(event);
 }
 
 // --- the bar ------------------------------------------------------------------------------------
 
-CStepBar::CStepBar(QWidget* parent) : QProgressBar(parent) {}
+CStepBar::CStepBar(QWidget* parent) : CKeepsPicture<QProgressBar>(parent) {}
 
 void CStepBar::PrepareStep() {
     if (!m_under.isNull() && !testAttribute(Qt::WA_OpaquePaintEvent)) {
@@ -158,71 +120,25 @@ void CStepBar::PrepareStep() {
     }
 }
 
-void CStepBar::Hold() {
-    m_held = !m_picture.isNull();
-}
-
-void CStepBar::Release() {
-    if (m_held) {
-        m_held = false;
-        update();
-    }
-}
-
 void CStepBar::paintEvent(QPaintEvent* event) {
-    if (m_held) {
-        PutBack(this, m_picture);
+    if (PaintHeld()) {
         return;
     }
-    const bool whole = PaintsWhole(event, this);
     if (testAttribute(Qt::WA_OpaquePaintEvent)) {
         // What the window would have painted under the bar first.
         PutBack(this, m_under);
-    } else if (m_under.isNull() && whole) {
+    } else if (m_under.isNull() && PaintsWhole(event, this)) {
         // The window has just painted what lies under the bar, where the bar is.
         m_under = StorePixels(this);
     }
     QProgressBar::paintEvent(event);
-    m_picture = whole ? StorePixels(this) : QImage();
+    KeepPicture(event);
 }
 
 void CStepBar::Forget() {
-    m_held = false;
+    CKeepsPicture<QProgressBar>::Forget();
     m_under = QImage();
-    m_picture = QImage();
     if (testAttribute(Qt::WA_OpaquePaintEvent)) {
         setAttribute(Qt::WA_OpaquePaintEvent, false);
     }
-}
-
-void CStepBar::resizeEvent(QResizeEvent* event) {
-    Forget();
-    QProgressBar::resizeEvent(event);
-}
-
-void CStepBar::moveEvent(QMoveEvent* event) {
-    Forget();
-    QProgressBar::moveEvent(event);
-}
-
-void CStepBar::hideEvent(QHideEvent* event) {
-    Forget();
-    QProgressBar::hideEvent(event);
-}
-
-void CStepBar::changeEvent(QEvent* event) {
-    switch (event->type()) {
-        case QEvent::ActivationChange:
-        case QEvent::EnabledChange:
-        case QEvent::FontChange:
-        case QEvent::PaletteChange:
-        case QEvent::StyleChange:
-        case QEvent::LayoutDirectionChange:
-        case QEvent::ParentChange:
-            Forget();
-            break;
-        default:
-            break;
-    }
-    QProgressBar::changeEvent(event);
 }
