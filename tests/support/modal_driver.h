@@ -3,9 +3,11 @@
 #pragma once
 
 #include <QApplication>
+#include <QDialog>
 #include <QList>
 #include <QObject>
 #include <QPointer>
+#include <QTest>
 #include <QTimer>
 #include <QWidget>
 
@@ -37,6 +39,12 @@ class ModalDriver {
         }
         m_handled.append(modal);
         m_handlers[m_next++](modal);
+        // A handler that failed leaves its window open, which would hold the test until its time
+        // runs out; closed, the test goes on to report the failure.
+        auto* dialog = qobject_cast<QDialog*>(modal);
+        if (QTest::currentTestFailed() && dialog != nullptr && dialog->isVisible()) {
+            dialog->reject();
+        }
     }
     // A chooser that comes back to the top once its question is answered is not a new window;
     // one destroyed is forgotten, so a new box at its address is.

@@ -1,7 +1,9 @@
 // The file group with the real window services on a real X server (run under xvfb-run): the CSV
 // choosers the operator sees, driven by typing a name into them, and the real question on
 // closing a changed schedule.
+#include <QAbstractButton>
 #include <QApplication>
+#include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -31,7 +33,24 @@ void TypeName(QFileDialog* dialog, const QString& name) {
     QVERIFY(edit != nullptr);
     edit->selectAll();
     QTest::keyClicks(edit, name);
+    // The chooser reads its folder in the background; until it knows the folder its accept
+    // button may be off, and Return then does nothing.
+    QAbstractButton* accept = nullptr;
+    if (auto* buttons = dialog->findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"))) {
+        for (QAbstractButton* button : buttons->buttons()) {
+            if (buttons->buttonRole(button) == QDialogButtonBox::AcceptRole) {
+                accept = button;
+            }
+        }
+    }
+    QVERIFY(accept != nullptr);
+    QTRY_VERIFY_WITH_TIMEOUT(accept->isEnabled(), 10000);
     QTest::keyClick(edit, Qt::Key_Return);
+    // A chooser left open would hold the test until its time runs out; closed, it fails here.
+    if (!QTest::qWaitFor([dialog] { return !dialog->isVisible(); }, 10000)) {
+        dialog->reject();
+        QFAIL("the chooser did not take the typed name");
+    }
 }
 
 void Press(QMessageBox* box, const QString& caption) {
