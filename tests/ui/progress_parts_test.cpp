@@ -1,14 +1,15 @@
 // The progress display's two parts paint a fast download's steps cheaply, and still show what a
 // plain label and progress bar show there, pixel for pixel: compared with the window's own
 // pixels (its backing store, as the screen gets them), against a plain QLabel or QProgressBar put
-// in the same place with the same state. Held, a part keeps showing its last picture while its
-// text and value follow every step, through a repaint of the whole window as well.
+// in the same place with the same state; at the normal scale and at twice it. Held, a part keeps
+// showing its last picture while its text and value follow every step, through a repaint of the
+// whole window as well.
 #include <QApplication>
+#include <QBackingStore>
 #include <QBoxLayout>
 #include <QGroupBox>
 #include <QLabel>
 #include <QProgressBar>
-#include <QScreen>
 #include <QWindow>
 #include <QtTest>
 
@@ -23,18 +24,20 @@ using namespace tarvex;
 
 namespace {
 
-// What the window shows where the two widgets are, taken together, in its own pixels.
+// What the window shows where the two widgets are, taken together: its backing store's pixels,
+// which are what it gives the screen, in device pixels at any scale.
 QImage Shown(const QWidget* first, const QWidget* second) {
     QWidget* window = first->window();
-    const QImage all = window->windowHandle()
-                           ->screen()
-                           ->grabWindow(window->winId())
-                           .toImage()
-                           .convertToFormat(QImage::Format_RGB32);
+    QBackingStore* store = window->backingStore();
+    const auto* pixels = store == nullptr ? nullptr : dynamic_cast<QImage*>(store->paintDevice());
+    if (pixels == nullptr) {
+        qFatal("the window's pixels are not an image here");
+    }
+    const qreal ratio = pixels->devicePixelRatio();
     const QRect area = QRect(first->mapTo(window, QPoint()), first->size()) |
                        QRect(second->mapTo(window, QPoint()), second->size());
-    return all.copy(
-        QRect(area.topLeft() * all.devicePixelRatio(), area.size() * all.devicePixelRatio()));
+    return pixels->copy(QRect(area.topLeft() * ratio, area.size() * ratio))
+        .convertToFormat(QImage::Format_RGB32);
 }
 
 // What the window shows where `widget` is.
