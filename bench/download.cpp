@@ -6,17 +6,13 @@
 // time of tarvex-cli downloading the same table to the same kind of unit, each side the median of
 // five downloads (the window pressed again, shown, each time to a fresh unit).
 //   bench_download --baud RATE --unit PATH [--bytes-row] [--cli PATH]
-#include <fcntl.h>
-#include <signal.h>
 #include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -88,48 +84,12 @@ class CCountingDlg : public CTarvexDlg {
     std::size_t received = 0;
 };
 
-struct Unit {
-    pid_t pid = -1;
-    int out = -1;
-    std::string device;
-};
-
-// Starts the unit on a new pseudo-terminal published as COM `COM`, and waits for its first line,
-// which it prints only once the link is in place.
-Unit StartUnit(const std::string& path, const std::string& saveFile) {
-    int pipeFds[2];
-    if (pipe(pipeFds) != 0) {
-        throw std::runtime_error("pipe failed");
-    }
-    Unit unit;
-    unit.pid = fork();
-    if (unit.pid == 0) {
-        dup2(pipeFds[1], STDOUT_FILENO);
-        close(pipeFds[0]);
-        close(pipeFds[1]);
-        const std::string com = std::to_string(COM);
-        execl(path.c_str(), path.c_str(), "--com", com.c_str(), "--line-pace", "--exit-after",
-              "download", "--save", saveFile.c_str(), "--quiet", "--timeout", "120",
-              static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    close(pipeFds[1]);
-    unit.out = pipeFds[0];
-    char c = 0;
-    while (read(unit.out, &c, 1) == 1 && c != '\n') {
-        unit.device += c;
-    }
-    if (unit.device.empty()) {
-        throw std::runtime_error("the unit did not start: " + path);
-    }
-    return unit;
-}
-
-int WaitUnit(Unit& unit) {
-    int status = 0;
-    waitpid(unit.pid, &status, 0);
-    close(unit.out);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+// The unit on a new pseudo-terminal published as COM `COM`, keeping the table it receives in
+// `saveFile`; it prints its device only once the link is in place.
+bench::SimulatedUnit StartUnit(const std::string& path, const std::string& saveFile) {
+    return bench::SimulatedUnit(
+        path, {"--com", std::to_string(COM), "--line-pace", "--exit-after", "download", "--save",
+               saveFile, "--quiet", "--timeout", "120"});
 }
 
 double CpuSeconds(const rusage& usage) {
@@ -148,34 +108,19 @@ double ProcessCpuSeconds() {
 // negative value when the download did not complete with the table at the unit.
 double CliDownloadCpu(const std::string& cli, const std::string& unitPath, const std::string& file,
                       const std::string& saveFile, int baud) {
-    Unit unit = StartUnit(unitPath, saveFile);
-    const pid_t pid = fork();
-    if (pid == 0) {
-        const std::string com = std::to_string(COM);
-        const std::string rate = std::to_string(baud);
-        const int devNull = open("/dev/null", O_WRONLY);
-        dup2(devNull, STDOUT_FILENO);
-        dup2(devNull, STDERR_FILENO);
-        execl(cli.c_str(), cli.c_str(), "download", file.c_str(), "--com", com.c_str(), "--baud",
-              rate.c_str(), "--quiet", static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    int status = 0;
+    bench::SimulatedUnit unit = StartUnit(unitPath, saveFile);
+    bench::ChildProcess tool({cli, "download", file, "--com", std::to_string(COM), "--baud",
+                              std::to_string(baud), "--quiet"},
+                             "/dev/null", "/dev/null");
     rusage usage{};
-    wait4(pid, &status, 0, &usage);
-    const int unitStatus = WaitUnit(unit);
-    const bool completed = WIFEXITED(status) && WEXITSTATUS(status) == 0 && unitStatus == 0;
-    return completed ? CpuSeconds(usage) : -1.0;
-}
-
-std::vector<std::uint8_t> ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    const int status = tool.Wait(&usage);
+    const int unitStatus = unit.process.Wait();
+    return status == 0 && unitStatus == 0 ? CpuSeconds(usage) : -1.0;
 }
 
 // True when the unit saved `table` whole into `saveFile`; the file is removed either way.
 bool TakeSavedTable(const std::string& saveFile, const ProgramTable& table) {
-    const std::vector<std::uint8_t> received = ReadFile(saveFile);
+    const std::vector<std::uint8_t> received = bench::ReadFile(saveFile);
     unlink(saveFile.c_str());
     return received.size() == TABLE_SIZE &&
            std::memcmp(received.data(), table.bytes, TABLE_SIZE) == 0;
@@ -224,7 +169,7 @@ int main(int argc, char** argv) {
 
     bench::PrivatePortDir ports;  // the unit inherits it and publishes its COM link there
     const std::string saveFile = ports.Dir() + "/received.tvx";
-    Unit unit = StartUnit(unitPath, saveFile);
+    bench::SimulatedUnit unit = StartUnit(unitPath, saveFile);
 
     std::vector<char*> args = {argv[0], const_cast<char*>("-platform"),
                                const_cast<char*>("offscreen"), nullptr};
@@ -265,21 +210,36 @@ int main(int argc, char** argv) {
         outcome = text;
         app.quit();
     };
-    // The operator presses the button on a window that has long been painted; the first paint
-    // of a new window is no part of a download.
-    QTimer::singleShot(SETTLE_MS, &dlg, [&] {
-        start = bench::Clock::now();
-        cpuStart = ProcessCpuSeconds();
-        dlg.StartDownload();
-    });
-    QTimer::singleShot(WATCHDOG_MS, &app, [&] {
-        outcome = QStringLiteral("no end within the watchdog");
-        app.quit();
-    });
-    app.exec();
+    // One download from the shown window to the unit waiting on COM `COM`; `outcome` is what the
+    // window said at its end, or why there was none. The operator presses the button on a window
+    // that has long been painted: the first paint of a new window is no part of a download.
+    auto downloadFromWindow = [&] {
+        outcome.clear();
+        dlg.show();
+        QTimer watchdog;
+        watchdog.setSingleShot(true);
+        QObject::connect(&watchdog, &QTimer::timeout, &app, [&] {
+            outcome = QStringLiteral("no end within the watchdog");
+            app.quit();
+        });
+        watchdog.start(WATCHDOG_MS);
+        QTimer::singleShot(SETTLE_MS, &dlg, [&] {
+            // A hidden window paints nothing: its downloads would cost less than an operator's.
+            if (dlg.windowHandle() == nullptr || !dlg.windowHandle()->isExposed()) {
+                outcome = QStringLiteral("the window was not shown");
+                app.quit();
+                return;
+            }
+            start = bench::Clock::now();
+            cpuStart = ProcessCpuSeconds();
+            dlg.StartDownload();
+        });
+        app.exec();
+    };
+    downloadFromWindow();
     dlg.hide();
 
-    const int unitStatus = WaitUnit(unit);
+    const int unitStatus = unit.process.Wait();
     const bool tableMatches = TakeSavedTable(saveFile, dlg.m_table);
 
     const std::string measure = "Download at " + std::to_string(baud) + " baud";
@@ -320,7 +280,7 @@ int main(int argc, char** argv) {
         std::vector<double> cliCpu;
         for (int run = 0; run < CLI_RUNS; ++run) {
             const double cpu = CliDownloadCpu(cliPath, unitPath, tableFile, saveFile, baud);
-            const bool same = ReadFile(saveFile) == ReadFile(tableFile);
+            const bool same = bench::ReadFile(saveFile) == bench::ReadFile(tableFile);
             unlink(saveFile.c_str());
             if (cpu < 0.0 || !same) {
                 bench::PrintRow(measure + ": window CPU against tarvex-cli", "tarvex-cli failed",
@@ -334,22 +294,9 @@ int main(int argc, char** argv) {
         // above and more from the same window, pressed again, each to a fresh unit.
         std::vector<double> windowCpu{cpuEnd - cpuStart};
         for (int run = 1; run < CLI_RUNS; ++run) {
-            Unit again = StartUnit(unitPath, saveFile);
-            outcome.clear();
-            dlg.show();
-            QTimer::singleShot(SETTLE_MS, &dlg, [&] {
-                // A hidden window paints nothing: its downloads would cost less than an
-                // operator's.
-                if (dlg.windowHandle() == nullptr || !dlg.windowHandle()->isExposed()) {
-                    outcome = QStringLiteral("the window was not shown");
-                    app.quit();
-                    return;
-                }
-                cpuStart = ProcessCpuSeconds();
-                dlg.StartDownload();
-            });
-            app.exec();
-            const int status = WaitUnit(again);
+            bench::SimulatedUnit again = StartUnit(unitPath, saveFile);
+            downloadFromWindow();
+            const int status = again.process.Wait();
             const bool same = TakeSavedTable(saveFile, dlg.m_table);
             if (outcome != QString::fromUtf8(TEXT_DOWNLOAD_COMPLETE) || !same || status != 0) {
                 bench::PrintRow(measure + ": window CPU against tarvex-cli",
@@ -360,8 +307,8 @@ int main(int argc, char** argv) {
             windowCpu.push_back(cpuEnd - cpuStart);
         }
         dlg.hide();
-        const double windowMedian = bench::Percentile(windowCpu, 0.5);
-        const double cliMedian = bench::Percentile(cliCpu, 0.5);
+        const double windowMedian = bench::Median(windowCpu);
+        const double cliMedian = bench::Median(cliCpu);
         const double cpuRatio = windowMedian / cliMedian;
         bench::PrintRow(
             measure + ": CPU of the window over the download against tarvex-cli's whole process",
