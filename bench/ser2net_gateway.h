@@ -4,7 +4,6 @@
 #pragma once
 
 #include <arpa/inet.h>
-#include <dirent.h>
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -23,6 +22,7 @@
 #include <vector>
 
 #include "bench_process.h"
+#include "support/listening_ports.h"
 
 namespace bench {
 
@@ -132,7 +132,7 @@ class Ser2netGateway {
     bool AllListening() {
         const Clock::time_point deadline = Clock::now() + std::chrono::seconds(10);
         while (m_process.Running() && Clock::now() < deadline) {
-            const std::set<int> listening = ListeningPorts(m_process.Pid());
+            const std::set<int> listening = unittest::ListeningPorts(m_process.Pid());
             if (std::all_of(m_ports.begin(), m_ports.end(),
                             [&](int port) { return listening.count(port) != 0; })) {
                 return true;
@@ -140,41 +140,6 @@ class Ser2netGateway {
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
         return false;
-    }
-
-    // The TCP ports that sockets of process `pid` listen on.
-    static std::set<int> ListeningPorts(pid_t pid) {
-        std::set<std::string> sockets;
-        const std::string fdDir = "/proc/" + std::to_string(pid) + "/fd";
-        if (DIR* dir = ::opendir(fdDir.c_str())) {
-            while (const dirent* entry = ::readdir(dir)) {
-                char target[256] = {};
-                const ssize_t n =
-                    ::readlink((fdDir + "/" + entry->d_name).c_str(), target, sizeof target - 1);
-                const std::string link(target, n > 0 ? static_cast<std::size_t>(n) : 0);
-                if (link.rfind("socket:[", 0) == 0) {
-                    sockets.insert(link.substr(8, link.size() - 9));
-                }
-            }
-            ::closedir(dir);
-        }
-        std::set<int> ports;
-        std::ifstream table("/proc/net/tcp");
-        std::string line;
-        std::getline(table, line);  // the heading
-        while (std::getline(table, line)) {
-            std::istringstream fields(line);
-            std::vector<std::string> f(10);
-            for (std::string& field : f) {
-                fields >> field;
-            }
-            // f[1] local address:port in hex, f[3] the state (0A listening), f[9] the inode.
-            const std::size_t colon = f[1].find(':');
-            if (colon != std::string::npos && f[3] == "0A" && sockets.count(f[9]) != 0) {
-                ports.insert(std::stoi(f[1].substr(colon + 1), nullptr, 16));
-            }
-        }
-        return ports;
     }
 
     std::string m_log;

@@ -5,7 +5,6 @@
 #pragma once
 
 #include <arpa/inet.h>
-#include <dirent.h>
 #include <netinet/in.h>
 #include <signal.h>
 #include <sys/socket.h>
@@ -19,12 +18,11 @@
 #include <fstream>
 #include <ostream>
 #include <random>
-#include <set>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "support/listening_ports.h"
 #include "support/unit_process.h"
 
 namespace unittest {
@@ -166,39 +164,7 @@ class Ser2net {
     }
 
     // True when one of ser2net's own sockets listens on `port` (another program's does not count).
-    bool ListensOn(int port) const {
-        std::set<std::string> inodes;
-        const std::string fdDir = "/proc/" + std::to_string(m_pid) + "/fd";
-        if (DIR* dir = ::opendir(fdDir.c_str())) {
-            while (const dirent* entry = ::readdir(dir)) {
-                char target[256] = {};
-                const std::string link = fdDir + "/" + entry->d_name;
-                const ssize_t n = ::readlink(link.c_str(), target, sizeof target - 1);
-                const std::string text(target, n > 0 ? static_cast<std::size_t>(n) : 0);
-                if (text.rfind("socket:[", 0) == 0) {
-                    inodes.insert(text.substr(8, text.size() - 9));
-                }
-            }
-            ::closedir(dir);
-        }
-        std::ifstream table("/proc/net/tcp");
-        std::string line;
-        std::getline(table, line);  // the heading
-        while (std::getline(table, line)) {
-            std::istringstream fields(line);
-            std::string slot, local, remote, state, queues, timer, retransmits, uid, timeout, inode;
-            fields >> slot >> local >> remote >> state >> queues >> timer >> retransmits >> uid >>
-                timeout >> inode;
-            const std::size_t colon = local.find(':');
-            if (colon == std::string::npos || state != "0A") {  // 0A: listening
-                continue;
-            }
-            if (std::stoi(local.substr(colon + 1), nullptr, 16) == port && inodes.count(inode)) {
-                return true;
-            }
-        }
-        return false;
-    }
+    bool ListensOn(int port) const { return ListeningPorts(m_pid).count(port) != 0; }
 
     TempDir m_files;
     std::string m_device;
