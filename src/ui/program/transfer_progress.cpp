@@ -109,7 +109,7 @@ CTransferProgress::CTransferProgress(QWidget* parent) {
     m_paintPeriod.setInterval(PAINT_PERIOD_MS);
     QObject::connect(&m_paintPeriod, &QTimer::timeout, m_bar, [this] {
         if (m_held) {
-            PaintHeld();
+            ReleaseHeld();
             m_paintPeriod.start();
         }
     });
@@ -163,7 +163,7 @@ void CTransferProgress::ShowIdle() {
     ShowStep(m_idle, 0, false);
 }
 
-void CTransferProgress::PaintHeld() {
+void CTransferProgress::ReleaseHeld() {
     m_held = false;
     m_text->Release();
     m_bar->Release();
@@ -172,7 +172,7 @@ void CTransferProgress::PaintHeld() {
 void CTransferProgress::ShowStep(const QString& step, int blocks, bool counting, bool paintNow) {
     if (paintNow || !m_paintPeriod.isActive()) {
         if (m_held) {
-            PaintHeld();
+            ReleaseHeld();
         }
         m_paintPeriod.start();
     } else if (!m_held) {

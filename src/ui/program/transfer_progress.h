@@ -47,10 +47,10 @@ class CTransferProgress {
     void ShowIdle();
     // `step` above the bar, `blocks` of the 40 on it; the bar's count shows when `counting`.
     // Painted at once unless the display was painted less than a paint period ago and the step
-    // is one of a running download's, which waits for the period's end (see PaintHeld).
+    // is one of a running download's, which waits for the period's end (see ReleaseHeld).
     void ShowStep(const QString& step, int blocks, bool counting, bool paintNow = true);
     // Lets a held step be painted: at the end of the paint period, or at once.
-    void PaintHeld();
+    void ReleaseHeld();
     // A download that did not complete ("已取消", "下载未完成"): how far it got
     // ("已取消：第8/40块") and, on the bar, what that leaves in the unit ("设备中的程序不完整").
     void ShowUnfinished(const char* how);
