@@ -74,12 +74,11 @@ struct PartsWindow {
         bar->setAlignment(Qt::AlignCenter);
         bar->setFormat(QStringLiteral("%v/%m"));
         bar->setMinimumWidth(160);
-        QSizePolicy keep = bar->sizePolicy();
-        keep.setRetainSizeWhenHidden(true);
-        bar->setSizePolicy(keep);
-        keep = line->sizePolicy();
-        keep.setRetainSizeWhenHidden(true);
-        line->setSizePolicy(keep);
+        for (QWidget* part : {static_cast<QWidget*>(line), static_cast<QWidget*>(bar)}) {
+            QSizePolicy keep = part->sizePolicy();
+            keep.setRetainSizeWhenHidden(true);
+            part->setSizePolicy(keep);
+        }
         inner->addWidget(line);
         inner->addWidget(bar);
         window->show();
@@ -101,28 +100,26 @@ struct PartsWindow {
         plain.setValue(bar->value());
         plain.setFormat(bar->format());
         plain.setAlignment(bar->alignment());
-        plain.setGeometry(bar->geometry());
-        bar->hide();
-        plain.show();
-        Settle();
-        QImage pixels = Shown(&plain);
-        plain.hide();
-        bar->show();
-        Settle();
-        return pixels;
+        return InPlaceOf(bar, plain);
     }
 
     // A plain label with the line's text, shown where the line is.
     QImage PlainLine() const {
         QLabel plain(line->text(), box);
         plain.setAutoFillBackground(true);
-        plain.setGeometry(line->geometry());
-        line->hide();
+        return InPlaceOf(line, plain);
+    }
+
+  private:
+    // What `plain` shows in place of `part`, which is shown again afterwards.
+    static QImage InPlaceOf(QWidget* part, QWidget& plain) {
+        plain.setGeometry(part->geometry());
+        part->hide();
         plain.show();
         Settle();
         QImage pixels = Shown(&plain);
         plain.hide();
-        line->show();
+        part->show();
         Settle();
         return pixels;
     }
